@@ -87,11 +87,6 @@ public:
     // ---- handed on
     bool TreeExists() const override { return outer_.TreeExists(); }
     void UpdateUnreadMark(const QString& folder) override { outer_.UpdateUnreadMark(folder); }
-    ListFolderProperties LoadFolderProperties(const QString& folder) override
-    {
-        return outer_.LoadFolderProperties(folder);
-    }
-    QString MakeDisplaySubject(const QString& subject) override { return outer_.MakeDisplaySubject(subject); }
     QString MakeNameAndAddress(const QString& address) override { return outer_.MakeNameAndAddress(address); }
     void ClearNewMailIcon() override { outer_.ClearNewMailIcon(); }
     void ClearNewMailMark(int accountIndex) override { outer_.ClearNewMailMark(accountIndex); }

@@ -46,6 +46,9 @@
 #include "transport/newsgroup_dialog.h"
 #include "transport/nntp_client.h"
 #include "transport/worker_threads.h"
+#include "mail/folder_views.h"
+#include "mail/parsed_message_record.h"
+#include "views/list/pry_manager.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
@@ -397,6 +400,29 @@ public:
     QString ReadForwardHeaderContent(const QString& title) override
     {
         return CTemplateManeger::ReadForwardHeaderContent(title);
+    }
+    // The tag and the mark follow the display properties of the folder the replied message lies
+    // in, read beside the list's own record rather than in place of it.
+    QString AdjustReplySubject(const QString& subject, const ParsedMessageRecord& parent) override
+    {
+        CPryManeger folder;
+        CPryManeger::LoadRecord(RepliedFolder(), &folder.props);
+        QString adjusted;
+        folder.MakeReplySubject(&adjusted, subject, parent.sender);
+        return adjusted;
+    }
+    int FolderReplyMark(const ParsedMessageRecord&) override
+    {
+        FolderDisplayProps record;
+        CPryManeger::LoadRecord(RepliedFolder(), &record);
+        return int(record.ReplyMark);
+    }
+
+private:
+    static QString RepliedFolder()
+    {
+        const FolderViews* views = GetFolderViews();
+        return views ? views->ListFolderPath() : QString();
     }
 };
 

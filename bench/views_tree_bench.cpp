@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -547,6 +548,52 @@ void BM_UnreadMarkFirstCallOfLeafDeepBelow(benchmark::State& state)
     tree->OnDestroy();
 }
 BENCHMARK(BM_UnreadMarkFirstCallOfLeafDeepBelow)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- 4. The repaint with counts ----
+
+// Sixty folders with unread counts, and a trash of 100,000 read messages whose count the tree
+// shows when EnableTrashMark is on.
+struct CountFolders {
+    BenchDataFolder data{{0}};
+
+    CountFolders()
+    {
+        data.AddStandardFolders(0);
+        for (int i = 0; i < 55; ++i)
+            data.Add(0, u"案件%1"_s.arg(i, 2, 10, QChar(u'0')), 3 + i % 4, true);
+        data.ok = MakeFolder(data.FolderPath(0, u"ごみ箱"_s), kInboxMessages) && data.ok;
+    }
+};
+
+// Timed: one paint of the whole tree, sixty rows with their count labels, the trash's among them.
+void BM_RepaintOf60FoldersWithCounts(benchmark::State& state)
+{
+    static CountFolders folders;
+    if (!folders.data.ok) {
+        Fail(state, "the data folder could not be written");
+        return;
+    }
+    folders.data.Use();
+    const int savedCounts = std::exchange(DispFolderUnreadCount, 1);
+    const int savedTrash = std::exchange(EnableTrashMark, 1);
+    auto tree = OpenTree();
+    tree->resize(300, 1200);
+    QImage page(tree->size(), QImage::Format_ARGB32_Premultiplied);
+    tree->render(&page);
+    for (auto _ : state)
+        tree->render(&page);
+    int labels = 0;
+    for (int i = 0; i < tree->TreeModel()->TopLevelCount(); ++i) {
+        const HTREEITEM account = tree->TreeModel()->TopLevelItem(i);
+        for (int c = 0; c < account->ChildCount(); ++c)
+            labels += account->Child(c)->countLabel.isEmpty() ? 0 : 1;
+    }
+    state.counters["labels"] = labels;
+    tree->OnDestroy();
+    DispFolderUnreadCount = savedCounts;
+    EnableTrashMark = savedTrash;
+}
+BENCHMARK(BM_RepaintOf60FoldersWithCounts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

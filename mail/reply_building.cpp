@@ -271,7 +271,7 @@ void CMailManeger::MakeReplyMessage(const ParsedMessageRecord& parent, ParsedMes
     QString subject = services.AdjustReplySubject(parent.subject, parent);
     if (IsBoardAccount(account) && DeleteBbsArtNo != 0)
         subject = DropSerialTagInReplyPrefix(subject);
-    reply.subject = MakeReplySubject(subject);
+    reply.subject = MakeReplySubject(subject, services.FolderReplyMark(parent));
 
     reply.body.clear();
     reply.attachmentCount = 0;

@@ -61,6 +61,13 @@ public:
         (void)parent;
         return subject;
     }
+    // Message list: the reply mark the replied message's folder chooses, 0 for the account's
+    // setting, n for the n-th mark style after it (CMailManeger::MakeReplySubject's folderStyle).
+    virtual int FolderReplyMark(const ParsedMessageRecord& parent)
+    {
+        (void)parent;
+        return 0;
+    }
 
     // News and boards: whether the name is in one of the account's newsgroup lists or its board
     // list, and the status-file path of the folder selected in the tree (empty: none).

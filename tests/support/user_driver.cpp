@@ -292,6 +292,16 @@ QString UserDriver::FolderCountLabel(const QString& name) const
 
 int UserDriver::FolderCountLabelPixels(const QString& name, const QColor& colour) const
 {
+    return FolderPixels(name, colour, true);
+}
+
+int UserDriver::FolderNamePixels(const QString& name, const QColor& colour) const
+{
+    return FolderPixels(name, colour, false);
+}
+
+int UserDriver::FolderPixels(const QString& name, const QColor& colour, bool countLabel) const
+{
     const QModelIndex index = FindFolderItem(name);
     CFolderTree* tree = MailWindow() ? MailWindow()->Tree() : nullptr;
     if (!index.isValid() || tree == nullptr)
@@ -299,11 +309,12 @@ int UserDriver::FolderCountLabelPixels(const QString& name, const QColor& colour
     tree->scrollTo(index);
     const QImage shown = tree->viewport()->grab().toImage();
     const HTREEITEM item = tree->TreeModel()->ItemOf(index);
-    const QRect label = CFolderTree::CountLabelRect(tree->ItemNameRect(item), tree->visualRect(index));
+    const QRect nameRect = tree->ItemNameRect(item);
+    const QRect area = countLabel ? CFolderTree::CountLabelRect(nameRect, tree->visualRect(index)) : nameRect;
     const qreal scale = shown.devicePixelRatio();
     int pixels = 0;
-    for (int y = label.top(); y <= label.bottom(); ++y) {
-        for (int x = label.left(); x <= label.right(); ++x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             const QColor at = shown.pixelColor(int(x * scale), int(y * scale));
             if (std::abs(at.red() - colour.red()) + std::abs(at.green() - colour.green())
                     + std::abs(at.blue() - colour.blue())

@@ -83,6 +83,8 @@ public:
     int FolderCountLabelPixels(const QString& name, const QColor& colour) const;
     // The folder's name is painted bold.
     bool FolderNameIsBold(const QString& name) const;
+    // The pixels of about that colour in the folder's name.
+    int FolderNamePixels(const QString& name, const QColor& colour) const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
     // it); fails when no row shows it.
     bool SelectRow(const QString& subject);
@@ -170,6 +172,7 @@ private:
     bool AnswerFileDialog(QWidget* modal, ArmedModal* armed);
     // The tree's item that name names (as OpenFolder reads it); invalid, with a failure naming
     // what the tree shows, when there is none.
+    int FolderPixels(const QString& name, const QColor& colour, bool countLabel) const;
     QModelIndex FindFolderItem(const QString& name) const;
     // The same item after opening the items above it and scrolling it into view.
     QModelIndex ShowFolderItem(const QString& name);

@@ -100,6 +100,27 @@ TEST_F(PryManagerTest, LoadAcceptsTheTwoFormsAndRefusesOtherLengths)
     }
 }
 
+TEST_F(PryManagerTest, AFileCutAtAnyLengthGivesTheDefaultOrWhatItHolds)
+{
+    const QByteArray full = Words({3, 2, 1, 4, 1, 3, 14, 8}) + Utf16Z(u"メモ"_s);
+    for (qsizetype length = 0; length <= full.size(); ++length) {
+        WriteFile(full.left(length));
+        CPryManeger manager;
+        const int result = manager.Load(folder_);
+        if (length == 20) {
+            EXPECT_EQ(result, 1);
+            EXPECT_EQ(manager.props, (FolderDisplayProps{3, 2, 1, 4, 1, 0, 0, 0, QString()}));
+        } else if (length >= 33) {
+            EXPECT_EQ(result, 1) << length;
+            EXPECT_EQ(manager.props.Flags, 8u) << length;
+            EXPECT_TRUE(u"メモ"_s.startsWith(manager.props.text)) << length;
+        } else {
+            EXPECT_EQ(result, 0) << length;
+            EXPECT_EQ(manager.props, FolderDisplayProps{}) << length;
+        }
+    }
+}
+
 TEST_F(PryManagerTest, AMissingFileOrNoFolderIsTheDefaultRecord)
 {
     CPryManeger manager;
@@ -167,6 +188,45 @@ TEST(PryManagerSubjects, MakeDisplaySubjectByTagMode)
         QString shown;
         manager.MakeDisplaySubject(&shown, c.subject);
         EXPECT_EQ(shown, c.shown) << c.mode << " " << c.subject.toStdString();
+    }
+}
+
+TEST(PryManagerSubjects, MakeReplySubjectByTagMode)
+{
+    struct Case {
+        quint32 mode;
+        quint32 removeRe;
+        QString subject;
+        QString sender;
+        QString reply;
+    };
+    const QString taro = u"Taro <taro@example.jp>"_s;
+    const std::vector<Case> cases = {
+        {0, 1, u"[ml:123] Re: Hello"_s, taro, u"[ml:123] Re: Hello"_s},
+        {1, 0, u"[ml:123] Re: Hello"_s, taro, u"Re: Hello"_s},
+        {1, 1, u"[ml:123] Re: Hello"_s, taro, u"Hello"_s},
+        {2, 1, u"[ml:123] Re: Hello"_s, taro, u"[123] Hello"_s},
+        {2, 0, u"(ml 45) Hi"_s, taro, u"(45) Hi"_s},
+        {2, 0, u"[ml] Hello"_s, taro, u"Hello"_s},
+        {3, 1, u"[ml:123] Re: Hello"_s, taro, u"[123 Taro] Hello"_s},
+        {3, 0, u"[ml:123] Re: Hello"_s, taro, u"[123 Taro] Re: Hello"_s},
+        {3, 1, u"[ml:123] Hello"_s, u"\"山田 太郎\" <taro@example.jp>"_s, u"[123 山田 太郎] Hello"_s},
+        {3, 0, u"[ml] Hello"_s, taro, u"[Taro] Hello"_s},
+        {3, 0, u"[ml:7] Hello"_s, u"taro@example.jp"_s, u"[7 ] Hello"_s},
+        {3, 0, u"[ml] Hello"_s, u"taro@example.jp"_s, u"Hello"_s},
+        // A name carrying a line break must not add a header line to the reply.
+        {3, 0, u"[ml:1] Hi"_s, u"\"Ta\r\nBcc: x@example.jp\" <t@example.jp>"_s, u"[1 Ta  Bcc: x@example.jp] Hi"_s},
+        {3, 1, u"No tag Re: here"_s, taro, u"No tag Re: here"_s},
+        {4, 1, u"[ml:1] Re: Hi"_s, taro, u"[ml:1] Re: Hi"_s},
+    };
+    for (const Case& c : cases) {
+        CPryManeger manager;
+        manager.props.ReplyTagMode = c.mode;
+        manager.props.RemoveReAfterTag = c.removeRe;
+        QString reply;
+        manager.MakeReplySubject(&reply, c.subject, c.sender);
+        EXPECT_EQ(reply, c.reply) << c.mode << " " << c.subject.toStdString();
+        EXPECT_FALSE(reply.contains(u'\r') || reply.contains(u'\n'));
     }
 }
 

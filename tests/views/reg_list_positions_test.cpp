@@ -238,10 +238,11 @@ TEST_F(PositionsTest, TheSenderColumnTitleFollowsTheFolder)
     };
     for (const Case& c : cases) {
         EngHeaderName = 0;
-        neighbours.properties.showRecipient = 0;
-        list->Reload(Folder(QString::fromUtf16(c.folder)), true);
+        const QString folder = Folder(QString::fromUtf16(c.folder));
+        WriteFolderProperties(folder, {});
+        list->Reload(folder, true);
         EngHeaderName = c.english;
-        neighbours.properties.showRecipient = c.showRecipient;
+        WriteFolderProperties(folder, {.showRecipient = c.showRecipient});
         list->UpdateSenderColumnHeader();
         EXPECT_EQ(list->ListModel()->ColumnTitle(CRegList::kSenderColumn), StringTableText(c.title)) << c.name;
     }

@@ -14,7 +14,9 @@
 #include "support/modal_recorder.h"
 #include "support/scoped_setting.h"
 #include "support/stored_bytes.h"
+#include "foundation/paths.h"
 #include "views/list/list_neighbours.h"
+#include "views/list/pry_manager.h"
 #include "views/list/reg_list.h"
 
 #include <QCoreApplication>
@@ -32,15 +34,25 @@ using namespace Qt::StringLiterals;
 // Each test file gets its own copy; the loading tests have helpers of the same names.
 namespace {
 
-// The folder display properties a test gives each folder; everything else as the defaults.
+// A tree that records its unread marks; everything else as the defaults.
 class FixedFolderProperties : public ListNeighbours {
 public:
-    ListFolderProperties properties;
     QStringList treeMarks;
     bool TreeExists() const override { return true; }
     void UpdateUnreadMark(const QString& folder) override { treeMarks.append(folder); }
-    ListFolderProperties LoadFolderProperties(const QString&) override { return properties; }
 };
+
+// The folder's display properties, as its ".pry" file holds them for the list to read.
+inline void WriteFolderProperties(const QString& folder, const ListFolderProperties& properties)
+{
+    FolderDisplayProps record;
+    record.ShowRecipient = quint32(properties.showRecipient);
+    record.BaseOrder = quint32(properties.baseOrder);
+    record.SortKey = quint32(properties.sortKey);
+    record.Flags = quint32(properties.flags);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(GetDisplayPropPath(folder)).path()));
+    ASSERT_EQ(CPryManeger().Save(folder, &record), 1);
+}
 
 // One message as the folder files hold it.
 struct TestMessage {

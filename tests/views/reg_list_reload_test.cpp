@@ -63,7 +63,7 @@ TEST_F(ReloadTest, TheFolderBaseOrderChoosesThreadsAndNewestFirst)
         ThreadViewing = c.threadViewing;
         NewItemOnTop = c.newItemOnTop;
         SaveListSortType = c.saveListSortType;
-        neighbours.properties.baseOrder = c.baseOrder;
+        WriteFolderProperties(inbox, {.baseOrder = c.baseOrder});
         list->Reload(inbox, true);
         EXPECT_EQ(ThreadViewFlag, c.threads) << c.name;
         EXPECT_EQ(NewItemOnTopFlag, c.newestFirst) << c.name;
@@ -140,8 +140,9 @@ TEST_F(ReloadTest, SentFoldersTitleTheSenderColumnRecipient)
     };
     for (const Case& c : cases) {
         EngHeaderName = c.english;
-        neighbours.properties.showRecipient = c.showRecipient;
-        list->Reload(Folder(QString::fromUtf16(c.folder)), true);
+        const QString folder = Folder(QString::fromUtf16(c.folder));
+        WriteFolderProperties(folder, {.showRecipient = c.showRecipient});
+        list->Reload(folder, true);
         EXPECT_EQ(list->ListModel()->ColumnTitle(CRegList::kSenderColumn), StringTableText(c.title)) << c.name;
         EXPECT_EQ(list->ListModel()->ColumnTitle(CRegList::kDateColumn),
                   StringTableText(c.english ? EnglishDateColumnStringId : DateColumnStringId))

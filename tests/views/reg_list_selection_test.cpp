@@ -561,7 +561,7 @@ TEST_F(SelectionTest, EncodedWordsAreDecodedForAFolderThatAsksForIt)
           u"本文\r=?ISO-2022-JP?B?GyRCMnE1RBsoQg==?=\r\n"_s;
     RegulateViewHeader = 1;
     for (const bool decode : {false, true}) {
-        reading.properties.flags = decode ? kFolderFlagDecodeWords : 0;
+        WriteFolderProperties(Folder(u"受信"_s), {.flags = decode ? kFolderFlagDecodeWords : 0});
         ShowMails({{mail}});
         Select(0);
         ASSERT_EQ(reading.shown.size(), 1u);

@@ -10,13 +10,6 @@
 #include <QStringList>
 
 // A folder's display properties as the list reads them at each reload.
-struct ListFolderProperties {
-    int showRecipient = 0;  // the sender column shows the recipients
-    int baseOrder = 0;      // 0 as the settings say, 1 newest first, 2 oldest first, 3 threads
-    int sortKey = 0;        // the remembered sort key; 0 none
-    int flags = 0;          // 8 open all threads, 16 close all threads
-};
-
 struct LogFontRecord;
 
 class ListNeighbours {
@@ -57,11 +50,6 @@ public:
     // The mail window's layout: the tree column or the viewer pane is collapsed.
     virtual bool IsTreeColumnCollapsed() const { return false; }
     virtual bool IsSecondSplitterCollapsed() const { return false; }
-
-    // The folder display properties: by default the folder's ".pry" file, loaded into the
-    // program's one manager (which then holds the shown folder's record).
-    virtual ListFolderProperties LoadFolderProperties(const QString& folder);
-    virtual QString MakeDisplaySubject(const QString& subject);
 
     // The address book's name for an address text; the text itself when it knows none.
     virtual QString MakeNameAndAddress(const QString& address) { return address; }

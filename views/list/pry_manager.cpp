@@ -3,6 +3,7 @@
 #include "foundation/address_text.h"
 #include "foundation/file_io.h"
 #include "foundation/paths.h"
+#include "mail/mail_manager.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -106,6 +107,47 @@ void CPryManeger::MakeDisplaySubject(QString* out, const QString& subject) const
     }
     if (props.DisplayTagMode == 2)
         *out = (round ? u"("_s : u"["_s) + number + (round ? u") "_s : u"] "_s) + rest;
+}
+
+void CPryManeger::MakeReplySubject(QString* out, const QString& subject, const QString& sender) const
+{
+    *out = subject;
+    const quint32 mode = props.ReplyTagMode;
+    if (mode < 1 || mode > 3)
+        return;
+    QString name, number, rest;
+    bool round = false;
+    if (!ParseSubjectTag(subject, name, number, rest, round))
+        return;
+    if (props.RemoveReAfterTag == 1) {
+        int count = 0;
+        const QString stripped = TheMailManager().StripReplyPrefix(rest, &count);
+        if (count > 0)
+            rest = stripped;
+    }
+    const QString open = round ? u"("_s : u"["_s;
+    const QString close = round ? u") "_s : u"] "_s;
+    if (mode == 1 || (mode == 2 && number.isEmpty())) {
+        *out = rest;
+        return;
+    }
+    if (mode == 2) {
+        *out = open + number + close + rest;
+        return;
+    }
+    QString address, senderName;
+    SplitNameAndAddress(sender, address, senderName);
+    // The name comes from the replied message's header: a CR or LF in it would start a header line
+    // of its own in the reply.
+    for (QChar& c : senderName) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    if (number.isEmpty() && senderName.isEmpty()) {
+        *out = rest;
+        return;
+    }
+    *out = open + number + (number.isEmpty() ? QString() : u" "_s) + senderName + close + rest;
 }
 
 CPryManeger& ThePryManeger()

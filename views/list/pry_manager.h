@@ -56,9 +56,25 @@ public:
     int TestFlag(quint32 bit) const { return (props.Flags & bit) != 0 ? 1 : 0; }
     // The subject as the list shows it, by DisplayTagMode.
     void MakeDisplaySubject(QString* out, const QString& subject) const;
+    // The subject a reply starts from, by ReplyTagMode and RemoveReAfterTag; sender is the From
+    // text of the message replied to, whose display name "[nnn From]" puts in the tag.
+    void MakeReplySubject(QString* out, const QString& subject, const QString& sender) const;
 
     FolderDisplayProps props;
 };
+
+struct ListFolderProperties {
+    int showRecipient = 0;  // the sender column shows the recipients
+    int baseOrder = 0;      // 0 as the settings say, 1 newest first, 2 oldest first, 3 threads
+    int sortKey = 0;        // the remembered sort key; 0 none
+    int flags = 0;          // 8 open all threads, 16 close all threads
+};
+
+// The folder's ".pry" record loaded into the one manager, which then holds the shown folder's
+// record, and the words the list reads of it.
+ListFolderProperties LoadFolderProperties(const QString& folder);
+// The subject as the list shows it by the one manager's record.
+QString MakeDisplaySubject(const QString& subject);
 
 // The one manager: the record of the folder the list shows.
 CPryManeger& ThePryManeger();

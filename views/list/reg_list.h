@@ -17,6 +17,7 @@
 #include "views/list/list_sort_rules.h"
 #include "transport/account_history.h"
 #include "views/list/list_neighbours.h"
+#include "views/list/pry_manager.h"
 
 #include <QColor>
 #include <QFont>

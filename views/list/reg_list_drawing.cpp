@@ -184,8 +184,7 @@ bool CRegList::ShowsRecipientColumn() const
         }
     }
     if (!recipientColumn_)
-        recipientColumn_
-            = IsReserveBox(folderPath_, false) || Neighbours().LoadFolderProperties(folderPath_).showRecipient != 0;
+        recipientColumn_ = IsReserveBox(folderPath_, false) || LoadFolderProperties(folderPath_).showRecipient != 0;
     return recipientColumn_;
 }
 
@@ -195,7 +194,7 @@ void CRegList::GetCellTexts(int item, QString* subject, QString* sender, QString
     if (item < 0 || item >= itemCount_)
         return;
     const MessageListRecord& record = items_[item];
-    *subject = Neighbours().MakeDisplaySubject(record.subject);
+    *subject = MakeDisplaySubject(record.subject);
     treeLines->clear();
     if (ThreadViewFlag != 0 && CurrentSortKey == 0 && record.threadDepth > 0 && EnThreadLine == 0)
         *subject = QString(record.threadDepth * 3 - 3, u' ') + u"└"_s + *subject;

@@ -294,7 +294,7 @@ int CRegList::GetRowSummary(int row, QString* text) const
     QString subject, sender, date, size, treeLines;
     GetCellTexts(item, &subject, &sender, &date, &size, &treeLines, -1);
     // The subject as the list shows it, without the indentation of a reply.
-    subject = Neighbours().MakeDisplaySubject(Item(item).subject);
+    subject = MakeDisplaySubject(Item(item).subject);
     if (UseAdrNameForMlist != 0)
         sender = Neighbours().MakeNameAndAddress(sender);
     if (DisplayOnlyNameOnList != 0) {

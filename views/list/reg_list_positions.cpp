@@ -196,7 +196,7 @@ void CRegList::UpdateSenderColumnHeader()
 {
     if (folderPath_.isEmpty() || IsCurrentSendingFolder(folderPath_) || IsReserveBox(folderPath_, false))
         return;
-    const bool recipients = Neighbours().LoadFolderProperties(folderPath_).showRecipient != 0;
+    const bool recipients = LoadFolderProperties(folderPath_).showRecipient != 0;
     const bool plugin = IsCurrentAccountPlugin();
     const bool english = EngHeaderName != 0;
     QString title;

@@ -94,7 +94,7 @@ void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
     if (!folder.isEmpty())
         folderPath_ = folder;
     ListNeighbours& neighbours = Neighbours();
-    folderProperties_ = neighbours.LoadFolderProperties(folderPath_);
+    folderProperties_ = LoadFolderProperties(folderPath_);
     ApplyFolderBaseOrder();
 
     // The whole reload is one model reset: the view sees the old rows until it ends and then

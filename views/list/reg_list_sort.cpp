@@ -84,7 +84,7 @@ constexpr std::array<quint32, 3> kBaseOrderOfMode = {kBaseOrderNewestFirst, kBas
 
 // ---- the folders' own display properties, for lists given no neighbours of their own ----
 
-ListFolderProperties ListNeighbours::LoadFolderProperties(const QString& folder)
+ListFolderProperties LoadFolderProperties(const QString& folder)
 {
     CPryManeger& manager = ThePryManeger();
     manager.Load(folder);
@@ -92,7 +92,7 @@ ListFolderProperties ListNeighbours::LoadFolderProperties(const QString& folder)
             int(manager.props.Flags)};
 }
 
-QString ListNeighbours::MakeDisplaySubject(const QString& subject)
+QString MakeDisplaySubject(const QString& subject)
 {
     QString shown;
     ThePryManeger().MakeDisplaySubject(&shown, subject);
@@ -111,8 +111,7 @@ ListSortOptions CRegList::SortOptions() const
     options.showRecipient = ShowsRecipientColumn();
     options.displayOnlyName = DisplayOnlyNameOnList != 0;
     options.nameOnlySort = EnNameOnlySort != 0;
-    ListNeighbours* neighbours = &Neighbours();
-    options.displaySubject = [neighbours](const QString& subject) { return neighbours->MakeDisplaySubject(subject); };
+    options.displaySubject = [](const QString& subject) { return MakeDisplaySubject(subject); };
     options.nameKeys = nameSortKeys_;
     return options;
 }

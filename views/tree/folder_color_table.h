@@ -10,6 +10,9 @@
 
 #include <array>
 
+// A colour the table leaves unset: the tree draws with its normal colour.
+inline constexpr quint32 kFolderColorNotSet = 0xFFFFFFFFu;
+
 struct FolderColorEntry {
     QString path;
     quint32 text = 0xFFFFFFFFu;

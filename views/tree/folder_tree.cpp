@@ -20,6 +20,8 @@
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
+#include <functional>
+
 using namespace Qt::StringLiterals;
 
 int TreeRebuildingFlag = 0;
@@ -71,11 +73,15 @@ public:
         painter->setFont(font);
         QRect textRect = option.rect.adjusted(20, 0, 0, 0);
         textRect.setWidth(QFontMetrics(font).horizontalAdvance(item->label) + 4);
+        quint32 text = kFolderColorNotSet, background = kFolderColorNotSet;
+        tree_->GetItemColors(item, &text, &background);
         if (selected) {
             painter->fillRect(textRect, option.palette.highlight());
             painter->setPen(option.palette.highlightedText().color());
         } else {
-            painter->setPen(option.palette.text().color());
+            if (background != kFolderColorNotSet)
+                painter->fillRect(textRect, ColorFromColorRef(background));
+            painter->setPen(text != kFolderColorNotSet ? ColorFromColorRef(text) : option.palette.text().color());
         }
         painter->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, item->label);
         painter->restore();
@@ -531,4 +537,44 @@ void CFolderTree::ExpandItem(HTREEITEM item)
 bool CFolderTree::IsItemExpanded(HTREEITEM item) const
 {
     return item && isExpanded(m_model->IndexOf(item));
+}
+
+void CFolderTree::GetFolderItemColors(qintptr value, quint32* text, quint32* background) const
+{
+    quint32 accountText = kFolderColorNotSet, accountBackground = kFolderColorNotSet;
+    *text = *background = kFolderColorNotSet;
+    if (value < 0 || value >= kSlotCount)
+        return;
+    const QString& path = m_strSlotPath[size_t(value)];
+    if (!path.isEmpty())
+        GetFolderColors(CurrentAccountIndex, &accountText, &accountBackground, path, text, background);
+}
+
+void CFolderTree::GetAccountItemColors(int account, quint32* text, quint32* background)
+{
+    quint32 folderText = kFolderColorNotSet, folderBackground = kFolderColorNotSet;
+    *text = *background = kFolderColorNotSet;
+    GetFolderColors(account, text, background, QString(), &folderText, &folderBackground);
+}
+
+void CFolderTree::GetItemColors(HTREEITEM item, quint32* text, quint32* background) const
+{
+    *text = *background = kFolderColorNotSet;
+    if (!item)
+        return;
+    if (!item->Parent() || item->data >= kFirstAccountItemData)
+        GetAccountItemColors(AccountOfTopItem(item), text, background);
+    else
+        GetFolderItemColors(item->data, text, background);
+}
+
+void CFolderTree::SortAllFolders()
+{
+    const std::function<void(HTREEITEM)> sortBelow = [&](HTREEITEM parent) {
+        SortChildItems(parent);
+        for (int i = 0; i < parent->ChildCount(); ++i)
+            sortBelow(parent->Child(i));
+    };
+    for (int i = 0; i < m_model->TopLevelCount(); ++i)
+        sortBelow(m_model->TopLevelItem(i));
 }

@@ -29,6 +29,7 @@
 namespace platform {
 class WindowTimers;
 }
+class CPryPage;
 class FolderTreeSelectionModel;
 class QMenu;
 class QItemSelectionModel;
@@ -215,6 +216,13 @@ public:
     static int IsTrashFolderPath(const QString& path);
     // The ".ctx" files in the path's own directory (not below), at most kSlotCount; the count.
     static int ListSiblingFolderFiles(const QString& path, QStringList* out);
+    // The colours the colour table gives a folder (by its item value, the slot) and an account's
+    // root (0x00BBGGRR; 0xFFFFFFFF where none is set); the item's, whichever it is.
+    void GetFolderItemColors(qintptr value, quint32* text, quint32* background) const;
+    static void GetAccountItemColors(int account, quint32* text, quint32* background);
+    void GetItemColors(HTREEITEM item, quint32* text, quint32* background) const;
+    // Sorts the children of every item, depth first.
+    void SortAllFolders();
     // The name's rectangle of an item in viewport coordinates (null when the item is not shown).
     QRect ItemNameRect(HTREEITEM item) const;
 
@@ -385,6 +393,11 @@ public:
     void DeleteSelectedFolder();
     void DeleteSelectedFolderAnyAccount();
     void ShowFolderProperties();
+    // The folder display page from the folder's display properties, the colour table and the
+    // settings; and back after OK: the ".pry" file, the settings and the table saved, the list and
+    // the tree shown again as the changes ask.
+    void FillFolderDisplayPage(CPryPage* page, const QString& path) const;
+    void ApplyFolderDisplayPage(const CPryPage& page, const QString& path);
     // All kSlotCount folder slots are in use; how many are.
     bool AreAllSlotsUsed() const { return CountUsedSlots() >= kSlotCount; }
     int CountUsedSlots() const;
