@@ -567,7 +567,7 @@ std::uint32_t CTesmoEV::QuoteDepthColour(int level, std::uint32_t base)
 
 // ---- Link finders
 
-bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start, std::uint32_t& length) const
+bool CTesmoEV::LinkCellOffset(int column, int row, std::uint32_t* offset) const
 {
     const CTesmoDoc& doc = Document();
     if (row < 0 || std::uint32_t(row) >= doc.RowCount() || doc.TextLength() == 0)
@@ -575,6 +575,16 @@ bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start
     int beyond = 0;
     const std::uint32_t p = OffsetFromColumnRow(column, row, &beyond, false);
     if (beyond != 0 || p >= doc.TextLength())
+        return false;
+    *offset = p;
+    return true;
+}
+
+bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start, std::uint32_t& length) const
+{
+    const CTesmoDoc& doc = Document();
+    std::uint32_t p = 0;
+    if (!LinkCellOffset(column, row, &p))
         return false;
     const LinkWindow window = CopyLinkWindow(doc, p);
     const auto* units = reinterpret_cast<const char16_t*>(window.text.utf16());
@@ -601,11 +611,8 @@ bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start
 bool CTesmoEV::FindAddressAt(int column, int row, QString& address, std::uint32_t& start, std::uint32_t& length) const
 {
     const CTesmoDoc& doc = Document();
-    if (row < 0 || std::uint32_t(row) >= doc.RowCount() || doc.TextLength() == 0)
-        return false;
-    int beyond = 0;
-    const std::uint32_t p = OffsetFromColumnRow(column, row, &beyond, false);
-    if (beyond != 0 || p >= doc.TextLength())
+    std::uint32_t p = 0;
+    if (!LinkCellOffset(column, row, &p))
         return false;
     const LinkWindow window = CopyLinkWindow(doc, p);
     const auto* units = reinterpret_cast<const char16_t*>(window.text.utf16());
@@ -631,11 +638,8 @@ bool CTesmoEV::FindAddressAt(int column, int row, QString& address, std::uint32_
 bool CTesmoEV::FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const
 {
     const CTesmoDoc& doc = Document();
-    if (row < 0 || std::uint32_t(row) >= doc.RowCount() || doc.TextLength() == 0)
-        return false;
-    int beyond = 0;
-    const std::uint32_t p = OffsetFromColumnRow(column, row, &beyond, false);
-    if (beyond != 0 || p >= doc.TextLength())
+    std::uint32_t p = 0;
+    if (!LinkCellOffset(column, row, &p))
         return false;
     const std::uint32_t rowStart = RowStartOffset(std::uint32_t(row));
     // A row continued by a soft wrap lends its next row to the search for ">".

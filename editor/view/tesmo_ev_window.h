@@ -724,6 +724,8 @@ public:
 private:
     // The selection's text when it is a character selection of at most limit characters.
     QString FittingSelectionText(std::uint32_t limit) const;
+    // The text offset of a cell that holds a character, for the link finders; false beyond the text.
+    bool LinkCellOffset(int column, int row, std::uint32_t* offset) const;
     QString m_clickedText;
 
     // ---- Drop target (tesmo_ole_drop_target_window.cpp)
