@@ -25,6 +25,7 @@
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
 #include "transport/worker_threads.h"
+#include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/tesmo_view.h"
@@ -583,4 +584,17 @@ void MailWindowCommandTargets::DeleteSelectedFromList()
 {
     if (CRegList* list = List())
         list->DeleteSelectedMessages(true, true, false);
+}
+
+void MailWindowCommandTargets::MoveInHistory(bool forward)
+{
+    if (forward)
+        TheHistoryManager().Forward();
+    else
+        TheHistoryManager().Back();
+}
+
+bool MailWindowCommandTargets::CanMoveInHistory(bool forward)
+{
+    return (forward ? TheHistoryManager().CanGoForward() : TheHistoryManager().CanGoBack()) != 0;
 }

@@ -164,6 +164,8 @@ public:
     void HandleNavigationKey(int key) override;
     void ReadNextPageOrMessage(bool forward, bool crossFolder) override;
     void DeleteSelectedFromList() override;
+    void MoveInHistory(bool forward) override;
+    bool CanMoveInHistory(bool forward) override;
 
 private:
     CRegList* List() const;

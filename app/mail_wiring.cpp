@@ -4,18 +4,21 @@
 #include "app/mail_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/transfer_icon_animation.h"
 #include "editor/template/template_store.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
 #include "foundation/program_data_file.h"
+#include "foundation/system_helpers.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
 #include "mail/header_only_text.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "mail/outgoing_header_lines.h"
+#include "mail/stored_message_views.h"
 #include "platform/beep.h"
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
@@ -34,6 +37,7 @@
 #include "transport/worker_threads.h"
 #include "views/list/list_neighbours.h"
 #include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 #include "views/tree/folder_tree_model.h"
 
@@ -493,10 +497,43 @@ private:
     CTesmoApp& app_;
 };
 
+// The mail window's tree, list and reading view, for showing a stored message in them.
+class MailWindowStoredViews final : public StoredMessageViews {
+public:
+    explicit MailWindowStoredViews(CTesmoApp& app) : app_(app) {}
+
+    bool SelectFolderInTree(const QString& folder) override
+    {
+        CFolderTree* tree = MailWindowTree(app_);
+        return tree && tree->SelectAccountOfFolderPath(folder) && tree->SelectFolderByPath(folder, true);
+    }
+    bool SelectMessageInList(int n) override
+    {
+        CRegList* list = MailWindowList(app_);
+        return list && list->SelectMessageByIndex(n, 1) != 0;
+    }
+    bool PlaceViewCaret(int line, int column, int third) override
+    {
+        CRegList* list = MailWindowList(app_);
+        return list && list->Neighbours().PlaceReadingView(line, column, third);
+    }
+    bool IsMessageEditMode() override
+    {
+        CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+        return view && view->IsMailEditMode();
+    }
+    void WarningBeep() override { MessageBeep(); }
+
+private:
+    CTesmoApp& app_;
+};
+
 }  // namespace
 
 struct MailWiring::Owners {
-    explicit Owners(CTesmoApp& app) : accounts(app), listOperations(app), selection(app), imapFolders(app) {}
+    explicit Owners(CTesmoApp& app)
+        : accounts(app), listOperations(app), selection(app), imapFolders(app), storedViews(app)
+    {}
 
     TemplateAccountServices accounts;
     AccountJobTransport transport;
@@ -507,6 +544,8 @@ struct MailWiring::Owners {
     ListServerOperations listOperations;
     RemoteFolderSelection selection;
     TreeImapFolders imapFolders;
+    MailWindowStoredViews storedViews;
+    TransferIconAnimation animation;
 
     AccountTableServices* previousAccounts = nullptr;
     MailTransportServices* previousTransport = nullptr;
@@ -517,6 +556,8 @@ struct MailWiring::Owners {
     ListNeighbours* previousListNeighbours = nullptr;
     SelectiveReceiveServices* previousSelection = nullptr;
     ImapFolderServices* previousImapFolders = nullptr;
+    StoredMessageViews* previousStoredViews = nullptr;
+    JobEffects* previousEffects = nullptr;
 };
 
 MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
@@ -532,11 +573,15 @@ MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
     in.previousListNeighbours = SetListNeighbours(&in.listOperations);
     in.previousSelection = SetSelectiveReceiveServices(&in.selection);
     in.previousImapFolders = SetImapFolderServices(&in.imapFolders);
+    in.previousStoredViews = SetStoredMessageViews(&in.storedViews);
+    in.previousEffects = SetJobEffects(&in.animation);
 }
 
 MailWiring::~MailWiring()
 {
     Owners& in = *owners_;
+    SetJobEffects(in.previousEffects);
+    SetStoredMessageViews(in.previousStoredViews);
     SetImapFolderServices(in.previousImapFolders);
     SetSelectiveReceiveServices(in.previousSelection);
     SetListNeighbours(in.previousListNeighbours);

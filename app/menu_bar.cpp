@@ -30,7 +30,6 @@
 #include "transport/account_table.h"
 #include "platform/beep.h"
 #include "views/tree/folder_tree.h"
-#include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "views/message/tesmo_view.h"
@@ -97,26 +96,6 @@ bool IsListCommand(int id)
 }
 
 // ---- (end of thread editing)
-
-// Back and forward through the messages read: refused while the list works on an IMAP4 server; an
-// edited message is written back before another one is shown.
-void MoveInHistory(CMainFrame* frame, CChildFrame& mail, bool forward)
-{
-    if (ListImapOperationFlag != 0) {
-        platform::RefusalBeep();
-        return;
-    }
-    if (FrameServices* services = InstalledFrameServices())
-        services->RecordOperation(kRecordCommand, forward ? kHistoryForwardCommand : kHistoryBackCommand);
-    if (frame)
-        frame->ActivateListPaneIfSet();
-    if (CTesmoView* view = mail.View(); view && view->IsMailEditMode())
-        view->SaveEditedMessageToFolder();
-    if (forward)
-        TheHistoryManager().Forward();
-    else
-        TheHistoryManager().Back();
-}
 
 // ---- Mail-edit mode of the reading view
 // On: the shown message becomes editable (not in an IMAP4 account, whose messages live on the
@@ -230,8 +209,6 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
     case ID_MAIL_EDIT:
-    case kHistoryForwardCommand:
-    case kHistoryBackCommand:
     // ---- Deleting and moving messages
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
@@ -547,10 +524,6 @@ bool MenuBar::Dispatch(int id)
                 list->OnSelectionCommand(id);
             break;
         // ---- (end of folder commands of the folder tree)
-        case kHistoryForwardCommand:
-        case kHistoryBackCommand:
-            MoveInHistory(frame, *mail, id == kHistoryForwardCommand);
-            break;
         default:
             if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) {
                 MoveOrCopyToMenuFolder(mail->List(), id);
@@ -725,10 +698,6 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
         } else if (IsThreadCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
-        } else if (id == kHistoryForwardCommand) {
-            state.enabled = TheHistoryManager().CanGoForward() != 0;
-        } else if (id == kHistoryBackCommand) {
-            state.enabled = TheHistoryManager().CanGoBack() != 0;
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
             // Only the classic arrangement has a tree column of its own to fold away.
             state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;

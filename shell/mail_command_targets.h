@@ -112,6 +112,14 @@ public:
     virtual void ReadNextPageOrMessage(bool forward, bool crossFolder) { (void)forward, (void)crossFolder; }
     // The list's delete command on its selection, as the list's own menu runs it.
     virtual void DeleteSelectedFromList() {}
+    // The navigation history: the message read after (before) the one shown, and whether there is
+    // one to go to.
+    virtual void MoveInHistory(bool forward) { (void)forward; }
+    virtual bool CanMoveInHistory(bool forward)
+    {
+        (void)forward;
+        return false;
+    }
 };
 
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).

@@ -511,6 +511,10 @@ public:
     CTesmoDoc* JoinChosenMessages(int printForm);
     // Brings the main window back from minimised; 1.
     int RestoreMainWindow();
+    // The text selected in the mail window's reading view; its length (0: nothing selected).
+    int GetReadingViewSelection(QString* text) const;
+    // The new-mail pop-up closed when it is open.
+    void CloseNewMailPopup();
     // ---- Forwards from the mail window ----
     static constexpr int ID_FORWARD = 33093;
     static constexpr int ID_FORWARD_AS_IT_IS = 33796;
@@ -545,6 +549,13 @@ public:
     static constexpr int ID_FIRST_MESSAGE = 33773;
     static constexpr int ID_LAST_MESSAGE = 33774;
     static constexpr int ID_DELETE_CURRENT = 33775;
+    // Forward and back through the messages read (the navigation history).
+    static constexpr int ID_HISTORY_FORWARD = 33776;
+    static constexpr int ID_HISTORY_BACK = 33777;
+    // Refused while the list works on an IMAP4 server; an edited message is written back before
+    // another one is shown.
+    void OnHistoryBack();
+    void OnHistoryForward();
     // Whether the id is one of the commands above (the reply and forward ones included).
     static bool IsMailCommand(int id);
     // Runs one of them; false for any other id.
@@ -714,6 +725,8 @@ private:
     // taken and returns its position, or -1 when the pump failed.
     int WaitForTourJob(int started);
     void Beep();
+    // The body of the two history commands.
+    void MoveInHistory(bool forward);
     void SetStatusText(const QString& text);
     void OnJobDone(unsigned message, quintptr wParam, std::unique_ptr<CComInfo> job);
     void RequestStop(bool hangUp);

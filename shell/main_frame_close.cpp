@@ -118,8 +118,7 @@ bool CMainFrame::OnClose()
         steps.Run(ProgramStep::DeleteEditorWorkFiles);
     PruneLogMailboxes();
     closing_ = true;
-    if (NewMailWindows* windows = InstalledNewMailWindows(); windows && windows->PopupOpen())
-        windows->DestroyPopup();
+    CloseNewMailPopup();
     DeleteTempFileList();
     FrameServices* services = InstalledFrameServices();
     if (services && !services->MacroPlaying()) {

@@ -64,6 +64,8 @@ bool CMainFrame::IsMailCommand(int id)
     case ID_FIRST_MESSAGE:
     case ID_LAST_MESSAGE:
     case ID_DELETE_CURRENT:
+    case ID_HISTORY_FORWARD:
+    case ID_HISTORY_BACK:
         return true;
     default:
         return false;
@@ -147,9 +149,39 @@ bool CMainFrame::OnMailCommand(int id)
         }
         targets.DeleteSelectedFromList();
         return true;
+    case ID_HISTORY_BACK:
+        OnHistoryBack();
+        return true;
+    case ID_HISTORY_FORWARD:
+        OnHistoryForward();
+        return true;
     default:
         return false;
     }
+}
+
+void CMainFrame::MoveInHistory(bool forward)
+{
+    // The list's IMAP4 copy or move would lose the message it is working on.
+    if (ListImapOperationFlag != 0) {
+        Beep();
+        return;
+    }
+    RecordFrameCommand(forward ? ID_HISTORY_FORWARD : ID_HISTORY_BACK);
+    ActivateListPaneIfSet();
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    targets.StoreMessageBeingEdited();
+    targets.MoveInHistory(forward);
+}
+
+void CMainFrame::OnHistoryBack()
+{
+    MoveInHistory(false);
+}
+
+void CMainFrame::OnHistoryForward()
+{
+    MoveInHistory(true);
 }
 
 bool CMainFrame::OnUpdateMailCommand(int id, bool* checked) const
@@ -188,6 +220,10 @@ bool CMainFrame::OnUpdateMailCommand(int id, bool* checked) const
         break;
     case ID_DELETE_CURRENT:
         enabled = targets.ListExists() && !targets.ActiveComposerIsPlainFile() && targets.SelectedMessageCount() > 0;
+        break;
+    case ID_HISTORY_FORWARD:
+    case ID_HISTORY_BACK:
+        enabled = targets.CanMoveInHistory(id == ID_HISTORY_FORWARD);
         break;
     default:
         // The moves have no rule of their own: they refuse by themselves.

@@ -425,3 +425,9 @@ int CMainFrame::OnShowComError(QString* texts)
     delete[] texts;
     return 0;
 }
+
+void CMainFrame::CloseNewMailPopup()
+{
+    if (NewMailWindows* windows = InstalledNewMailWindows(); windows && windows->PopupOpen())
+        windows->DestroyPopup();
+}

@@ -83,14 +83,14 @@ private:
 // With one message and a quote mark holding "%y", only the text selected in the reading view is
 // quoted, under the mark without its prefix; quotedText is then that selection (a preset text is
 // dropped for it).
-void ApplySelectionQuoteRule(int count, QString& quoteMark, QString& quotedText)
+void ApplySelectionQuoteRule(const CMainFrame& frame, int count, QString& quoteMark, QString& quotedText)
 {
     if (count != 1 || !quoteMark.contains(u"%y"_s))
         return;
     QString mark = Unquote(quoteMark);
     if (!StripPercentYPrefix(mark))
         return;
-    quotedText = InstalledMailCommandTargets().ViewSelectedText();
+    frame.GetReadingViewSelection(&quotedText);
     quoteMark = mark;
 }
 
@@ -191,7 +191,7 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
         settings.Apply(*properties);
 
     QString quotedText = presetText ? *presetText : QString();
-    ApplySelectionQuoteRule(count, settings.QuoteMarkField(), quotedText);
+    ApplySelectionQuoteRule(*this, count, settings.QuoteMarkField(), quotedText);
 
     const int account = CurrentAccountIndex;
     const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
@@ -235,6 +235,12 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
     return 1;
 }
 
+int CMainFrame::GetReadingViewSelection(QString* text) const
+{
+    *text = InstalledMailCommandTargets().ViewSelectedText();
+    return int(text->size());
+}
+
 bool CMainFrame::IsMailWindowActive() const
 {
     return InstalledMailCommandTargets().IsMailWindowActive();
@@ -274,7 +280,7 @@ int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
     if (properties)
         settings.Apply(*properties);
     QString quotedText;
-    ApplySelectionQuoteRule(count, settings.QuoteMarkField(), quotedText);
+    ApplySelectionQuoteRule(*this, count, settings.QuoteMarkField(), quotedText);
 
     const int account = CurrentAccountIndex;
     const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;

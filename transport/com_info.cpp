@@ -36,16 +36,16 @@ CSoundRepeatSx::~CSoundRepeatSx()
     SoundRepeating.store(false);
 }
 
-CTrayIcon::CTrayIcon(const CComInfo* job, int tour)
+CTrayIcon::CTrayIcon(const CComInfo* job, int tour) : accountIndex_(job ? job->accountIndex : -1)
 {
     if (JobEffects* effects = jobEffectsSeam.Installed())
-        effects->StartTrayAnimation(job ? job->accountIndex : -1, tour);
+        effects->StartTrayAnimation(accountIndex_, tour);
 }
 
 CTrayIcon::~CTrayIcon()
 {
     if (JobEffects* effects = jobEffectsSeam.Installed())
-        effects->StopTrayAnimation();
+        effects->StopTrayAnimation(accountIndex_);
 }
 
 CComInfo::CComInfo() = default;

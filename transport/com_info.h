@@ -101,7 +101,8 @@ public:
     virtual void StartSound(int eventId) = 0;
     virtual void StopSound() = 0;
     virtual void StartTrayAnimation(int accountIndex, int tour) = 0;
-    virtual void StopTrayAnimation() = 0;
+    // The job's account, as its start named it.
+    virtual void StopTrayAnimation(int accountIndex) = 0;
 };
 // Returns the previous one; null stands for no sound and no icon.
 JobEffects* SetJobEffects(JobEffects* effects);
@@ -131,4 +132,7 @@ public:
     ~CTrayIcon();
     CTrayIcon(const CTrayIcon&) = delete;
     CTrayIcon& operator=(const CTrayIcon&) = delete;
+
+private:
+    int accountIndex_ = -1;
 };

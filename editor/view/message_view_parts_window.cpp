@@ -504,6 +504,24 @@ bool EditorForView::ShowsTop() const
     return !m_window || m_window->TopRow() == 0;
 }
 
+std::array<int, 3> EditorForView::ReadingPlace() const
+{
+    if (!m_window)
+        return {0, 0, 0};
+    const TextCell caret = m_window->Caret();
+    return {m_window->TopRow(), caret.row, caret.column};
+}
+
+bool EditorForView::PlaceReading(int topRow, int caretRow, int caretColumn)
+{
+    if (!m_window)
+        return false;
+    m_window->ScrollVertically(ScrollThumbPosition, std::max(topRow, 0));
+    m_window->SetCaret(std::max(caretColumn, 0), std::max(caretRow, 0), true, true);
+    m_window->SetGoal(m_window->Caret());
+    return true;
+}
+
 bool EditorForView::IsMainMessageView() const
 {
     return m_view && m_view.data() == MailMessageView();

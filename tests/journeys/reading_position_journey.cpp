@@ -2,6 +2,7 @@
 // account, goes to the second account and back, and finds the folder and the message again; the
 // same after quitting and starting the program again.
 #include "journey.h"
+#include "shell/main_frame.h"
 
 #include "support/stored_bytes.h"
 #include "views/dialogs/history_manager.h"
@@ -145,18 +146,18 @@ TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
     OpenFolder(u"受信"_s);
     ASSERT_TRUE(user.WaitFor([&] { return ShownFolderName() == u"受信"_s; }, u"the inbox"_s, 10000));
 
-    ASSERT_TRUE(user.RunCommand(kHistoryBackCommand));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_HISTORY_BACK));
     ExpectBackAt(kMails[2]);
-    ASSERT_TRUE(user.RunCommand(kHistoryBackCommand));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_HISTORY_BACK));
     ExpectBackAt(kMails[1]);
-    ASSERT_TRUE(user.RunCommand(kHistoryForwardCommand));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_HISTORY_FORWARD));
     ExpectBackAt(kMails[2]);
     // Alt+Left is the key of 前に戻る.
     ASSERT_TRUE(user.PressKey(Qt::Key_Left, Qt::AltModifier));
     ExpectBackAt(kMails[1]);
     user.Screenshot(u"history_back"_s);
     // Both ways are open again from the middle of the history.
-    ASSERT_TRUE(user.RunCommand(kHistoryForwardCommand));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_HISTORY_FORWARD));
     ExpectBackAt(kMails[2]);
 }
 

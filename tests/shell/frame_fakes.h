@@ -236,7 +236,7 @@ public:
     void StartSound(int) override { ++sounds; }
     void StopSound() override { ++soundStops; }
     void StartTrayAnimation(int, int) override { ++icons; }
-    void StopTrayAnimation() override { ++iconStops; }
+    void StopTrayAnimation(int) override { ++iconStops; }
 };
 
 class FrameFixture : public ::testing::Test {

@@ -18,7 +18,7 @@ public:
     {
         calls << u"icon %1 %2"_s.arg(accountIndex).arg(tour);
     }
-    void StopTrayAnimation() override { calls << u"stop icon"_s; }
+    void StopTrayAnimation(int) override { calls << u"stop icon"_s; }
 };
 
 class ComInfoTest : public ::testing::Test {

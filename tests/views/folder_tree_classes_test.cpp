@@ -162,4 +162,90 @@ TEST_F(FolderTreeClasses, NewMailMarkOfAnAccountIsCleared)
     EXPECT_EQ(TheAccountManager().AccountHasNewMail(1), 0);
 }
 
+TEST_F(FolderTreeClasses, AccountItemSwingsThroughItsFramesAndRestsOnNewMail)
+{
+    Open();
+    HTREEITEM account = Child(nullptr, u"個人"_s);
+    ASSERT_NE(account, nullptr);
+    const int first = tree->AccountFrameFirstImage();
+    struct Case {
+        int frame;
+        bool secondHalf;
+        int image;
+    };
+    // Frames outside 0-3 count as frame 0; the second half is the new-mail swing.
+    const Case cases[]
+        = {{0, false, first}, {3, false, first + 3}, {2, true, first + 6}, {7, false, first}, {-1, true, first + 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " second half " << c.secondHalf);
+        tree->SetAccountAnimationImage(1, c.frame, c.secondHalf);
+        EXPECT_EQ(Images(account), (ImagePair{c.image, c.image}));
+    }
+    tree->SetAccountNewMailImage(1);
+    EXPECT_EQ(Images(account), (ImagePair{tree->NewMailAccountImage(), tree->NewMailAccountImage()}));
+    // An account without an item changes nothing.
+    tree->SetAccountAnimationImage(7, 1, false);
+}
+
+TEST_F(FolderTreeClasses, NewMailStoredInAnAccountShowsOnItsItem)
+{
+    Open();
+    HTREEITEM account = Child(nullptr, u"個人"_s);
+    tree->UpdateUnreadMark(FolderPath(1, u"受信"_s));
+    EXPECT_EQ(account->image, CFolderTree::kAccountImage);
+    TheAccountManager().SetAccountHasNewMail(1);
+    tree->UpdateUnreadMark(FolderPath(1, u"受信"_s));
+    EXPECT_EQ(account->image, tree->NewMailAccountImage());
+}
+
+TEST_F(FolderTreeClasses, ItemValuesNameTheirAccounts)
+{
+    Open();
+    HTREEITEM account = Child(nullptr, u"趣味"_s);
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(tree->GetAccountOfItemValue(account->data), 3);
+    EXPECT_EQ(tree->GetAccountOfItemValue(CFolderTree::kFirstAccountItemData - 1), -1);
+    EXPECT_EQ(tree->GetAccountOfItemValue(0), -1);
+    EXPECT_EQ(tree->GetAccountOfItemValue(CFolderTree::kFirstAccountItemData + 5000), -1);
+}
+
+TEST_F(FolderTreeClasses, ParentFolderOfAnyAccount)
+{
+    Open();
+    struct Case {
+        QString path;
+        QString parent;
+    };
+    const Case cases[] = {
+        {QString(), QString()},
+        {FolderPath(1, u"受信"_s), QString()},  // a top folder has none
+        {FolderPath(3, u"趣味/写真"_s), FolderPath(3, u"趣味"_s)},
+        {FolderPath(0, u"仕事/予定/来週"_s), FolderPath(0, u"仕事/予定"_s)},
+        {dir_.path() + u"/elsewhere/a/b.ctx"_s, QString()},  // outside every account folder
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(CFolderTree::GetParentFolderPathAnyAccount(c.path), c.parent);
+    }
+}
+
+TEST_F(FolderTreeClasses, AccountItemsOpenCloseAndTheLinesAtTheRootFollowTheStyle)
+{
+    Open();
+    HTREEITEM account = Child(nullptr, u"趣味"_s);
+    tree->CollapseAccountItem(3);
+    EXPECT_FALSE(tree->IsItemExpanded(account));
+    tree->ExpandAccountItem(3);
+    EXPECT_TRUE(tree->IsItemExpanded(account));
+    tree->CollapseAccountItem(3);
+    EXPECT_FALSE(tree->IsItemExpanded(account));
+    EXPECT_EQ(tree->ScrollAccountItemToTop(3), 1);
+    EXPECT_EQ(tree->ScrollAccountItemToTop(7), 0);
+
+    tree->SetTreeStyle(CFolderTree::kLinesAtRoot, false);
+    EXPECT_FALSE(tree->rootIsDecorated());
+    tree->SetTreeStyle(CFolderTree::kLinesAtRoot, true);
+    EXPECT_TRUE(tree->rootIsDecorated());
+}
+
 }  // namespace

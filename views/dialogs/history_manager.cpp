@@ -54,14 +54,11 @@ public:
 
     bool ShowMessageInFolder(const AccountFolderRef& entry) override
     {
-        CFolderTree* tree = TheFolderTree();
-        CRegList* list = TheRegList();
-        const bool shown = tree && list && tree->SelectAccountOfFolderPath(entry.folder)
-                           && tree->SelectFolderByPath(entry.folder, true)
-                           && list->SelectItemWithId(entry.itemIndex, 1, entry.itemId);
-        if (!shown)
-            MessageBeep();
-        return shown;
+        // All three 0: the entry keeps no place in the reading view.
+        const std::array<qint32, 3>& place = entry.viewPosition;
+        const bool placed = place[0] != 0 || place[1] != 0 || place[2] != 0;
+        return TheMailManager().ShowMessageInFolder(entry.folder, entry.itemIndex, placed ? place[0] : -1,
+                                                    placed ? place[1] : -1, placed ? place[2] : -1);
     }
 };
 

@@ -10,9 +10,6 @@
 
 // The most positions the history keeps; the oldest goes when one more is recorded.
 inline constexpr int kMaxHistoryEntries = 21;
-// The frame's commands that go forward and back in the history.
-inline constexpr int kHistoryForwardCommand = 33776;
-inline constexpr int kHistoryBackCommand = 33777;
 
 // What the history asks of the mail window: its list, tree and reading view. The mail window's own
 // are the default; tests give their own.

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <array>
+
 // A folder's display properties as the list reads them at each reload.
 struct LogFontRecord;
 
@@ -31,6 +33,14 @@ public:
         return false;
     }
     virtual bool ReadingViewShowsTop() const { return true; }
+    // The reading view's top row and caret row and column (all 0: none to keep); placing them
+    // again is false without a view.
+    virtual std::array<int, 3> ReadingViewPlace() const { return {0, 0, 0}; }
+    virtual bool PlaceReadingView(int topRow, int caretRow, int caretColumn)
+    {
+        (void)topRow, (void)caretRow, (void)caretColumn;
+        return false;
+    }
     virtual void SetReadingViewFolder(const QString& folder) { (void)folder; }
     // Keys and double-clicks of the list. The mail window has a reading view; it scrolls sideways
     // by a column step (right or left).

@@ -89,7 +89,12 @@ AccountFolderRef CRegList::MakePositionRecord(int item) const
     position.secondText = record.subject;
     position.number1 = qint32(quint32(quint64(record.time) & 0xFFFFFFFFu));
     position.number2 = qint32(quint32(quint64(record.time) >> 32));
-    // The reading view's top line and caret are not handed to the list: no placement (all 0).
+    // The reading view's place belongs to the message the view shows, which is the list's
+    // focused one.
+    if (item == RowToItem(SingleOrFocusedRow())) {
+        const std::array<int, 3> place = Neighbours().ReadingViewPlace();
+        position.viewPosition = {place[0], place[1], place[2]};
+    }
     return position;
 }
 

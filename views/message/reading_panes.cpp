@@ -25,6 +25,18 @@ bool ReadingPaneNeighbours::ReadingViewShowsTop() const
     return view_.ShowsMessageTop();
 }
 
+std::array<int, 3> ReadingPaneNeighbours::ReadingViewPlace() const
+{
+    const ViewEditor* editor = view_.Editor();
+    return editor ? editor->ReadingPlace() : std::array<int, 3>{0, 0, 0};
+}
+
+bool ReadingPaneNeighbours::PlaceReadingView(int topRow, int caretRow, int caretColumn)
+{
+    ViewEditor* editor = view_.Editor();
+    return editor && editor->PlaceReading(topRow, caretRow, caretColumn);
+}
+
 void ReadingPaneNeighbours::SetReadingViewFolder(const QString& folder)
 {
     view_.ApplyFolderDisplaySettings(folder);

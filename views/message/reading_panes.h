@@ -19,6 +19,8 @@ public:
     void ClearReadingView() override;
     bool PageReadingView(bool forward) override;
     bool ReadingViewShowsTop() const override;
+    std::array<int, 3> ReadingViewPlace() const override;
+    bool PlaceReadingView(int topRow, int caretRow, int caretColumn) override;
     void SetReadingViewFolder(const QString& folder) override;
     void ApplyReadingViewFont(const LogFontRecord* font, const QString& folder) override;
     void HideAttachmentPane() override;

@@ -131,6 +131,14 @@ public:
     virtual bool PageForReading(bool /*forward*/, int /*overlap*/) { return false; }
     // The text's first row is the top row on screen.
     virtual bool ShowsTop() const { return true; }
+    // Where the reader is: the top row on screen, the caret's row and column (all 0 without a
+    // window). Placing scrolls to the top row and puts the caret there; false without a window.
+    virtual std::array<int, 3> ReadingPlace() const { return {0, 0, 0}; }
+    virtual bool PlaceReading(int topRow, int caretRow, int caretColumn)
+    {
+        (void)topRow, (void)caretRow, (void)caretColumn;
+        return false;
+    }
     // A command the editor binds: false when it has none of that id.
     virtual bool RunCommand(int id) = 0;
     // The editor's update handler for the id: enabled, checked; false when it has none.

@@ -171,14 +171,13 @@ void CFolderTree::BuildFolderListCache(QString* text) const
     std::vector<FolderListCacheEntry> entries;
     entries.reserve(kSlotCount);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const HTREEITEM item = SlotItem(slot);
-        const QString& path = m_strSlotPath[size_t(slot)];
-        if (!item || path.isEmpty())
+        const FolderSlot entry = GetFolderSlot(slot);
+        if (!entry.used || !entry.item || entry.path.isEmpty())
             continue;
-        const QString relative = StripDataFolderPrefix(path);
+        const QString relative = StripDataFolderPrefix(entry.path);
         if (relative.isEmpty())
             continue;
-        entries.push_back({relative, GetIconClassOfImage(item->image)});
+        entries.push_back({relative, GetIconClassOfImage(entry.item->image)});
     }
     *text = FolderListCacheText(entries);
 }

@@ -32,8 +32,8 @@ void CFolderTree::ShowFolderProperties()
     if (path.isEmpty())
         return;
     QList<QPixmap> images;
-    images.reserve(qsizetype(m_imageList.size()));
-    for (const QImage& image : m_imageList)
+    images.reserve(qsizetype(m_pImageList.size()));
+    for (const QImage& image : m_pImageList)
         images.append(QPixmap::fromImage(image));
     CAccountManeger& accounts = TheAccountManager();
     const CFolderPropertyManeger& properties = TheFolderPropertyManager();

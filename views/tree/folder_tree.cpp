@@ -236,7 +236,7 @@ void CFolderTree::OnInitialUpdate()
     }
     m_bFillFromListCache = 1;
     m_strListCache = LoadFolderListCache();
-    setRootIsDecorated(!HideLeftLinkLines);
+    SetTreeStyle(kLinesAtRoot, HideLeftLinkLines == 0);
     Rebuild();
     if (m_hInboxItem)
         SelectItem(m_hInboxItem);
@@ -259,7 +259,7 @@ void CFolderTree::OnActivateView(bool active)
 
 void CFolderTree::AddImage(const QImage& image)
 {
-    m_imageList.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    m_pImageList.push_back(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 namespace {
@@ -288,7 +288,7 @@ QImage LoadMaskedBitmap(const QString& path)
 
 void CFolderTree::BuildImageList()
 {
-    m_imageList.clear();
+    m_pImageList.clear();
     m_nCustomIconSets = 0;
     m_bUnreadIconsAtStart = UseUnreadIcon;
     m_bCustomIconsAtStart = UseCustomIcon;
@@ -302,7 +302,7 @@ void CFolderTree::BuildImageList()
     for (int i = 0; i < 6; ++i)
         AddImage(TreeImageResource(m_bUnreadIconsAtStart ? unreadPictures[i] : plainPictures[i]));
     LoadAccountIcons();
-    m_nIconSetFirstImage = int(m_imageList.size());
+    m_nIconSetFirstImage = int(m_pImageList.size());
     AddStandardFolderImages();
     if (m_bCustomIconsAtStart) {
         // Sets of eight files: classes 0 to 3 closed, then open. The first file that cannot be
@@ -331,14 +331,14 @@ void CFolderTree::BuildImageList()
                 ++m_nCustomIconSets;
         }
     }
-    m_nAccountFrameFirstImage = int(m_imageList.size());
+    m_nAccountFrameFirstImage = int(m_pImageList.size());
     m_nNewMailAccountImage = m_nAccountFrameFirstImage + 4;
     for (int i = 0; i < 8; ++i)
         AddImage(TreeImageResource(kTreeImageAccountFrameFirst + i));
-    m_nGreyFolderFirstImage = int(m_imageList.size());
+    m_nGreyFolderFirstImage = int(m_pImageList.size());
     for (int i = 0; i < 8; ++i)
         AddImage(TreeImageResource(kTreeImageGreyFirst + i));
-    m_nRemoteOverlayImage = int(m_imageList.size());
+    m_nRemoteOverlayImage = int(m_pImageList.size());
     AddImage(TreeImageResource(kTreeImageRemoteOverlay));
 }
 
@@ -563,7 +563,7 @@ void CFolderTree::GetItemColors(HTREEITEM item, quint32* text, quint32* backgrou
     if (!item)
         return;
     if (!item->Parent() || item->data >= kFirstAccountItemData)
-        GetAccountItemColors(AccountOfTopItem(item), text, background);
+        GetAccountItemColors(GetAccountOfItemValue(item->data), text, background);
     else
         GetFolderItemColors(item->data, text, background);
 }

@@ -53,6 +53,13 @@ struct FolderTreeSettingsBlock {
     int enAccountBold = 0;
 };
 
+// One of the tree's folder slots: the folder's path, whether the slot is in use, and its item.
+struct FolderSlot {
+    QString path;
+    bool used = false;
+    HTREEITEM item = nullptr;
+};
+
 class CFolderTree : public QTreeView {
     Q_OBJECT
 public:
@@ -144,6 +151,27 @@ public:
     int CreateImapFoldersFromList(const QStringList& paths, int account, const QList<int>& flags);
     // The account item gets its normal image back and the account's new-mail flag is cleared.
     void ClearNewMailMark(int account);
+    // The account of an account item's value (kFirstAccountItemData or more); -1 for a folder's
+    // value or a value no account item holds.
+    int GetAccountOfItemValue(qintptr value) const;
+    // The item's overlay mark: 1 a folder that exists on the IMAP4 server, 0 none.
+    void SetItemOverlay(HTREEITEM item, int overlay);
+    // Both images of the account's item: animation frame 0-3 (others count as 0) of the first or
+    // the second half (the new-mail frames); the new-mail image.
+    void SetAccountAnimationImage(int account, int frame, bool secondHalf);
+    void SetAccountNewMailImage(int account);
+    // The window style's bits (kLinesAtRoot) set or cleared, shown at once.
+    static constexpr int kLinesAtRoot = 0x0004;
+    void SetTreeStyle(int styleBits, bool on);
+    int TreeStyle() const { return m_nTreeStyle; }
+    // The account's item made the first one shown; 0 when the account has none.
+    int ScrollAccountItemToTop(int account);
+    // Opens (and with ScrollToTopPosition scrolls to the top) / closes the account's item.
+    void ExpandAccountItem(int account);
+    void CollapseAccountItem(int account);
+    // The parent folder of a folder of any account; empty for a top folder or a path outside
+    // every account folder.
+    static QString GetParentFolderPathAnyAccount(const QString& path);
 
     // ---- folder slots ----
     int AllocateSlot(const QString& path);
@@ -157,6 +185,8 @@ public:
     int TakeAccountItemData(int account);
     bool IsSlotUsed(int slot) const { return slot >= 0 && slot < kSlotCount && m_bSlotUsed[size_t(slot)]; }
     HTREEITEM SlotItem(int slot) const { return IsSlotUsed(slot) ? m_hSlotItem[size_t(slot)] : nullptr; }
+    // The slot's triple; an empty one outside the table.
+    FolderSlot GetFolderSlot(int slot) const;
 
     // ---- filling, expansion, rebuilding, sorting ----
     // Inserts one item; image < 0: no pair given; folderClass < 0: none.
@@ -189,7 +219,7 @@ public:
     int GetIconClassOfStandardImage(int image) const;
     void LoadAccountIcons();
     // The image list in index order.
-    const std::vector<QImage>& ImageList() const { return m_imageList; }
+    const std::vector<QImage>& ImageList() const { return m_pImageList; }
 
     // ---- count labels (folder_tree_counts.cpp) ----
     // A label's rectangle is at least this wide when the row ends before the name does.
@@ -515,7 +545,7 @@ private:
     void ForgetUnreadBelowAbove(const QString& path);
 
     // ---- fields, in the order of the tree's record ----
-    std::vector<QImage> m_imageList;  // 1: the item images, index order
+    std::vector<QImage> m_pImageList;  // 1: the item images, index order
     HTREEITEM m_hInboxItem = nullptr;
     HTREEITEM m_hSentItem = nullptr;
     HTREEITEM m_hOutboxItem = nullptr;
@@ -535,6 +565,8 @@ private:
     int m_nNewMailAccountImage = 0;
     int m_nGreyFolderFirstImage = 0;
     int m_nRemoteOverlayImage = 0;
+    // The window style bits SetTreeStyle keeps (kLinesAtRoot).
+    int m_nTreeStyle = kLinesAtRoot;
     int m_nNextAccountItemData = int(kFirstAccountItemData);
     std::array<int, kMaxAccounts> m_nAccountItemData;
     // How many custom icon sets loaded (each eight images from kFirstCustomIconImage on).

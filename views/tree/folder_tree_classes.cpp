@@ -214,5 +214,39 @@ void CFolderTree::UpdateRemoteOverlay(const QString& path, HTREEITEM item)
     const int account = TheAccountManager().GetAccountIndexOfFolder(path);
     if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagImap4))
         return;
-    m_model->SetOverlay(item, ReadImapFolderRemoteFlag(path) ? 1 : 0);
+    SetItemOverlay(item, ReadImapFolderRemoteFlag(path) ? 1 : 0);
+}
+
+void CFolderTree::SetItemOverlay(HTREEITEM item, int overlay)
+{
+    if (item)
+        m_model->SetOverlay(item, overlay);
+}
+
+int CFolderTree::GetAccountOfItemValue(qintptr value) const
+{
+    if (value < kFirstAccountItemData)
+        return -1;
+    for (int account = 0; account < kMaxAccounts; ++account) {
+        if (m_nAccountItemData[size_t(account)] == value)
+            return account;
+    }
+    return -1;
+}
+
+void CFolderTree::SetAccountAnimationImage(int account, int frame, bool secondHalf)
+{
+    HTREEITEM item = GetAccountRootItem(account);
+    if (!item)
+        return;
+    if (frame < 0 || frame > 3)
+        frame = 0;
+    const int image = m_nAccountFrameFirstImage + frame + (secondHalf ? 4 : 0);
+    m_model->SetImages(item, image, image);
+}
+
+void CFolderTree::SetAccountNewMailImage(int account)
+{
+    if (HTREEITEM item = GetAccountRootItem(account))
+        m_model->SetImages(item, m_nNewMailAccountImage, m_nNewMailAccountImage);
 }

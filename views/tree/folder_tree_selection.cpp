@@ -436,8 +436,41 @@ int CFolderTree::SelectAccountByIndex(int account)
     if (!HandleSelectedItem(item, true))
         return 0;
     if (ScrollToTopPosition != 0)
-        scrollTo(m_model->IndexOf(item), QAbstractItemView::PositionAtTop);
+        ScrollAccountItemToTop(account);
     return 1;
+}
+
+int CFolderTree::ScrollAccountItemToTop(int account)
+{
+    if (!TheAccountManager().IsAccountUsed(account))
+        return 0;
+    HTREEITEM item = GetAccountRootItem(account);
+    if (!item)
+        return 0;
+    scrollTo(m_model->IndexOf(item), QAbstractItemView::PositionAtTop);
+    return 1;
+}
+
+void CFolderTree::ExpandAccountItem(int account)
+{
+    HTREEITEM item = GetAccountRootItem(account);
+    if (!item)
+        return;
+    ExpandItem(item);
+    if (ScrollToTopPosition != 0)
+        ScrollAccountItemToTop(account);
+}
+
+void CFolderTree::CollapseAccountItem(int account)
+{
+    if (HTREEITEM item = GetAccountRootItem(account))
+        collapse(m_model->IndexOf(item));
+}
+
+void CFolderTree::SetTreeStyle(int styleBits, bool on)
+{
+    m_nTreeStyle = on ? (m_nTreeStyle | styleBits) : (m_nTreeStyle & ~styleBits);
+    setRootIsDecorated((m_nTreeStyle & kLinesAtRoot) != 0);
 }
 
 int CFolderTree::SplitFolderPath(const QString& path, QStringList* out, int max)

@@ -87,7 +87,7 @@ void CFolderTree::ApplyTreeSettings(const FolderTreeSettingsBlock& block, int ol
     }
     if (HideLeftLinkLines != block.hideLeftLinkLines) {
         HideLeftLinkLines = block.hideLeftLinkLines;
-        setRootIsDecorated(HideLeftLinkLines == 0);
+        SetTreeStyle(kLinesAtRoot, HideLeftLinkLines == 0);
     }
     const bool trashChanged = EnableTrashMark != block.enableTrashMark;
     EnableTrashMark = block.enableTrashMark;

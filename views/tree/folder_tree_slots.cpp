@@ -104,6 +104,14 @@ void CFolderTree::RenameSlotPathsBelow(const QString& oldPath, const QString& ne
     }
 }
 
+FolderSlot CFolderTree::GetFolderSlot(int slot) const
+{
+    if (slot < 0 || slot >= kSlotCount)
+        return {};
+    const size_t i = size_t(slot);
+    return {m_strSlotPath[i], m_bSlotUsed[i] != 0, m_hSlotItem[i]};
+}
+
 int CFolderTree::TakeAccountItemData(int account)
 {
     if (account < 0 || account >= kMaxAccounts)

@@ -16,12 +16,26 @@ namespace {
 // The walk up the ancestors never goes further than this, whatever the paths say.
 constexpr int kMaxUpwardSteps = 2000;
 
+// The parent folder's status file of a folder inside the account folder; empty for a top folder,
+// which lies in the account folder itself.
+QString ParentFolderInside(const QString& path, const QString& accountFolder)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0 || slash + 1 <= accountFolder.size())
+        return {};
+    return path.left(slash) + QStringLiteral(".ctx");
+}
+
 }  // namespace
 
 void CFolderTree::UpdateUnreadMark(const QString& path)
 {
     if (path.isEmpty())
         return;
+    // New mail stored in an account shows on the account's item until the user reads there.
+    const CAccountManeger& accounts = TheAccountManager();
+    if (const int account = accounts.GetAccountIndexOfFolder(path); account >= 0 && accounts.AccountHasNewMail(account))
+        SetAccountNewMailImage(account);
     ForgetUnreadBelowAbove(path);
     if (ConsiderSubFolderUnread != 0) {
         RefreshClassUpwards(path);
@@ -69,19 +83,20 @@ void CFolderTree::ForgetUnreadBelowAbove(const QString& path)
 
 QString CFolderTree::GetParentFolderPath(const QString& path) const
 {
-    QString accountFolder;
-    if (bSeamlessAccount == 0) {
-        accountFolder = CurrentFolderSet.account;
-        if (accountFolder.isEmpty() || !path.startsWith(accountFolder))
-            return {};
-    } else {
-        accountFolder = TheAccountManager().GetOwningAccountFolderPath(path);
-        if (accountFolder.isEmpty())
-            return {};
-    }
-    const qsizetype slash = path.lastIndexOf(u'/');
-    // A top folder lies in the account folder itself and has no parent folder.
-    if (slash < 0 || slash + 1 <= accountFolder.size())
+    if (bSeamlessAccount != 0)
+        return GetParentFolderPathAnyAccount(path);
+    const QString accountFolder = CurrentFolderSet.account;
+    if (accountFolder.isEmpty() || !path.startsWith(accountFolder))
         return {};
-    return path.left(slash) + QStringLiteral(".ctx");
+    return ParentFolderInside(path, accountFolder);
+}
+
+QString CFolderTree::GetParentFolderPathAnyAccount(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const QString accountFolder = TheAccountManager().GetOwningAccountFolderPath(path);
+    if (accountFolder.isEmpty())
+        return {};
+    return ParentFolderInside(path, accountFolder);
 }
