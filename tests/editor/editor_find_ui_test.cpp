@@ -165,6 +165,39 @@ TEST_F(EditorFindTest, ReplaceAllStaysInsideTheRangeAndItsEndFollows)
     EXPECT_EQ(window_->SearchRange().end, 6u);
 }
 
+// The rows are laid out once for a whole run of replacements, and again before each look for the
+// cancelling click (the dialog is open): they must be the rows of the same text laid out afresh.
+TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
+{
+    QString text;
+    QString replaced;
+    for (int i = 0; i < 300; ++i) {
+        text += u"行%1 テストの結果 words\r\n"_s.arg(i);
+        replaced += u"行%1 試験\r\nの結果 words\r\n"_s.arg(i);
+    }
+    const auto rowsOf = [this] {
+        const CTesmoDoc& doc = *doc_;
+        return std::vector<std::uint32_t>(doc.RowStarts(), doc.RowStarts() + doc.RowCount());
+    };
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "from the dialog" : "without the dialog");
+        Open(text, 12);
+        if (dialog)
+            window_->OpenFindDialog(true);
+        ASSERT_EQ(window_->ReplaceAll(u"テスト"_s, u"試験\r\n"_s, false), 300);
+        ASSERT_EQ(Text(), replaced);
+        const std::vector<std::uint32_t> rows = rowsOf();
+        EXPECT_EQ(window_->CaretOffset(), std::uint32_t(replaced.lastIndexOf(u"の結果"_s)));
+        // The last replacement is undone first.
+        UndoEdit(window_->WindowEdits());
+        UndoEdit(window_->WindowEdits());
+        EXPECT_TRUE(Text().endsWith(u"行299 テストの結果 words\r\n"_s));
+        EXPECT_TRUE(Text().startsWith(u"行0 試験\r\n"_s));
+        Open(replaced, 12);
+        EXPECT_EQ(rows, rowsOf());
+    }
+}
+
 TEST_F(EditorFindTest, EachReplacementIsUndoneOnItsOwn)
 {
     Open(u"テスト1 テスト2 テスト3"_s);
