@@ -1,6 +1,7 @@
 // Replace-all of 10,000 hits spread over a 10 MB document, against GNU sed on the same text in
 // UTF-8 in the same run; and a search that misses over 20 MB, against grep -c -F. The editor's
-// replacements each go through the undo store and the row layout, as the user's would.
+// replacements each go through the undo store, as the user's would, and the rows are laid out
+// once for them all.
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "platform/beep.h"

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -413,36 +414,46 @@ std::uint32_t EditorTextLayout::RelayoutChanged(std::uint32_t unchangedFrom, std
         start = std::uint32_t(next);
     }
 
+    // The old rows behind the resync stay in the document's table: they move there (when the
+    // number of rows before them changed) and shift by d, so a key costs the rows of its
+    // paragraph and one pass over those behind it, not a copy of them out and back.
     std::uint32_t changedUpTo = len;
+    std::uint32_t tailFrom = 0;
+    std::uint32_t tailCount = 0;
     if (endedAtResync) {
-        const auto k = std::uint32_t(oldResyncRow);
-        if (row == k)
+        tailFrom = std::uint32_t(oldResyncRow);
+        if (row == tailFrom)
             changedUpTo = std::uint32_t(resync);
-        const std::uint16_t* oldFlags = m_doc.RowFlags();
-        for (std::uint32_t old = k; old < oldCount; ++old) {
-            if (row >= RowTableMaximum) {
-                full = true;
-                break;
-            }
-            work.starts[row] = std::uint32_t(std::int64_t(oldStarts[old]) + d);
-            work.flags[row] = oldFlags[old];
-            ++row;
-        }
+        tailCount = std::min(oldCount - tailFrom, RowTableMaximum - row);
+        full = tailCount < oldCount - tailFrom;
     }
     if (full)
         MessageBoxByStringId(TooManyRowsStringId, platform::MB_OK);
 
-    const int grown = m_doc.EnsureRowCapacity(row);
+    const std::uint32_t total = row + tailCount;
+    const int grown = m_doc.EnsureRowCapacity(total);
     if (grown == RowsGrown || grown == RowsNoMemory)
         m_doc.UpdateAllViews(UpdateHintRebind);
     if (grown == RowsNoMemory || grown == RowsTooMany) {
         MessageBoxByStringId(grown == RowsNoMemory ? OutOfMemoryStringId : TooManyRowsStringId, platform::MB_OK);
         return len;
     }
-    m_doc.SetRowCount(row);
-    std::copy(work.starts.get() + firstRow, work.starts.get() + row, m_doc.RowStarts() + firstRow);
-    std::copy(work.flags.get() + firstRow, work.flags.get() + row, m_doc.RowFlags() + firstRow);
-    if (row != oldCount)
+    std::uint32_t* starts = m_doc.RowStarts();
+    std::uint16_t* flags = m_doc.RowFlags();
+    if (tailCount > 0) {
+        if (row != tailFrom) {
+            std::memmove(starts + row, starts + tailFrom, tailCount * sizeof(std::uint32_t));
+            std::memmove(flags + row, flags + tailFrom, tailCount * sizeof(std::uint16_t));
+        }
+        if (d != 0) {
+            for (std::uint32_t i = row; i < total; ++i)
+                starts[i] = std::uint32_t(std::int64_t(starts[i]) + d);
+        }
+    }
+    m_doc.SetRowCount(total);
+    std::copy(work.starts.get() + firstRow, work.starts.get() + row, starts + firstRow);
+    std::copy(work.flags.get() + firstRow, work.flags.get() + row, flags + firstRow);
+    if (total != oldCount)
         OnRowCountChanged();
     return changedUpTo;
 }
