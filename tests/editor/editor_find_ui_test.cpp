@@ -8,6 +8,7 @@
 #include "editor/text/undo_replay.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "rules/search/find_replace_maneger_a.h"
 
 #include "document_fixture.h"
@@ -196,6 +197,57 @@ TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
         Open(replaced, 12);
         EXPECT_EQ(rows, rowsOf());
     }
+}
+
+// A replacement the text has no room for is not begun: the occurrence stays whole, the count
+// is of the replacements made, and each of those is undone on its own.
+TEST_F(EditorFindTest, ReplaceAllStopsAtTheFirstReplacementTheTextCannotGrowFor)
+{
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += u"ab "_s;
+    text += QString(32700 - text.size(), u'-');
+    Open(u""_s);
+    window_.reset();
+    doc_ = CTesmoDoc::Create(DocumentTemplate::Composition, &MaybeFailingReallocate);
+    ASSERT_TRUE(doc_);
+    SetText(*doc_, text);
+    window_ = std::make_unique<CTesmoEV>(*doc_);
+    window_->resize(800, 600);
+    window_->BindDocumentState(true);
+    const QString replacement = u"abcdefghijklmnop"_s;
+    const int growth = int(replacement.size()) - 2;
+    const int fits = (int(doc_->Text().Capacity()) - 2 - int(text.size())) / growth;
+    ASSERT_GT(fits, 0);
+    ASSERT_LT(fits, 10);
+
+    failAllocations = true;
+    const int count = window_->ReplaceAll(u"ab"_s, replacement, false);
+    failAllocations = false;
+    EXPECT_EQ(count, fits);
+    QString expected = text;
+    for (int i = 0; i < fits; ++i)
+        expected.replace(i * int(replacement.size() + 1), 2, replacement);
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(boxes_.texts(),
+              (QStringList{QString::fromUtf16(OutOfMemoryBoxText), QString::number(fits) + u" 回置換しました。"_s}));
+    UndoEdit(window_->WindowEdits());
+    UndoEdit(window_->WindowEdits());
+    EXPECT_EQ(Text(), expected.replace((fits - 1) * int(replacement.size() + 1), replacement.size(), u"ab"_s));
+}
+
+// An occurrence too long for the undo store asks whether to go on without undo; "no" ends the
+// run there, and that occurrence is neither replaced nor counted.
+TEST_F(EditorFindTest, ReplaceAllEndsWhereTheUserWillNotGoOnWithoutUndo)
+{
+    const ScopedSetting<quint16> regex{TheFindReplaceManegerA().regularExpression, 1};
+    const QString longRun(40000, u'-');
+    Open(u"a-b"_s + longRun + u"c-d"_s);
+    boxes_.queueAnswer(platform::IDNO);
+    EXPECT_EQ(window_->ReplaceAll(u"-+"_s, u"="_s, false), 1);
+    EXPECT_EQ(Text(), u"a=b"_s + longRun + u"c-d"_s);
+    ASSERT_EQ(boxes_.count(), 2);
+    EXPECT_EQ(boxes_.texts().last(), u"1 回置換しました。"_s);
 }
 
 TEST_F(EditorFindTest, EachReplacementIsUndoneOnItsOwn)
