@@ -164,7 +164,7 @@ bool StartKeywordSet(WordFinder& finder, const KeywordSet& set)
 
 // Calls found(start, length) for every URL in text[0..n): a scheme (ASCII letters without case)
 // and what MeasureUrlToken takes from it. Every scheme ends with its colon, so only the places
-// before a colon are compared: the painting of each row looks for URLs in all its paragraph.
+// before a colon are compared: every paint looks for URLs in all the text it paints.
 static_assert(std::all_of(EditorUrlSchemes.begin(), EditorUrlSchemes.end(),
                           [](std::u16string_view scheme) { return !scheme.empty() && scheme.back() == u':'; }));
 
