@@ -396,7 +396,7 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
         // moves tells the views, which read the rows: they are laid out before.
         if (unitCount > length) {
             const std::uint64_t needed = std::uint64_t(doc.TextLength()) + unitCount - length;
-            if (needed + 2 > doc.Text().Capacity())
+            if (needed + 2 >= doc.Text().Capacity())
                 LayOutRun(run);
             if (!EnsureTextRoom(doc.Text(), needed, &doc))
                 break;

@@ -5,6 +5,7 @@
 #include "editor/view/fr_dialog_window.h"
 #include "editor/view/tesmo_ev_window.h"
 
+#include "editor/text/text_buffer.h"
 #include "editor/text/undo_replay.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -167,15 +168,18 @@ TEST_F(EditorFindTest, ReplaceAllStaysInsideTheRangeAndItsEndFollows)
 }
 
 // The rows are laid out once for a whole run of replacements, and again before each look for the
-// cancelling click (the dialog is open): they must be the rows of the same text laid out afresh.
+// cancelling click (the dialog is open) and before the text's block grows (the views read the
+// rows then): they must be the rows of the same text laid out afresh.
 TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
 {
+    const QString replacement = u"試験\r\n"_s + QString(70, u'長');
     QString text;
     QString replaced;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 400; ++i) {
         text += u"行%1 テストの結果 words\r\n"_s.arg(i);
-        replaced += u"行%1 試験\r\nの結果 words\r\n"_s.arg(i);
+        replaced += u"行%1 "_s.arg(i) + replacement + u"の結果 words\r\n"_s;
     }
+    ASSERT_GT(replaced.size(), qsizetype(TextBufferGrowthStep));
     const auto rowsOf = [this] {
         const CTesmoDoc& doc = *doc_;
         return std::vector<std::uint32_t>(doc.RowStarts(), doc.RowStarts() + doc.RowCount());
@@ -185,15 +189,15 @@ TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
         Open(text, 12);
         if (dialog)
             window_->OpenFindDialog(true);
-        ASSERT_EQ(window_->ReplaceAll(u"テスト"_s, u"試験\r\n"_s, false), 300);
+        ASSERT_EQ(window_->ReplaceAll(u"テスト"_s, replacement, false), 400);
         ASSERT_EQ(Text(), replaced);
         const std::vector<std::uint32_t> rows = rowsOf();
         EXPECT_EQ(window_->CaretOffset(), std::uint32_t(replaced.lastIndexOf(u"の結果"_s)));
         // The last replacement is undone first.
         UndoEdit(window_->WindowEdits());
         UndoEdit(window_->WindowEdits());
-        EXPECT_TRUE(Text().endsWith(u"行299 テストの結果 words\r\n"_s));
-        EXPECT_TRUE(Text().startsWith(u"行0 試験\r\n"_s));
+        EXPECT_TRUE(Text().endsWith(u"行399 テストの結果 words\r\n"_s));
+        EXPECT_TRUE(Text().startsWith(u"行0 "_s + replacement));
         Open(replaced, 12);
         EXPECT_EQ(rows, rowsOf());
     }
