@@ -1,6 +1,7 @@
 // Replace-all of 10,000 hits spread over a 10 MB document, against GNU sed on the same text in
 // UTF-8 in the same run; and a search that misses over 20 MB, against grep -c -F. The editor's
-// replacements each go through the undo store and the row layout, as the user's would.
+// replacements each go through the undo store, as the user's would, and the rows are laid out
+// once for them all.
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "platform/beep.h"
@@ -14,22 +15,27 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-// Lines of about 70 units; every line whose number is a multiple of step holds the word テスト.
-QString MakeText(qsizetype units, int step)
+// Lines of about 50 units; hits of the lines, spread evenly, hold the word テスト.
+QString MakeText(qsizetype units, int hits)
 {
+    const QString hitLine = u"打ち合わせのテスト結果を送ります。 minutes of the meeting, agenda\r\n"_s;
+    const QString line = u"打ち合わせの議事録を送ります。 minutes of the meeting and agenda\r\n"_s;
+    const qsizetype lines = units / line.size();
+    const qsizetype step = hits > 0 ? std::max<qsizetype>(1, lines / hits) : lines + 1;
     QString text;
     text.reserve(units + 100);
-    int line = 0;
-    while (text.size() < units) {
-        text += (line % step == 0) ? u"打ち合わせのテスト結果を送ります。 minutes of the meeting, agenda\r\n"_s
-                                   : u"打ち合わせの議事録を送ります。 minutes of the meeting and agenda\r\n"_s;
-        ++line;
+    int placed = 0;
+    for (qsizetype i = 0; text.size() < units; ++i) {
+        const bool hit = placed < hits && i % step == 0;
+        text += hit ? hitLine : line;
+        placed += hit ? 1 : 0;
     }
     return text;
 }
@@ -42,10 +48,10 @@ std::unique_ptr<CTesmoDoc> MakeDocument(const QString& text)
     return doc;
 }
 
-// 10 MB of UTF-16 is 5 M units; 10,000 hits among about 75,000 lines.
+// 10 MB of UTF-16 is 5 M units; 10,000 hits among about 105,000 lines.
 const QString& ReplaceText()
 {
-    static const QString text = MakeText(5 * 1024 * 1024, 7);
+    static const QString text = MakeText(5 * 1024 * 1024, 10'000);
     return text;
 }
 
@@ -100,7 +106,7 @@ BENCHMARK(BM_SedReplaceAll)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 const QString& MissText()
 {
-    static const QString text = MakeText(10 * 1024 * 1024, 1 << 30);
+    static const QString text = MakeText(10 * 1024 * 1024, 0);
     return text;
 }
 

@@ -2,7 +2,9 @@
 // against QPlainTextEdit holding the same text in the same run: a typed half-width and a typed
 // full-width character, Enter (the paragraph splits) and Backspace after each (the text stays as
 // it was). Every press is timed on its own; the figures are the median and the worst press of
-// each side, which must fit a 16 ms frame.
+// each side, which must fit a 16 ms frame. On a shared machine the worst wall-clock press is
+// mostly the time the thread waited for a core, so the worst press in the thread's own CPU time
+// is given beside it: the work a press costs.
 //
 // The text is mail-like paragraphs of English with some Japanese, laid out at the widest wrap
 // column, so that 20 M units stay within the editor's row limit. KORVI_KEYS_BENCH_ROUNDS sets the
@@ -22,6 +24,7 @@
 #include <QTextCursor>
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -87,8 +90,16 @@ int Rounds()
     return asked > 0 ? asked : 100;
 }
 
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 struct PressTimes {
     std::vector<double> ms;
+    double worstCpuMs = 0;
     double Median()
     {
         if (ms.empty())
@@ -113,10 +124,12 @@ PressTimes PressRounds(QWidget& widget, QWidget& viewport)
     for (int r = 0; r < Rounds(); ++r) {
         for (const Press& press : Round()) {
             clock.start();
+            const double cpuStart = ThreadCpuMs();
             QKeyEvent event(QEvent::KeyPress, press.key, Qt::NoModifier, press.text);
             QApplication::sendEvent(&widget, &event);
             viewport.repaint();
             times.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+            times.worstCpuMs = std::max(times.worstCpuMs, ThreadCpuMs() - cpuStart);
         }
     }
     return times;
@@ -128,6 +141,7 @@ void Report(benchmark::State& state, const char* side, PressTimes& times)
     state.counters[name + "_median_ms"] = times.Median();
     state.counters[name + "_worst_ms"] = times.Worst();
     state.counters[name + "_over_16ms"] = times.OverFrame();
+    state.counters[name + "_worst_cpu_ms"] = times.worstCpuMs;
 }
 
 std::unique_ptr<CTesmoDoc> LoadDocument(const QString& text)

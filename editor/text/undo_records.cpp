@@ -28,23 +28,16 @@ const char16_t* CTesmoRD::DataOf(const UndoRecord& record) const
 void CTesmoRD::DropOldest(int k)
 {
     // The copies are stacked in record order, so everything up to the end of the last dropped
-    // copy goes, and what follows moves to the start of the area.
-    std::uint32_t end = 0;
+    // copy goes.
     for (int i = 0; i <= k; ++i) {
-        const UndoRecord& r = m_records[i];
+        const UndoRecord& r = At(i);
         if (r.dataOffset != UndoNoData)
-            end = r.dataOffset + 2 * r.length;
+            m_dataStart = r.dataOffset + 2 * r.length;
     }
-    if (end > 0) {
-        std::memmove(m_data.get(), m_data.get() + end / 2, m_dataUsed - end);
-        m_dataUsed -= end;
-    }
-    std::move(m_records.begin() + k + 1, m_records.begin() + m_count, m_records.begin());
+    m_first += k + 1;
     m_count -= k + 1;
-    for (int i = 0; i < m_count; ++i) {
-        if (m_records[i].dataOffset != UndoNoData)
-            m_records[i].dataOffset -= end;
-    }
+    if (m_count == 0)
+        Clear();
 }
 
 int CTesmoRD::MakeRoom(std::uint32_t needed)
@@ -53,27 +46,44 @@ int CTesmoRD::MakeRoom(std::uint32_t needed)
         return 0;
     if (m_count == UndoRecordSlots)
         DropOldest(0);
-    std::uint32_t room = m_dataCapacity - m_dataUsed;
-    if (room >= needed)
-        return 1;
-    for (int k = 0; k < m_count; ++k) {
-        const UndoRecord& r = m_records[k];
-        if (r.dataOffset == UndoNoData)
-            continue;
-        room += 2 * r.length;
-        if (room >= needed) {
-            DropOldest(k);
-            return 1;
+    std::uint32_t room = m_dataCapacity - DataUsed();
+    if (room < needed) {
+        int k = 0;
+        for (; k < m_count; ++k) {
+            const UndoRecord& r = At(k);
+            if (r.dataOffset == UndoNoData)
+                continue;
+            room += 2 * r.length;
+            if (room >= needed)
+                break;
         }
+        if (k < m_count)
+            DropOldest(k);
+        else
+            Clear();  // Not reached: needed fits the whole area, and every used byte belongs to a record.
     }
-    // Not reached: needed fits the whole area, and every used byte belongs to a record.
-    Clear();
+    // The new record and its copy go behind the others: at the ends of the areas the kept ones
+    // move back to their starts.
+    if (m_first + m_count == int(m_records.size())) {
+        std::copy(m_records.begin() + m_first, m_records.begin() + m_first + m_count, m_records.begin());
+        m_first = 0;
+    }
+    if (m_dataUsed + needed > m_dataCapacity) {
+        std::memmove(m_data.get(), m_data.get() + m_dataStart / 2, m_dataUsed - m_dataStart);
+        for (int i = 0; i < m_count; ++i) {
+            UndoRecord& r = m_records[std::size_t(m_first + i)];
+            if (r.dataOffset != UndoNoData)
+                r.dataOffset -= m_dataStart;
+        }
+        m_dataUsed -= m_dataStart;
+        m_dataStart = 0;
+    }
     return 1;
 }
 
 void CTesmoRD::Append(std::uint32_t kind, std::uint32_t position, std::uint32_t length, const char16_t* copy)
 {
-    UndoRecord& r = m_records[m_count++];
+    UndoRecord& r = m_records[std::size_t(m_first + m_count++)];
     r = UndoRecord{kind, position, length, UndoNoData};
     if (copy) {
         r.dataOffset = m_dataUsed;
@@ -86,14 +96,18 @@ void CTesmoRD::Pop()
 {
     if (m_count == 0)
         return;
-    const UndoRecord& r = m_records[--m_count];
+    const UndoRecord& r = At(--m_count);
     if (r.dataOffset != UndoNoData)
         m_dataUsed = r.dataOffset;
+    if (m_count == 0)
+        Clear();
 }
 
 void CTesmoRD::Clear()
 {
+    m_first = 0;
     m_count = 0;
+    m_dataStart = 0;
     m_dataUsed = 0;
 }
 

@@ -63,20 +63,28 @@ public:
     int Count() const { return m_count; }
     bool Empty() const { return m_count == 0; }
     // Record i, 0 the oldest; Top() the newest (the store must not be empty).
-    const UndoRecord& At(int i) const { return m_records[i]; }
-    const UndoRecord& Top() const { return m_records[m_count - 1]; }
-    // The saved copy of a record with data (length units).
+    const UndoRecord& At(int i) const { return m_records[std::size_t(m_first + i)]; }
+    const UndoRecord& Top() const { return At(m_count - 1); }
+    // The saved copy of a record with data (length units); valid until the next MakeRoom.
     const char16_t* DataOf(const UndoRecord& record) const;
-    std::uint32_t DataUsed() const { return m_dataUsed; }
+    // Bytes the kept copies take.
+    std::uint32_t DataUsed() const { return m_dataUsed - m_dataStart; }
     std::uint32_t DataCapacity() const { return m_dataCapacity; }
 
 private:
-    // Drops records 0..k at once, moving the data behind them to the start of the area.
+    // Drops records 0..k at once.
     void DropOldest(int k);
 
-    std::array<UndoRecord, UndoRecordSlots> m_records{};
+    // A full store drops its oldest record for every new one (replace-all records thousands):
+    // a drop only moves where the records and the copies begin; they move back to the start of
+    // their areas once the ends are reached, so a record costs no move of all the others.
+    std::array<UndoRecord, 2 * UndoRecordSlots> m_records{};
+    int m_first = 0;
     int m_count = 0;
     std::unique_ptr<char16_t[]> m_data;
+    // The kept copies lie in bytes [m_dataStart, m_dataUsed) of the area; records keep their
+    // offsets from its start.
+    std::uint32_t m_dataStart = 0;
     std::uint32_t m_dataUsed = 0;
     std::uint32_t m_dataCapacity;
 };

@@ -163,24 +163,29 @@ bool StartKeywordSet(WordFinder& finder, const KeywordSet& set)
 }
 
 // Calls found(start, length) for every URL in text[0..n): a scheme (ASCII letters without case)
-// and what MeasureUrlToken takes from it.
+// and what MeasureUrlToken takes from it. Every scheme ends with its colon, so only the places
+// before a colon are compared: every paint looks for URLs in all the text it paints.
+static_assert(std::all_of(EditorUrlSchemes.begin(), EditorUrlSchemes.end(),
+                          [](std::u16string_view scheme) { return !scheme.empty() && scheme.back() == u':'; }));
+
 template <typename Found>
 void ForEachUrl(const char16_t* text, std::uint32_t n, Found&& found)
 {
+    const QStringView all(text, qsizetype(n));
     for (const std::u16string_view scheme : EditorUrlSchemes) {
         const auto schemeLength = std::uint32_t(scheme.size());
-        for (std::uint32_t i = 0; i + schemeLength <= n;) {
-            if (!EqualUnits(text + i, scheme.data(), schemeLength, false)) {
-                ++i;
+        if (schemeLength > n)
+            continue;
+        std::uint32_t open = 0;  // URLs found before end here
+        for (qsizetype colon = all.indexOf(u':', schemeLength - 1); colon >= 0; colon = all.indexOf(u':', colon + 1)) {
+            const std::uint32_t i = std::uint32_t(colon) + 1 - schemeLength;
+            if (i < open || !EqualUnits(text + i, scheme.data(), schemeLength, false))
                 continue;
-            }
             const auto length = std::uint32_t(MeasureUrlToken(text + i, qsizetype(n - i)));
-            if (length == 0) {
-                ++i;
+            if (length == 0)
                 continue;
-            }
             found(i, length);
-            i += length;
+            open = i + length;
         }
     }
 }

@@ -6,6 +6,7 @@
 
 #include "editor/document/tesmo_doc.h"
 #include "editor/search/text_match.h"
+#include "editor/text/buffer_edits.h"
 #include "editor/text/undo_records.h"
 #include "foundation/frame_settings.h"
 #include "foundation/keyword_search.h"
@@ -377,16 +378,45 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
     std::unique_ptr<StopClickWatch> watch;
     if (m_findDialog)
         watch = std::make_unique<StopClickWatch>(m_findDialog);
+    CTesmoDoc& doc = Document();
+    const auto* units = reinterpret_cast<const char16_t*>(state.replaceText.utf16());
+    const auto unitCount = std::uint32_t(state.replaceText.size());
     int count = 0;
     std::uint32_t hit = 0;
     std::uint32_t length = 0;
+    // The replacements change the text one after the other, each recorded for undo as the user's
+    // own replacement would be; the rows are laid out once for all of them, before anything may
+    // paint them (a poll for the cancelling click lets the window paint).
+    EditRun run;
+    std::uint32_t caret = 0;
     // Each search starts behind the text just inserted: it is never searched again.
     std::int64_t next = m_findRange.active ? m_findRange.start : 0;
     while (SearchFromCaret(state.findText, true, false, next, true, hit, length)) {
-        ReplaceSelectionWith(hit, length, state.replaceText);
-        next = std::int64_t(hit) + state.replaceText.size();
+        // Room first, so that a text that cannot grow loses no deleted occurrence. A block that
+        // moves tells the views, which read the rows: they are laid out before.
+        if (unitCount > length) {
+            const std::uint64_t needed = std::uint64_t(doc.TextLength()) + unitCount - length;
+            if (needed + 2 >= doc.Text().Capacity())
+                LayOutRun(run);
+            if (!EnsureTextRoom(doc.Text(), needed, &doc))
+                break;
+        }
+        if (doc.RecordEdit(doc.UndoStore(), UndoKindDeleted, hit, length, true) == RecordEditCancelled)
+            break;
+        ReplaceInRun(run, hit, length, units, unitCount);
+        AdjustAnchors(hit, -std::int64_t(length));
+        if (unitCount > 0) {
+            AdjustAnchors(hit, unitCount);
+            doc.RecordEdit(doc.UndoStore(), UndoKindInserted, hit, unitCount, true);
+        }
+        if (m_findRange.active)
+            m_findRange.end = std::uint32_t(std::max<std::int64_t>(
+                m_findRange.start, std::int64_t(m_findRange.end) + std::int64_t(unitCount) - std::int64_t(length)));
+        caret = hit + unitCount;
+        next = caret;
         ++count;
         if (watch && count % kStopPollEvery == 0) {
+            LayOutRun(run);
             QCoreApplication::processEvents();
             if (watch->pressed) {
                 watch->pressed = false;
@@ -396,6 +426,12 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
         }
     }
     watch.reset();
+    LayOutRun(run);
+    if (count > 0) {
+        doc.SetModifiedFlag(true);
+        MoveCaretToOffset(caret);
+        Redraw();
+    }
     if (count == 0) {
         state.found = 0;
         platform::RefusalBeep();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -117,16 +118,6 @@ std::uint32_t EditorTextLayout::CharUnits(std::uint32_t offset) const
     return 1;
 }
 
-bool EditorTextLayout::MayHang(char16_t unit) const
-{
-    return (WordWrap() && unit == UnitBlank) || (LineBreakRules() && m_hanging.test(unit));
-}
-
-int EditorTextLayout::NoEndWidth(char16_t unit) const
-{
-    return LineBreakRules() && m_noRowEnd.test(unit) ? Classes().Width(unit) : 0;
-}
-
 std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
 {
     const std::uint32_t len = m_doc.TextLength();
@@ -141,6 +132,8 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
     const auto wrap = std::int64_t(m_wrapColumn);
     const auto tab = std::int64_t(m_tabWidth);
     const bool wordWrap = WordWrap();
+    // The hanging and no-row-end tests of every unit, without a call or a range check each.
+    const bool lineRules = LineBreakRules();
 
     std::int64_t col = 0;
     std::uint32_t p = rowStart;
@@ -159,10 +152,10 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
         }
         if (col >= wrap + 1)
             break;
-        const bool hangs = MayHang(unit);
+        const bool hangs = (wordWrap && unit == UnitBlank) || (lineRules && m_hanging[unit]);
         if (col == wrap && !hangs)
             break;
-        const int noEnd = NoEndWidth(unit);
+        const int noEnd = lineRules && m_noRowEnd[unit] ? classes.Width(unit) : 0;
         if ((noEnd == 2 && col == wrap - 2) || (noEnd == 1 && col == wrap - 1))
             break;
         if (unit == UnitTab) {
@@ -344,6 +337,12 @@ int EditorTextLayout::CharWidthAt(std::uint32_t offset) const
 std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t d, std::uint32_t startOffset,
                                          std::uint32_t startRow)
 {
+    return RelayoutChanged(d > 0 ? editOffset + std::uint32_t(d) : editOffset, d, startOffset, startRow);
+}
+
+std::uint32_t EditorTextLayout::RelayoutChanged(std::uint32_t unchangedFrom, std::int64_t d, std::uint32_t startOffset,
+                                                std::uint32_t startRow)
+{
     if (SettingsChangingFlag) {
         // A settings reload lays every view out again: that is no change of the text.
         SettingsChangingFlag = 0;
@@ -360,7 +359,8 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
             OnRowCountChanged();
         return len;
     }
-    if (d < 0 && editOffset == startOffset && editOffset == len) {
+    // Everything from the first row laid out again is gone: the rows before it stay.
+    if (d < 0 && startOffset >= len) {
         m_doc.SetRowCount(startRow);
         if (oldCount != m_doc.RowCount())
             OnRowCountChanged();
@@ -372,9 +372,8 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
     std::int64_t resync = -1;
     std::int64_t oldResyncRow = -1;
     if (oldCount < RowTableMaximum) {
-        const std::uint32_t from = d > 0 ? editOffset + std::uint32_t(d) : editOffset;
         std::uint32_t e = len;
-        for (std::uint32_t q = from; q + 1 < len; ++q) {
+        for (std::uint32_t q = unchangedFrom; q + 1 < len; ++q) {
             if (UnitAt(q) == UnitCr && UnitAt(q + 1) == UnitLf) {
                 e = q + 2;
                 break;
@@ -415,36 +414,46 @@ std::uint32_t EditorTextLayout::Relayout(std::uint32_t editOffset, std::int64_t 
         start = std::uint32_t(next);
     }
 
+    // The old rows behind the resync stay in the document's table: they move there (when the
+    // number of rows before them changed) and shift by d, so a key costs the rows of its
+    // paragraph and one pass over those behind it, not a copy of them out and back.
     std::uint32_t changedUpTo = len;
+    std::uint32_t tailFrom = 0;
+    std::uint32_t tailCount = 0;
     if (endedAtResync) {
-        const auto k = std::uint32_t(oldResyncRow);
-        if (row == k)
+        tailFrom = std::uint32_t(oldResyncRow);
+        if (row == tailFrom)
             changedUpTo = std::uint32_t(resync);
-        const std::uint16_t* oldFlags = m_doc.RowFlags();
-        for (std::uint32_t old = k; old < oldCount; ++old) {
-            if (row >= RowTableMaximum) {
-                full = true;
-                break;
-            }
-            work.starts[row] = std::uint32_t(std::int64_t(oldStarts[old]) + d);
-            work.flags[row] = oldFlags[old];
-            ++row;
-        }
+        tailCount = std::min(oldCount - tailFrom, RowTableMaximum - row);
+        full = tailCount < oldCount - tailFrom;
     }
     if (full)
         MessageBoxByStringId(TooManyRowsStringId, platform::MB_OK);
 
-    const int grown = m_doc.EnsureRowCapacity(row);
+    const std::uint32_t total = row + tailCount;
+    const int grown = m_doc.EnsureRowCapacity(total);
     if (grown == RowsGrown || grown == RowsNoMemory)
         m_doc.UpdateAllViews(UpdateHintRebind);
     if (grown == RowsNoMemory || grown == RowsTooMany) {
         MessageBoxByStringId(grown == RowsNoMemory ? OutOfMemoryStringId : TooManyRowsStringId, platform::MB_OK);
         return len;
     }
-    m_doc.SetRowCount(row);
-    std::copy(work.starts.get() + firstRow, work.starts.get() + row, m_doc.RowStarts() + firstRow);
-    std::copy(work.flags.get() + firstRow, work.flags.get() + row, m_doc.RowFlags() + firstRow);
-    if (row != oldCount)
+    std::uint32_t* starts = m_doc.RowStarts();
+    std::uint16_t* flags = m_doc.RowFlags();
+    if (tailCount > 0) {
+        if (row != tailFrom) {
+            std::memmove(starts + row, starts + tailFrom, tailCount * sizeof(std::uint32_t));
+            std::memmove(flags + row, flags + tailFrom, tailCount * sizeof(std::uint16_t));
+        }
+        if (d != 0) {
+            for (std::uint32_t i = row; i < total; ++i)
+                starts[i] = std::uint32_t(std::int64_t(starts[i]) + d);
+        }
+    }
+    m_doc.SetRowCount(total);
+    std::copy(work.starts.get() + firstRow, work.starts.get() + row, starts + firstRow);
+    std::copy(work.flags.get() + firstRow, work.flags.get() + row, flags + firstRow);
+    if (total != oldCount)
         OnRowCountChanged();
     return changedUpTo;
 }
@@ -655,5 +664,51 @@ LaidOutEdit EditorTextLayout::DeleteLaidOut(std::uint32_t offset, std::uint32_t 
     result.firstRow = startRow;
     result.changedUpTo = Relayout(offset, -std::int64_t(count), std::min(startOffset, length), startRow);
     MoveMarksAfterDelete(offset, count);
+    return result;
+}
+
+bool EditorTextLayout::ReplaceInRun(EditRun& run, std::uint32_t offset, std::uint32_t count, const char16_t* units,
+                                    std::uint32_t n)
+{
+    const std::uint32_t len = m_doc.TextLength();
+    offset = std::min(offset, len);
+    count = std::min(count, len - offset);
+    if (!run.any) {
+        // The rows still are those of the text before the run: the first edit decides where the
+        // laying out begins, the later ones lie behind it.
+        run.any = true;
+        run.firstRow = std::min(RelayoutStartRow(offset, count, true), RelayoutStartRow(offset, n, false));
+        run.firstRowStart = RowStartOffset(run.firstRow);
+    }
+    std::uint32_t length = len;
+    if (count > 0) {
+        DropMarksBeforeDelete(offset, count);
+        DeleteFromBuffer(m_doc.Text(), length, offset, count);
+        m_doc.SetTextLength(length);
+        MoveMarksAfterDelete(offset, count);
+        run.d -= count;
+    }
+    run.unchangedFrom = offset;
+    if (n == 0)
+        return true;
+    if (!InsertIntoBuffer(m_doc.Text(), length, offset, units, n, &m_doc))
+        return false;
+    m_doc.SetTextLength(length);
+    MoveMarksAfterInsert(offset, units, n);
+    run.d += n;
+    run.unchangedFrom = offset + n;
+    return true;
+}
+
+LaidOutEdit EditorTextLayout::LayOutRun(EditRun& run)
+{
+    LaidOutEdit result;
+    if (!run.any)
+        return result;
+    result.applied = true;
+    result.firstRow = run.firstRow;
+    result.changedUpTo = RelayoutChanged(std::min(run.unchangedFrom, m_doc.TextLength()), run.d,
+                                         std::min(run.firstRowStart, m_doc.TextLength()), run.firstRow);
+    run = EditRun{};
     return result;
 }

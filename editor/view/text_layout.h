@@ -38,6 +38,16 @@ struct TextCell {
     int row = 0;
 };
 
+// A run of replacements laid out once when it ends (replace-all): the rows from firstRow were
+// laid out for the text before the run; behind unchangedFrom the text is the old text moved by d.
+struct EditRun {
+    bool any = false;
+    std::uint32_t firstRow = 0;
+    std::uint32_t firstRowStart = 0;
+    std::uint32_t unchangedFrom = 0;
+    std::int64_t d = 0;
+};
+
 // What laying out an edit gives the window for its repaint: the first row laid out again and the
 // offset up to which rows changed (the text length when the rows behind the edit moved).
 struct LaidOutEdit {
@@ -101,6 +111,9 @@ public:
     // editOffset, from startOffset, which begins row startRow. Returns the offset up to which rows
     // changed, or the text length when every later row moved.
     std::uint32_t Relayout(std::uint32_t editOffset, std::int64_t d, std::uint32_t startOffset, std::uint32_t startRow);
+    // The same, where the text from unchangedFrom on is the old text moved by d.
+    std::uint32_t RelayoutChanged(std::uint32_t unchangedFrom, std::int64_t d, std::uint32_t startOffset,
+                                  std::uint32_t startRow);
     // The whole text from row 0.
     std::uint32_t RelayoutAll();
     // Where a word that an edit at offset may pull onto an earlier row begins (see the .cpp).
@@ -122,6 +135,16 @@ public:
     LaidOutEdit InsertLaidOut(std::uint32_t offset, const char16_t* units, std::uint32_t n);
     LaidOutEdit DeleteLaidOut(std::uint32_t offset, std::uint32_t count);
 
+    // ---- A run of replacements, each at or behind the end of the one before: the text and the
+    // marks change at once, the rows when the run is laid out, in one pass over what it changed
+    // (laying out after each replacement would walk the rows behind it every time). Between the
+    // two nothing may read the rows.
+    // Replaces count units at offset by units[0..n); false when the text cannot grow (the message
+    // was shown; the count units are deleted then).
+    bool ReplaceInRun(EditRun& run, std::uint32_t offset, std::uint32_t count, const char16_t* units, std::uint32_t n);
+    // Lays out the rows the run changed and starts it afresh; as Relayout, what changed.
+    LaidOutEdit LayOutRun(EditRun& run);
+
 protected:
     // The document's text changed (first step of every re-layout but the one that a settings
     // reload spares). The window refreshes its character count and tells the frame's plug-ins.
@@ -136,8 +159,6 @@ private:
     std::uint32_t CharUnits(std::uint32_t offset) const;
     // Columns from rowStart to offset, tabs expanded.
     int ColumnInRow(std::uint32_t rowStart, std::uint32_t offset) const;
-    bool MayHang(char16_t unit) const;
-    int NoEndWidth(char16_t unit) const;
 
     CTesmoDoc& m_doc;
     std::uint32_t m_wrapColumn = 80;

@@ -16,8 +16,16 @@
 
 #include <QString>
 #include <array>
+#include <cstdlib>
 #include <utility>
 #include <vector>
+
+// The reallocation of a document made with it fails while failAllocations is set.
+inline bool failAllocations = false;
+inline void* MaybeFailingReallocate(void* block, std::size_t bytes)
+{
+    return failAllocations ? nullptr : std::realloc(block, bytes);
+}
 
 using namespace Qt::StringLiterals;
 

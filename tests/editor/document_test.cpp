@@ -5,15 +5,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-bool failAllocations = false;
-void* MaybeFailingReallocate(void* block, std::size_t bytes)
-{
-    return failAllocations ? nullptr : std::realloc(block, bytes);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 TEST_F(DocumentTest, NewDocumentIsEmptyWithItsTablesAndStoresAndTheHandedAccount)
 {

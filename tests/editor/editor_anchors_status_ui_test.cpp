@@ -25,12 +25,6 @@ const char16_t* Units(const QString& text)
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-bool failGrowth = false;
-void* MaybeFailingReallocate(void* block, std::size_t bytes)
-{
-    return failGrowth ? nullptr : std::realloc(block, bytes);
-}
-
 // Records the commands given to the macro recorder, keeps documents "in use", and notes a
 // document destroyed.
 class CloseNeighbours : public FakeNeighbours {
@@ -154,9 +148,9 @@ TEST_F(EditorAnchorsStatusTest, ReplacingTheWholeTextWithoutMemoryKeepsTheOldTex
     window_->InsertText(0, u"x", 1, true, false);
     doc_->RecordEdit(doc_->UndoStore(), UndoKindInserted, 0, 1, true);
     const QString large(qsizetype(TextBufferGrowthStep) * 2, u'字');
-    failGrowth = true;
+    failAllocations = true;
     window_->ReplaceAllText(Units(large), std::uint32_t(large.size()), true, false, true, 0);
-    failGrowth = false;
+    failAllocations = false;
     EXPECT_EQ(Text(), u"x"_s + old);
     EXPECT_FALSE(doc_->UndoStore().Empty());
     EXPECT_EQ(boxes_.texts().size(), 1);

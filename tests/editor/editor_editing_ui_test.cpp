@@ -31,12 +31,6 @@ const char16_t* Units(const QString& text)
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
-bool failGrowth = false;
-void* MaybeFailingReallocate(void* block, std::size_t bytes)
-{
-    return failGrowth ? nullptr : std::realloc(block, bytes);
-}
-
 // The main window's message view with its document in edit mode.
 class MessageViewHost : public EditorViewHost {
 public:
@@ -596,12 +590,12 @@ TEST_F(EditorEditingTest, TextThatCannotGrowIsRefusedWithItsMessage)
         SCOPED_TRACE("no memory");
         const QString full(qsizetype(TextBufferGrowthStep - 3), u'字');
         Open(full, nullptr, &MaybeFailingReallocate);
-        failGrowth = true;
+        failAllocations = true;
         CaretTo(5);
         SetClipboard(u"追加"_s);
         window_->Paste();
         EXPECT_EQ(Type(u"追加"_s), 0);
-        failGrowth = false;
+        failAllocations = false;
         EXPECT_EQ(Text(), full);
         EXPECT_EQ(CaretOffset(), 5u);
         EXPECT_TRUE(doc_->UndoStore().Empty());

@@ -5,9 +5,11 @@
 #include "editor/view/fr_dialog_window.h"
 #include "editor/view/tesmo_ev_window.h"
 
+#include "editor/text/text_buffer.h"
 #include "editor/text/undo_replay.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "rules/search/find_replace_maneger_a.h"
 
 #include "document_fixture.h"
@@ -163,6 +165,93 @@ TEST_F(EditorFindTest, ReplaceAllStaysInsideTheRangeAndItsEndFollows)
     EXPECT_EQ(window_->ReplaceAll(u"xyz"_s, u"q"_s, false), 2);
     EXPECT_EQ(Text(), u"ab q q ab"_s);
     EXPECT_EQ(window_->SearchRange().end, 6u);
+}
+
+// The rows are laid out once for a whole run of replacements, and again before each look for the
+// cancelling click (the dialog is open) and before the text's block grows (the views read the
+// rows then): they must be the rows of the same text laid out afresh.
+TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
+{
+    const QString replacement = u"試験\r\n"_s + QString(70, u'長');
+    QString text;
+    QString replaced;
+    for (int i = 0; i < 400; ++i) {
+        text += u"行%1 テストの結果 words\r\n"_s.arg(i);
+        replaced += u"行%1 "_s.arg(i) + replacement + u"の結果 words\r\n"_s;
+    }
+    ASSERT_GT(replaced.size(), qsizetype(TextBufferGrowthStep));
+    const auto rowsOf = [this] {
+        const CTesmoDoc& doc = *doc_;
+        return std::vector<std::uint32_t>(doc.RowStarts(), doc.RowStarts() + doc.RowCount());
+    };
+    for (const bool dialog : {false, true}) {
+        SCOPED_TRACE(dialog ? "from the dialog" : "without the dialog");
+        Open(text, 12);
+        if (dialog)
+            window_->OpenFindDialog(true);
+        ASSERT_EQ(window_->ReplaceAll(u"テスト"_s, replacement, false), 400);
+        ASSERT_EQ(Text(), replaced);
+        const std::vector<std::uint32_t> rows = rowsOf();
+        EXPECT_EQ(window_->CaretOffset(), std::uint32_t(replaced.lastIndexOf(u"の結果"_s)));
+        // The last replacement is undone first.
+        UndoEdit(window_->WindowEdits());
+        UndoEdit(window_->WindowEdits());
+        EXPECT_TRUE(Text().endsWith(u"行399 テストの結果 words\r\n"_s));
+        EXPECT_TRUE(Text().startsWith(u"行0 "_s + replacement));
+        Open(replaced, 12);
+        EXPECT_EQ(rows, rowsOf());
+    }
+}
+
+// A replacement the text has no room for is not begun: the occurrence stays whole, the count
+// is of the replacements made, and each of those is undone on its own.
+TEST_F(EditorFindTest, ReplaceAllStopsAtTheFirstReplacementTheTextCannotGrowFor)
+{
+    QString text;
+    for (int i = 0; i < 10; ++i)
+        text += u"ab "_s;
+    text += QString(32700 - text.size(), u'-');
+    Open(u""_s);
+    window_.reset();
+    doc_ = CTesmoDoc::Create(DocumentTemplate::Composition, &MaybeFailingReallocate);
+    ASSERT_TRUE(doc_);
+    SetText(*doc_, text);
+    window_ = std::make_unique<CTesmoEV>(*doc_);
+    window_->resize(800, 600);
+    window_->BindDocumentState(true);
+    const QString replacement = u"abcdefghijklmnop"_s;
+    const int growth = int(replacement.size()) - 2;
+    const int fits = (int(doc_->Text().Capacity()) - 2 - int(text.size())) / growth;
+    ASSERT_GT(fits, 0);
+    ASSERT_LT(fits, 10);
+
+    failAllocations = true;
+    const int count = window_->ReplaceAll(u"ab"_s, replacement, false);
+    failAllocations = false;
+    EXPECT_EQ(count, fits);
+    QString expected = text;
+    for (int i = 0; i < fits; ++i)
+        expected.replace(i * int(replacement.size() + 1), 2, replacement);
+    EXPECT_EQ(Text(), expected);
+    EXPECT_EQ(boxes_.texts(),
+              (QStringList{QString::fromUtf16(OutOfMemoryBoxText), QString::number(fits) + u" 回置換しました。"_s}));
+    UndoEdit(window_->WindowEdits());
+    UndoEdit(window_->WindowEdits());
+    EXPECT_EQ(Text(), expected.replace((fits - 1) * int(replacement.size() + 1), replacement.size(), u"ab"_s));
+}
+
+// An occurrence too long for the undo store asks whether to go on without undo; "no" ends the
+// run there, and that occurrence is neither replaced nor counted.
+TEST_F(EditorFindTest, ReplaceAllEndsWhereTheUserWillNotGoOnWithoutUndo)
+{
+    const ScopedSetting<quint16> regex{TheFindReplaceManegerA().regularExpression, 1};
+    const QString longRun(40000, u'-');
+    Open(u"a-b"_s + longRun + u"c-d"_s);
+    boxes_.queueAnswer(platform::IDNO);
+    EXPECT_EQ(window_->ReplaceAll(u"-+"_s, u"="_s, false), 1);
+    EXPECT_EQ(Text(), u"a=b"_s + longRun + u"c-d"_s);
+    ASSERT_EQ(boxes_.count(), 2);
+    EXPECT_EQ(boxes_.texts().last(), u"1 回置換しました。"_s);
 }
 
 TEST_F(EditorFindTest, EachReplacementIsUndoneOnItsOwn)

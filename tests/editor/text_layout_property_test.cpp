@@ -1,5 +1,6 @@
 // Long random runs of insertions and deletions (Japanese and English words, blanks, hanging and
-// opening punctuation, tabs, line breaks, surrogate pairs). After every edit the rows that the
+// opening punctuation, tabs, line breaks, surrogate pairs), some of them in runs laid out once at
+// their end, as replace-all lays out its replacements. After every edit (or run) the rows that the
 // re-layout left in the document must equal the rows of the same text laid out from its first
 // character, and the marks must still mark what they marked: each line mark and the tag-jump
 // line its line (followed by line number in a model of its own), each marked string its text.
@@ -86,11 +87,10 @@ public:
                 MarkRandomStrings();
             if (random_() % 8 == 0)
                 MarkRandomLines();
-            const std::size_t len = text_.size();
-            if (len == 0 || random_() % 100 < (len < 600 ? 62 : 40))
-                Insert();
+            if (random_() % 6 == 0)
+                ReplaceRun();
             else
-                Delete();
+                Edit(nullptr, 0);
             CheckRows();
             CheckMarks();
             if (testing::Test::HasFailure())
@@ -101,11 +101,32 @@ public:
 private:
     std::uint32_t Below(std::size_t n) { return std::uint32_t(random_() % n); }
 
-    // A random offset that does not split a line break or a surrogate pair.
-    std::uint32_t BoundaryOffset()
+    // One insertion or deletion at or behind floor, laid out at once or left to run; returns the
+    // end of what it inserted (or where it deleted).
+    std::uint32_t Edit(EditRun* run, std::uint32_t floor)
     {
-        auto offset = Below(text_.size() + 1);
-        if (offset > 0 && offset < text_.size()) {
+        const std::size_t len = text_.size();
+        if (len == 0 || random_() % 100 < (len < 600 ? 62 : 40))
+            return Insert(run, floor);
+        return Delete(run, floor);
+    }
+    // Up to eight edits, each behind the one before, and the rows laid out once behind them.
+    void ReplaceRun()
+    {
+        const std::uint32_t edits = 1 + Below(8);
+        SCOPED_TRACE(testing::Message() << "a run of " << edits);
+        EditRun run;
+        std::uint32_t floor = BoundaryOffset();
+        for (std::uint32_t i = 0; i < edits && !testing::Test::HasFailure(); ++i)
+            floor = Edit(&run, floor);
+        layout_->LayOutRun(run);
+    }
+    // A random offset at or behind floor that does not split a line break or a surrogate pair.
+    std::uint32_t BoundaryOffset(std::uint32_t floor = 0)
+    {
+        floor = std::min<std::uint32_t>(floor, std::uint32_t(text_.size()));
+        auto offset = floor + Below(text_.size() - floor + 1);
+        if (offset > floor && offset < text_.size()) {
             const char16_t before = text_[offset - 1];
             if (before == u'\r' || (before >= 0xD800 && before <= 0xDBFF))
                 --offset;
@@ -121,13 +142,13 @@ private:
         return {line, start};
     }
 
-    void Insert()
+    std::uint32_t Insert(EditRun* run, std::uint32_t floor)
     {
         std::u16string units;
         const std::uint32_t pieces = 1 + Below(random_() % 10 == 0 ? 40 : 6);
         for (std::uint32_t i = 0; i < pieces; ++i)
             units += kPieces[Below(std::size(kPieces))];
-        const std::uint32_t offset = BoundaryOffset();
+        const std::uint32_t offset = BoundaryOffset(floor);
         SCOPED_TRACE(testing::Message() << "insert at " << offset << " of " << text_.size());
 
         // The marked lines: the lines behind the insertion move down with the new line breaks;
@@ -150,20 +171,24 @@ private:
         }
 
         text_.insert(offset, units);
-        const LaidOutEdit edit = layout_->InsertLaidOut(offset, units.data(), std::uint32_t(units.size()));
-        EXPECT_TRUE(edit.applied);
+        const auto n = std::uint32_t(units.size());
+        if (run)
+            EXPECT_TRUE(layout_->ReplaceInRun(*run, offset, 0, units.data(), n));
+        else
+            EXPECT_TRUE(layout_->InsertLaidOut(offset, units.data(), n).applied);
+        return offset + n;
     }
 
-    void Delete()
+    std::uint32_t Delete(EditRun* run, std::uint32_t floor)
     {
-        const std::uint32_t offset = BoundaryOffset();
+        const std::uint32_t offset = BoundaryOffset(floor);
         std::uint32_t end = offset;
         const std::uint32_t characters = random_() % 12 == 0 ? Below(300) : 1 + Below(12);
         for (std::uint32_t i = 0; i < characters; ++i)
             layout_->StepForward(end);
         const std::uint32_t count = end - offset;
         if (count == 0)
-            return;
+            return offset;
         SCOPED_TRACE(testing::Message() << "delete " << count << " at " << offset << " of " << text_.size());
 
         // The deleted line breaks take their lines' marks. From a line's start through a line
@@ -189,8 +214,11 @@ private:
         }
 
         text_.erase(offset, count);
-        const LaidOutEdit edit = layout_->DeleteLaidOut(offset, count);
-        EXPECT_TRUE(edit.applied);
+        if (run)
+            EXPECT_TRUE(layout_->ReplaceInRun(*run, offset, count, nullptr, 0));
+        else
+            EXPECT_TRUE(layout_->DeleteLaidOut(offset, count).applied);
+        return offset;
     }
 
     // The CR before each line (-2 for the first), as the document keeps line marks.
