@@ -20,7 +20,6 @@
 #include "views/message/update_hints.h"
 #include "views/tree/folder_tree.h"
 
-
 using namespace Qt::StringLiterals;
 
 namespace {

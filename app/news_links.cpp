@@ -14,7 +14,6 @@
 #include "views/tree/folder_tree.h"
 #include "views/tree/folder_tree_model.h"
 
-
 namespace {
 
 // The news accounts whose roots are in the tree, in tree order.

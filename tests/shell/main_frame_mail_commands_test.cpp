@@ -551,8 +551,8 @@ TEST_F(MailCommandsTest, TheAccountPopupsCommandsReachTheTreesAccountItems)
     EXPECT_FALSE(frame->OnAccountMenuCommand(34666));
 
     CurrentAccountIndex = 1;
-    for (const auto& [id, checks] : {std::pair{34517, true}, {34567, true}, {34617, true}, {34516, false},
-                                     {34618, false}}) {
+    for (const auto& [id, checks] :
+         {std::pair{34517, true}, {34567, true}, {34617, true}, {34516, false}, {34618, false}}) {
         bool checked = !checks;
         EXPECT_TRUE(frame->OnUpdateAccountMenuCommand(id, &checked)) << id;
         EXPECT_EQ(checked, checks) << id;
