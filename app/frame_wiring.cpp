@@ -304,11 +304,11 @@ int MailWindowCommandTargets::ReadNextSelectedMessage(int row, QString* text, in
     return list ? list->ReadNextSelectedMessage(row, text, true, item, false) : -1;
 }
 
-QString MailWindowCommandTargets::ViewSelectedText()
+namespace {
+
+// The characters selected in an editing window; empty for a selection of lines or boxes.
+QString SelectedCharacters(CTesmoEV* window)
 {
-    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
-    ViewEditor* editor = view ? view->Editor() : nullptr;
-    auto* window = editor ? dynamic_cast<CTesmoEV*>(editor->Widget()) : nullptr;
     if (!window || !window->SelectionActive() || window->SelectionKind() != SelectionCharacters)
         return {};
     const TextEditPrimitives& edits = window->WindowEdits();
@@ -323,6 +323,14 @@ QString MailWindowCommandTargets::ViewSelectedText()
     QString text(qsizetype(end - start), Qt::Uninitialized);
     edits.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), start, end - start);
     return text;
+}
+
+}  // namespace
+
+QString MailWindowCommandTargets::ViewSelectedText()
+{
+    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+    return EditViewSelectedText(ComposerEditView(view));
 }
 
 std::optional<QString> MailWindowCommandTargets::TreeSelectedFolderPath()
@@ -450,11 +458,79 @@ CTesmoDoc* MailWindowCommandTargets::OpenFileAsComposer(const QString& path)
     return TheAppCommandNeighbours().OpenComposition(path);
 }
 
+CTesmoDoc* MailWindowCommandTargets::ActiveComposerDocument()
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    return compositions ? compositions->ActiveDocument() : nullptr;
+}
+
+QWidget* MailWindowCommandTargets::ComposerViewOf(CTesmoDoc* doc)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    return compositions && doc ? compositions->ViewOf(*doc) : nullptr;
+}
+
+QWidget* MailWindowCommandTargets::ComposerEditView(QWidget* view)
+{
+    auto* tesmoView = qobject_cast<CTesmoView*>(view);
+    ViewEditor* editor = tesmoView ? tesmoView->Editor() : nullptr;
+    return editor ? editor->Widget() : nullptr;
+}
+
+QString MailWindowCommandTargets::EditViewSelectedText(QWidget* editView)
+{
+    return SelectedCharacters(dynamic_cast<CTesmoEV*>(editView));
+}
+
+int MailWindowCommandTargets::ComposerAccount(CTesmoDoc* doc)
+{
+    return doc ? doc->GetEditAccountIndex() : -1;
+}
+
+QString MailWindowCommandTargets::ComposerMessageText(CTesmoDoc* doc, QString* folder, int* item)
+{
+    folder->clear();
+    *item = -1;
+    if (!doc)
+        return {};
+    // A message opened for viewing keeps where it came from; a file from disk has no folder.
+    if (!doc->parentFolderPath.isEmpty() && doc->replyKind == 0) {
+        *folder = doc->parentFolderPath;
+        *item = int(doc->parentRecordNumber);
+    }
+    QString text;
+    doc->GetWholeText(text);
+    return text;
+}
+
 bool MailWindowCommandTargets::IsMailWindowActive()
 {
     if (!app_.mailWindow || !app_.mainFrame || !app_.mainFrame->MdiArea())
         return false;
     return app_.mainFrame->MdiArea()->currentSubWindow() == app_.mailWindow;
+}
+
+QMdiSubWindow* MailWindowCommandTargets::MailWindowFrame()
+{
+    return app_.mailWindow;
+}
+
+void MailWindowCommandTargets::SelectAccountRoot(int account)
+{
+    if (CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr)
+        tree->SelectAccountRoot(account);
+}
+
+void MailWindowCommandTargets::ExpandAccountItem(int account)
+{
+    if (CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr)
+        tree->ExpandAccountItem(account);
+}
+
+void MailWindowCommandTargets::CollapseAccountItem(int account)
+{
+    if (CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr)
+        tree->CollapseAccountItem(account);
 }
 
 MailCommandTargets::Pane MailWindowCommandTargets::FocusedPane()

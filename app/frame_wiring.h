@@ -150,7 +150,17 @@ public:
     int OpenComposerCount() override;
     void CloseComposer(CTesmoDoc* doc) override;
     CTesmoDoc* OpenFileAsComposer(const QString& path) override;
+    CTesmoDoc* ActiveComposerDocument() override;
+    QWidget* ComposerViewOf(CTesmoDoc* doc) override;
+    QWidget* ComposerEditView(QWidget* view) override;
+    QString EditViewSelectedText(QWidget* editView) override;
+    int ComposerAccount(CTesmoDoc* doc) override;
+    QString ComposerMessageText(CTesmoDoc* doc, QString* folder, int* item) override;
     bool IsMailWindowActive() override;
+    QMdiSubWindow* MailWindowFrame() override;
+    void SelectAccountRoot(int account) override;
+    void ExpandAccountItem(int account) override;
+    void CollapseAccountItem(int account) override;
     Pane FocusedPane() override;
     void ActivateListPane() override;
     void StoreMessageBeingEdited() override;

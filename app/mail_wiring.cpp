@@ -43,6 +43,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QThread>
 
 namespace {
@@ -95,6 +96,27 @@ public:
             platform::PostFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(wParam), accountIndex);
         else
             platform::SendFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(wParam), accountIndex);
+    }
+    // The chosen item's command goes to the frame as a menu's does.
+    void TrackAccountMenu(const std::vector<AccountMenuItem>& items, int x, int y, void* window) override
+    {
+        QMenu menu(static_cast<QWidget*>(window));
+        for (const AccountMenuItem& item : items) {
+            if (item.commandId == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* action = menu.addAction(item.text);
+            action->setData(item.commandId);
+            bool checked = false;
+            if (CMainFrame* frame = app_.mainFrame.get(); frame && CMainFrame::IsAccountMenuCommand(item.commandId)) {
+                action->setCheckable(true);
+                frame->OnUpdateAccountMenuCommand(item.commandId, &checked);
+                action->setChecked(checked);
+            }
+        }
+        if (const QAction* chosen = menu.exec(QPoint(x, y)))
+            platform::PostFrameMessage(WM_COMMAND, quintptr(chosen->data().toInt()), 0);
     }
     bool ControlHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier); }
     bool ShiftHeld() override { return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier); }

@@ -20,8 +20,6 @@
 #include "views/message/update_hints.h"
 #include "views/tree/folder_tree.h"
 
-#include <QMdiArea>
-
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -100,8 +98,8 @@ CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool
 
 void ComposeForAutomation(CTesmoApp& app, const QString& text)
 {
-    if (!text.isEmpty() && app.mailWindow && app.mainFrame)
-        app.mainFrame->MdiArea()->setActiveSubWindow(app.mailWindow);
+    if (!text.isEmpty() && app.mainFrame)
+        app.mainFrame->ActivateMailWindow();
     if (MailtoAccountNum > 0 && StartsWithMailto(text) && app.mailWindow && app.mailWindow->Tree())
         app.mailWindow->Tree()->SelectAccountRoot(MailtoAccountNum - 1);
     OpenComposerForMailto(text, QString(), false, true);

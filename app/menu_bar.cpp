@@ -298,6 +298,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
         return Target::Application;
     if ((id >= CMainFrame::ID_NEXT_MARK_FIRST && id <= CMainFrame::ID_PREVIOUS_MARK_LAST))
         return Target::Frame;
+    // ---- The account pop-up
+    if (CMainFrame::IsAccountMenuCommand(id))
+        return Target::Frame;
+    // ---- (end of the account pop-up)
     if (IsViewCommand(id))
         return Target::View;
     // ---- The list's selection commands
@@ -606,6 +610,10 @@ bool MenuBar::Dispatch(int id)
             if (frame->DispatchNavigationCommand(id))
                 break;
             // ---- (end of moving through messages, new mail, focus and joined messages)
+            // ---- The account pop-up
+            if (CMainFrame::IsAccountMenuCommand(id))
+                return frame->OnAccountMenuCommand(id);
+            // ---- (end of the account pop-up)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id))
                 return frame->OnMailCommand(id);
@@ -746,6 +754,12 @@ MenuBar::State MenuBar::CommandState(int id) const
             if (frame->NavigationCommandState(id, &state.enabled, &state.checked))
                 break;
             // ---- (end of moving through messages, new mail, focus and joined messages)
+            // ---- The account pop-up
+            if (CMainFrame::IsAccountMenuCommand(id)) {
+                state.enabled = frame->OnUpdateAccountMenuCommand(id, &state.checked);
+                break;
+            }
+            // ---- (end of the account pop-up)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
                 state.enabled = frame->OnUpdateMailCommand(id, &state.checked);

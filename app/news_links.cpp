@@ -14,8 +14,6 @@
 #include "views/tree/folder_tree.h"
 #include "views/tree/folder_tree_model.h"
 
-#include <QMdiArea>
-
 namespace {
 
 // The news accounts whose roots are in the tree, in tree order.
@@ -69,7 +67,7 @@ bool OpenNewsUrl(CTesmoApp& app, const QString& url)
             if ((selected = SelectGroupOfAccount(*tree, account, group)))
                 break;
     }
-    if (app.mainFrame && app.mailWindow)
-        app.mainFrame->MdiArea()->setActiveSubWindow(app.mailWindow);
+    if (app.mainFrame)
+        app.mainFrame->ActivateMailWindow();
     return selected;
 }

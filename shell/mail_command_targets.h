@@ -9,6 +9,8 @@
 #include <optional>
 
 class CTesmoDoc;
+class QMdiSubWindow;
+class QWidget;
 struct ParsedMessageRecord;
 
 class MailCommandTargets {
@@ -79,10 +81,49 @@ public:
         (void)path;
         return nullptr;
     }
+    // The composition in front (an MDI child's or an edit frame's); null when none is.
+    virtual CTesmoDoc* ActiveComposerDocument() { return nullptr; }
+    // The composition's view, and a composition view's editing window; null for anything else.
+    virtual QWidget* ComposerViewOf(CTesmoDoc* doc)
+    {
+        (void)doc;
+        return nullptr;
+    }
+    virtual QWidget* ComposerEditView(QWidget* view)
+    {
+        (void)view;
+        return nullptr;
+    }
+    // The characters selected in an editing window; empty when none are.
+    virtual QString EditViewSelectedText(QWidget* editView)
+    {
+        (void)editView;
+        return {};
+    }
+    // The account the composition writes from; -1 for none.
+    virtual int ComposerAccount(CTesmoDoc* doc)
+    {
+        (void)doc;
+        return -1;
+    }
+    // The message a composition shows as a plain file: its whole text, the folder it was read
+    // from (empty for a file) and its item there (-1 when unknown).
+    virtual QString ComposerMessageText(CTesmoDoc* doc, QString* folder, int* item)
+    {
+        (void)doc, (void)folder, (void)item;
+        return {};
+    }
 
     // ---- The mail window's commands (the list, the reading view, the history)
     // The frame's active view belongs to the mail window.
     virtual bool IsMailWindowActive() { return false; }
+    // The MDI child that holds the mail window; null before it is made.
+    virtual QMdiSubWindow* MailWindowFrame() { return nullptr; }
+    // The folder tree's account items: the root selected (which makes the account current),
+    // expanded or collapsed.
+    virtual void SelectAccountRoot(int account) { (void)account; }
+    virtual void ExpandAccountItem(int account) { (void)account; }
+    virtual void CollapseAccountItem(int account) { (void)account; }
     // The pane of the mail window that has the keyboard focus.
     enum class Pane { None, Tree, List, ViewEditor, Attachments };
     virtual Pane FocusedPane() { return Pane::None; }
@@ -121,6 +162,9 @@ public:
         return false;
     }
 };
+
+// A composition view's editing window (null for any other widget).
+QWidget* GetComposerEditView(QWidget* view);
 
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).
 MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets);

@@ -29,6 +29,7 @@ class QToolBar;
 class QTimer;
 class QToolBar;
 struct DialupBlock;
+struct FolderPropertyRecord;
 struct StoredMessageNotice;
 
 // The hang-up request of the disconnect command while a session runs; the protocol clients pass
@@ -447,6 +448,20 @@ public:
     // The composition's editing font: the tree's selected folder's with EnableCustomFontForEditting,
     // else the defaults when the account's own font is switched on.
     void ApplyFolderFontToComposer(CTesmoDoc* doc);
+    // The reply commands with a composition in front: a message shown as a plain file is answered
+    // from its own text (the editor's selection quoted, else presetText, else the whole message);
+    // any other composition only beeps. 0 when no composition is in front, else 1.
+    int ReplyFromEditorWindow(int replyAll, const QString* presetText);
+    // One reply composition to the message text, written from the account with the folder's reply
+    // properties; the composition answers item of folder (-1: none). False when the header could
+    // not be parsed or no composition could be opened.
+    bool ReplyToMessage(const QString& text, int replyAll, int account, const FolderPropertyRecord* properties,
+                        const QString& quotedText, const QString& folder, int item);
+    // The account of the composition in front (-1 without one) and its editing window (null).
+    int GetActiveComposerAccount() const;
+    QWidget* GetActiveComposerEditView() const;
+    // The mail window becomes the active MDI child, unless it already is.
+    void ActivateMailWindow();
     // ---- Moving through messages, new mail, focus and joined messages ----
     static constexpr int ID_NEXT_UNREAD = 33707;
     static constexpr int ID_PREVIOUS_UNREAD = 33708;
@@ -567,6 +582,16 @@ public:
     void ActivateListPaneIfSet();
     // The mail window's pane becomes its active view (the folder tree's Tab and Ctrl+arrow keys).
     void SetActiveMailPaneView(MailPane pane);
+    // ---- The account pop-up ----
+    // Commands 34516-34665 (account index added): the account made current, its tree branch
+    // expanded or collapsed.
+    static bool IsAccountMenuCommand(int id);
+    // Runs one of them; false for any other id.
+    bool OnAccountMenuCommand(int id);
+    // Its update rule: enabled for an account index, checked for the current account.
+    bool OnUpdateAccountMenuCommand(int id, bool* checked) const;
+    // A right click on the tab bar: the account pop-up at the point (global coordinates).
+    void OnTabBarContextMenu(const QPoint& globalPos);
     // ---- Spam and refusal lists from the selected message ----
     static constexpr int ID_ADD_SELECTED_TO_REJECT_LIST = 35234;
     static constexpr int ID_ADD_SELECTED_TO_SPAM_LIST = 35283;

@@ -215,6 +215,10 @@ void CMainFrame::CreateTabBar()
     FirstDocumentTabIndex = bars.TabListCount() + 1;
     tabBar_ = NewBar(u"タブ"_s);
     tabBar_->setMovable(TabBarPosition && TabBarMoveAble > 0);
+    // Its tabs stand for the mail window: a right click offers the accounts.
+    tabBar_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabBar_, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { OnTabBarContextMenu(tabBar_->mapToGlobal(at)); });
     if (EnTabBarLF)
         tabBar_->setFont(tabBarFont_);
     const int length = TabBarFloats() ? TabBarShortWidthPix / kTabButtonPixels : 1;

@@ -19,6 +19,8 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 
+#include <QMdiArea>
+
 #include <memory>
 
 using namespace Qt::StringLiterals;
@@ -141,9 +143,10 @@ void CMainFrame::OnReply(int replyAll)
 {
     if (FrameServices* services = InstalledFrameServices())
         services->RecordOperation(kRecordCommand, replyAll ? ID_REPLY_ALL : ID_REPLY);
-    // A reply from a composition's own text belongs to the editor window's reply, which is not
-    // built: the selected messages are answered as from the mail window.
-    ReplyFromMailWindow(replyAll, nullptr);
+    // A composition in front answers its own message, or refuses; the list's selection is not
+    // what the user is looking at then.
+    if (ReplyFromEditorWindow(replyAll, nullptr) == 0)
+        ReplyFromMailWindow(replyAll, nullptr);
 }
 
 bool CMainFrame::OnUpdateReply() const
@@ -193,46 +196,117 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
     QString quotedText = presetText ? *presetText : QString();
     ApplySelectionQuoteRule(*this, count, settings.QuoteMarkField(), quotedText);
 
-    const int account = CurrentAccountIndex;
-    const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
-    CMailManeger& manager = TheMailManager();
     int row = -1;
     for (int done = 0; done < count; ++done) {
         QString text;
         int item = -1;
-        // The records are large: on the heap, one pair per message.
-        auto parent = std::make_unique<ParsedMessageRecord>();
-        int htmlBody = 0;
-        const bool parsed = ReadNextSelectedParsed(targets, htmlAccount, &row, &text, &item, parent.get(), &htmlBody);
+        row = targets.ReadNextSelectedMessage(row, &text, &item);
         if (row < 0)
             break;
-        if (!parsed)
-            continue;
-        CTesmoDoc* doc = targets.OpenComposerDocument();
-        if (!doc)
-            continue;
-        ApplyFolderFontToComposer(doc);
-
-        auto reply = std::make_unique<ParsedMessageRecord>();
-        manager.MakeReplyMessage(*parent, *reply, replyAll != 0, properties.get(), QString(), account, text);
-        const bool htmlReply = htmlAccount && htmlBody == 1;
-        // The builder quotes the record's body when it has one, else the message's.
-        reply->body = htmlReply ? parent->body : quotedText;
-        QString body = manager.MakeQuoteHeader(text, parent->sender, QString(), *reply, htmlReply);
-        const QString signature = GetDefaultAccountSignatureText(true);
-        if (htmlReply) {
-            body = InsertTextIntoHtmlBody(body, signature, false);
-            reply->flags |= ParsedMessageRecord::kHtmlSendingFlag;
-        } else {
-            body += signature;
-        }
-        reply->body.clear();
-        targets.FillComposer(doc, *reply, body);
-        targets.SetComposerTitle(doc, kReplyComposerKind, reply->subject);
-        targets.SetComposerOrigin(doc, folder, item, kReplyComposerKind);
-        StartComposerEditing(targets, doc, htmlReply);
+        // An unparsable message is passed over; the others are still answered.
+        ReplyToMessage(text, replyAll, CurrentAccountIndex, properties.get(), quotedText, folder, item);
     }
     return 1;
+}
+
+bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, const FolderPropertyRecord* properties,
+                                const QString& quotedText, const QString& folder, int item)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
+    CMailManeger& manager = TheMailManager();
+    // The records are large: on the heap, one pair per message.
+    auto parent = std::make_unique<ParsedMessageRecord>();
+    int htmlBody = 0;
+    const bool parsed = htmlAccount ? manager.ParseMessageHeaderHtml(text, *parent, false, false, nullptr, &htmlBody)
+                                    : manager.ParseMessageHeader(text, *parent, false, false);
+    if (!parsed)
+        return false;
+    CTesmoDoc* doc = targets.OpenComposerDocument();
+    if (!doc)
+        return false;
+    ApplyFolderFontToComposer(doc);
+
+    auto reply = std::make_unique<ParsedMessageRecord>();
+    manager.MakeReplyMessage(*parent, *reply, replyAll != 0, properties, QString(), account, text);
+    const bool htmlReply = htmlAccount && htmlBody == 1;
+    // The builder quotes the record's body when it has one, else the message's.
+    reply->body = htmlReply ? parent->body : quotedText;
+    QString body = manager.MakeQuoteHeader(text, parent->sender, QString(), *reply, htmlReply);
+    const QString signature = GetDefaultAccountSignatureText(true);
+    if (htmlReply) {
+        body = InsertTextIntoHtmlBody(body, signature, false);
+        reply->flags |= ParsedMessageRecord::kHtmlSendingFlag;
+    } else {
+        body += signature;
+    }
+    reply->body.clear();
+    targets.FillComposer(doc, *reply, body);
+    targets.SetComposerTitle(doc, kReplyComposerKind, reply->subject);
+    targets.SetComposerOrigin(doc, folder, item, kReplyComposerKind);
+    StartComposerEditing(targets, doc, htmlReply);
+    return true;
+}
+
+int CMainFrame::ReplyFromEditorWindow(int replyAll, const QString* presetText)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    CTesmoDoc* doc = targets.ActiveComposerDocument();
+    const std::optional<bool> plainFile = targets.ActiveComposerIsPlainFile();
+    if (!doc || !plainFile)
+        return 0;
+    // A message being written has nothing to answer.
+    if (!*plainFile) {
+        Beep();
+        return 1;
+    }
+    QString quotedText = targets.EditViewSelectedText(GetActiveComposerEditView());
+    if (quotedText.isEmpty() && presetText)
+        quotedText = *presetText;
+    QString folder;
+    int item = -1;
+    const QString text = targets.ComposerMessageText(doc, &folder, &item);
+
+    AnswerSettingsOverride settings(false);
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = CFolderPropertyManeger().FindEffectiveProperties(kFolderPropertyReply, folder);
+    if (properties)
+        settings.Apply(*properties);
+    int account = targets.ComposerAccount(doc);
+    if (account < 0)
+        account = CurrentAccountIndex;
+    if (!ReplyToMessage(text, replyAll, account, properties.get(), quotedText, folder, item))
+        Beep();
+    else if (CloseOrgEditView != 0)
+        targets.CloseComposer(doc);
+    return 1;
+}
+
+int CMainFrame::GetActiveComposerAccount() const
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    CTesmoDoc* doc = targets.ActiveComposerDocument();
+    return doc ? targets.ComposerAccount(doc) : -1;
+}
+
+QWidget* GetComposerEditView(QWidget* view)
+{
+    return view ? InstalledMailCommandTargets().ComposerEditView(view) : nullptr;
+}
+
+QWidget* CMainFrame::GetActiveComposerEditView() const
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    CTesmoDoc* doc = targets.ActiveComposerDocument();
+    return doc ? GetComposerEditView(targets.ComposerViewOf(doc)) : nullptr;
+}
+
+void CMainFrame::ActivateMailWindow()
+{
+    QMdiSubWindow* mail = InstalledMailCommandTargets().MailWindowFrame();
+    if (!mail || !mdiArea_ || mdiArea_->currentSubWindow() == mail)
+        return;
+    mdiArea_->setActiveSubWindow(mail);
 }
 
 int CMainFrame::GetReadingViewSelection(QString* text) const

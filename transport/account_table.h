@@ -47,6 +47,12 @@ struct AccountFolderSet {
 };
 
 // One item of the tab bar's account pop-up; a command id of 0 is a separator.
+// The account pop-up's commands, account index added: make the account current (select its root
+// in the folder tree), expand its tree branch, collapse it.
+inline constexpr int kSelectAccountCommand = 34516;
+inline constexpr int kExpandAccountCommand = 34566;
+inline constexpr int kCollapseAccountCommand = 34616;
+
 struct AccountMenuItem {
     QString text;
     int commandId = 0;

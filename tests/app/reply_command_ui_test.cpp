@@ -280,6 +280,19 @@ TEST_F(ReplyCommandTest, TheReplyCommandsAreEnabledWhileAMessageIsSelected)
     ASSERT_EQ(Compositions().size(), 1u);
     QCoreApplication::processEvents();
     EXPECT_FALSE(menus->CommandState(CMainFrame::ID_REPLY).enabled);
+    // Reached anyway (a key, a posted command), the reply beeps and leaves the list's message be.
+    ASSERT_TRUE(menus->Dispatch(CMainFrame::ID_REPLY));
+    EXPECT_EQ(Beeps, 1);
+    EXPECT_EQ(Compositions().size(), 1u);
+    EXPECT_EQ(app->mainFrame->GetActiveComposerAccount(), 0);
+    EXPECT_NE(app->mainFrame->GetActiveComposerEditView(), nullptr);
+
+    // The mail window brought forward takes the command again.
+    app->mainFrame->ActivateMailWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(app->mainFrame->MdiArea()->currentSubWindow(), app->mailWindow);
+    EXPECT_EQ(app->mainFrame->GetActiveComposerAccount(), -1);
+    EXPECT_TRUE(menus->CommandState(CMainFrame::ID_REPLY).enabled);
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/template/template_store.h"
+#include "platform/messages.h"
 #include "support/child_process.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -172,6 +174,23 @@ TEST_F(MailCommands, RepliesAndForwardsByKeyAndMenuGoOutOnceQuotedAndSigned)
     EXPECT_TRUE(text.contains(u"> 見積書を添付します。"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"営業部 佐藤"_s)) << text.toStdString();
     user.Screenshot(u"mail_commands_reply_composer"_s);
+    // With the reply in front a message being written has nothing to answer: 差出人へ返信 is
+    // greyed, and neither Ctrl+R nor the command posted as a tool button posts it answers the
+    // list's message a second time.
+    {
+        QAction* replyItem = user.Frame()->findChild<QAction*>(u"command-%1"_s.arg(CMainFrame::ID_REPLY));
+        ASSERT_NE(replyItem, nullptr);
+        for (QObject* owner : replyItem->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                emit menu->aboutToShow();
+        QApplication::processEvents();
+        EXPECT_FALSE(replyItem->isEnabled());
+        ASSERT_TRUE(user.PressKey(Qt::Key_R, Qt::ControlModifier));
+        platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_REPLY, 0);
+        ASSERT_TRUE(user.WaitUntilIdle(u"the refused replies"_s));
+        EXPECT_EQ(user.Frame()->MdiArea()->subWindowList().size(), 2);
+        EXPECT_EQ(user.Frame()->MdiArea()->currentSubWindow(), reply);
+    }
     SendAndWaitForDelivery();
     ASSERT_FALSE(HasFatalFailure());
 

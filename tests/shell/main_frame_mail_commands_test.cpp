@@ -9,6 +9,8 @@
 #include "shell/mail_command_targets.h"
 #include "support/scoped_setting.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStringList>
 
 #include <array>
@@ -46,6 +48,16 @@ public:
     int openComposers = 0;
     int opened = 0;
     QStringList subjects;
+    QStringList bodies;
+    QStringList origins;
+    // The composition in front and the message it shows.
+    CTesmoDoc* activeComposer = nullptr;
+    QString composerText;
+    QString composerSelection;
+    int composerAccount = 0;
+    QString composerFolder;
+    int composerItem = -1;
+    QMdiSubWindow* mailFrame = nullptr;
 
     bool ListExists() override { return list; }
     int SelectedMessageCount() override { return list ? selected : 0; }
@@ -65,10 +77,29 @@ public:
         ++openComposers;
         return FakeComposer(opened++);
     }
-    void FillComposer(CTesmoDoc*, const ParsedMessageRecord& header, const QString&) override
+    void FillComposer(CTesmoDoc*, const ParsedMessageRecord& header, const QString& text) override
     {
         subjects << header.subject;
+        bodies << text;
     }
+    void SetComposerOrigin(CTesmoDoc*, const QString& originFolder, int item, int kind) override
+    {
+        origins << u"%1 %2 %3"_s.arg(originFolder).arg(item).arg(kind);
+    }
+    CTesmoDoc* ActiveComposerDocument() override { return activeComposer; }
+    QString EditViewSelectedText(QWidget*) override { return composerSelection; }
+    int ComposerAccount(CTesmoDoc*) override { return composerAccount; }
+    QString ComposerMessageText(CTesmoDoc*, QString* originFolder, int* item) override
+    {
+        *originFolder = composerFolder;
+        *item = composerItem;
+        return composerText;
+    }
+    QMdiSubWindow* MailWindowFrame() override { return mailFrame; }
+    void StoreMessageBeingEdited() override { Note("store edited"); }
+    void SelectAccountRoot(int account) override { Note(u"select %1"_s.arg(account)); }
+    void ExpandAccountItem(int account) override { Note(u"expand %1"_s.arg(account)); }
+    void CollapseAccountItem(int account) override { Note(u"collapse %1"_s.arg(account)); }
     void NotifyComposerOpened(CTesmoDoc*) override { Note("opened"); }
     bool SendComposerNow(CTesmoDoc*) override
     {
@@ -391,6 +422,141 @@ TEST_F(MailCommandsTest, AnUnparsableMessageIsSkippedAndTheRestForwarded)
     window.selected = 3;
     frame->ForwardFromMailWindow(ForwardPlain, 0);
     EXPECT_EQ(window.subjects, (QStringList{u"Fwd: report 1"_s, u"Fwd: report 3"_s}));
+}
+
+}  // namespace
+
+namespace {
+
+// With a composition in front the reply commands are its own: a message it shows as a plain file
+// is answered from that text (the editor's selection quoted, else the given text, else the whole
+// body), any other composition beeps; the list's selection is left alone either way.
+TEST_F(MailCommandsTest, AReplyWithACompositionInFrontAnswersItsOwnMessageOrBeeps)
+{
+    const ScopedSetting<QString> mark{DefaultAccountOptions.replyQuoteMark, u"> "_s};
+    const ScopedSetting<int> closeOriginal{CloseOrgEditView, 0};
+    window.selected = 3;
+    window.activeComposer = FakeComposer(40);
+    window.composerPlainFile = false;
+    ASSERT_TRUE(frame->OnMailCommand(CMainFrame::ID_REPLY));
+    EXPECT_EQ(services.beeps, 1);
+    EXPECT_EQ(window.opened, 0);
+    EXPECT_EQ(Records(), QStringList{u"record 512 33091"_s});
+
+    window.composerPlainFile = true;
+    window.composerText = Message(7);
+    window.composerFolder = u"/data/Account2/inbox.ctx"_s;
+    window.composerItem = 6;
+    struct Case {
+        QString selection;
+        std::optional<QString> preset;
+        QString quoted;
+        QString notQuoted;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, u"> body 7"_s, u"> chosen"_s},
+        {u"chosen words"_s, std::nullopt, u"> chosen words"_s, u"> body 7"_s},
+        {{}, u"given text"_s, u"> given text"_s, u"> body 7"_s},
+        {u"chosen words"_s, u"given text"_s, u"> chosen words"_s, u"given text"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selection.toStdString() + " / " + c.preset.value_or(u"-"_s).toStdString());
+        window.composerSelection = c.selection;
+        window.bodies.clear();
+        ASSERT_EQ(frame->ReplyFromEditorWindow(0, c.preset ? &*c.preset : nullptr), 1);
+        ASSERT_EQ(window.bodies.size(), 1);
+        EXPECT_TRUE(window.bodies[0].contains(c.quoted)) << window.bodies[0].toStdString();
+        EXPECT_FALSE(window.bodies[0].contains(c.notQuoted)) << window.bodies[0].toStdString();
+        EXPECT_EQ(window.subjects.last(), u"Re: report 7"_s);
+        EXPECT_EQ(window.origins.last(), u"/data/Account2/inbox.ctx 6 1"_s);
+    }
+    EXPECT_EQ(services.beeps, 1);
+    EXPECT_FALSE(window.Calls().contains(u"close"_s));
+
+    // With CloseOrgEditView the message's window goes once it is answered.
+    CloseOrgEditView = 1;
+    ASSERT_EQ(frame->ReplyFromEditorWindow(1, nullptr), 1);
+    EXPECT_TRUE(window.Calls().contains(u"close"_s));
+
+    // No composition in front: the list's messages are answered.
+    window.activeComposer = nullptr;
+    window.composerPlainFile.reset();
+    window.subjects.clear();
+    EXPECT_EQ(frame->ReplyFromEditorWindow(0, nullptr), 0);
+    frame->OnMailCommand(CMainFrame::ID_REPLY);
+    EXPECT_EQ(window.subjects, (QStringList{u"Re: report 1"_s, u"Re: report 2"_s, u"Re: report 3"_s}));
+}
+
+TEST_F(MailCommandsTest, TheActiveCompositionsAccountAndTheMailWindowBroughtForward)
+{
+    EXPECT_EQ(frame->GetActiveComposerAccount(), -1);
+    window.activeComposer = FakeComposer(41);
+    window.composerAccount = 3;
+    EXPECT_EQ(frame->GetActiveComposerAccount(), 3);
+
+    QMdiArea* area = frame->MdiArea();
+    frame->show();
+    auto* mail = area->addSubWindow(new QWidget);
+    auto* composition = area->addSubWindow(new QWidget);
+    mail->show();
+    composition->show();
+    area->setActiveSubWindow(composition);
+    // Before the mail window is made there is nothing to bring forward.
+    frame->ActivateMailWindow();
+    EXPECT_EQ(area->currentSubWindow(), composition);
+    window.mailFrame = mail;
+    frame->ActivateMailWindow();
+    EXPECT_EQ(area->currentSubWindow(), mail);
+}
+
+// The account pop-up's three ranges: the account made current (refused while the list works on an
+// IMAP4 server), and with every account in the tree its branch expanded or collapsed.
+TEST_F(MailCommandsTest, TheAccountPopupsCommandsReachTheTreesAccountItems)
+{
+    const ScopedSetting<int> current{CurrentAccountIndex, 0};
+    const ScopedSetting<int> seamless{bSeamlessAccount, 1};
+    struct Case {
+        int id;
+        int seamlessWord;
+        int imapBusy;
+        const char* asks;
+        bool recorded;
+        bool beeps;
+    };
+    const Case cases[] = {
+        {34518, 1, 0, "store edited; select 2", true, false},
+        {34516, 1, 0, "store edited", true, false},
+        {34565, 0, 0, "store edited; select 49", true, false},
+        {34517, 1, 1, "", false, true},
+        {34569, 1, 0, "expand 3", true, false},
+        {34665, 1, 0, "collapse 49", true, false},
+        {34616, 1, 1, "collapse 0", true, false},
+        {34567, 0, 0, "", false, false},
+        {34617, 0, 0, "", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        bSeamlessAccount = c.seamlessWord;
+        ListImapOperationFlag = c.imapBusy;
+        window.calls.clear();
+        services.calls.clear();
+        const int beeps = services.beeps;
+        ASSERT_TRUE(frame->OnAccountMenuCommand(c.id));
+        EXPECT_EQ(window.Calls().join(u"; "_s), QString::fromUtf8(c.asks));
+        EXPECT_EQ(Records(), c.recorded ? QStringList{u"record 512 %1"_s.arg(c.id)} : QStringList());
+        EXPECT_EQ(services.beeps, beeps + (c.beeps ? 1 : 0));
+    }
+    ListImapOperationFlag = 0;
+    EXPECT_FALSE(frame->OnAccountMenuCommand(34515));
+    EXPECT_FALSE(frame->OnAccountMenuCommand(34666));
+
+    CurrentAccountIndex = 1;
+    for (const auto& [id, checks] :
+         {std::pair{34517, true}, {34567, true}, {34617, true}, {34516, false}, {34618, false}}) {
+        bool checked = !checks;
+        EXPECT_TRUE(frame->OnUpdateAccountMenuCommand(id, &checked)) << id;
+        EXPECT_EQ(checked, checks) << id;
+    }
 }
 
 }  // namespace

@@ -300,6 +300,12 @@ int UserDriver::FolderNamePixels(const QString& name, const QColor& colour) cons
     return FolderPixels(name, colour, false);
 }
 
+int UserDriver::FolderImage(const QString& name) const
+{
+    const QModelIndex index = FindFolderItem(name);
+    return index.isValid() ? index.data(FolderTreeModel::ImageIndexRole).toInt() : -1;
+}
+
 int UserDriver::FolderPixels(const QString& name, const QColor& colour, bool countLabel) const
 {
     const QModelIndex index = FindFolderItem(name);

@@ -85,6 +85,9 @@ public:
     bool FolderNameIsBold(const QString& name) const;
     // The pixels of about that colour in the folder's name.
     int FolderNamePixels(const QString& name, const QColor& colour) const;
+    // The index of the image the tree draws beside the item's name while it is not selected; -1
+    // when no item shows the name.
+    int FolderImage(const QString& name) const;
     // Clicks the first row of the list whose subject cell is subject (or, when none is, contains
     // it); fails when no row shows it.
     bool SelectRow(const QString& subject);
