@@ -36,9 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The names the rewrite writes its new files under, and keeps the old ones under meanwhile.
-const QString kRewriteStagedSuffix = u"_edit"_s;
-const QString kRewriteBackupSuffix = u"_old"_s;
 // The copy of the unchanged parts of the ".mbx" goes through a buffer of this size.
 constexpr qint64 kRewriteCopyBytes = 1 << 20;
 // The lines of one index record.
