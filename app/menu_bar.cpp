@@ -687,6 +687,9 @@ MenuBar::State MenuBar::CommandState(int id) const
             if (mail->View()->UpdateCommand(id, update)) {
                 state.enabled = update.enabled;
                 state.checked = update.checked;
+            } else {
+                // A command the view handles without a state of its own (find) is always there.
+                state.enabled = ForwardedCommandPattern(id) == ForwardPattern::None;
             }
         }
         break;

@@ -39,6 +39,15 @@ QString BodyOf(const QString& text)
     return headerLength > 0 ? text.mid(headerLength + 2) : QString();
 }
 
+// A part as it came over the wire ends with a line end, which the stored form's end line took
+// along: without it the next part's first line would run on from this part's last.
+void AppendPart(QString* joined, const QString& text)
+{
+    joined->append(text);
+    if (!joined->isEmpty() && !joined->endsWith(u"\r\n"_s))
+        joined->append(u"\r\n"_s);
+}
+
 }  // namespace
 
 bool CRegList::GetPartialInfoOfRow(int row, QString* id, int* number, int* total)
@@ -113,15 +122,15 @@ QString CRegList::JoinPartialParts(std::span<const int> partRows)
         ReadRowMessage(&text, partRows[i], true);
         const QString body = BodyOf(text);
         if (i > 0) {
-            joined += body;
+            AppendPart(&joined, body);
             continue;
         }
         // Part 1's body starts with the header of the message it encloses.
         const qsizetype outerLength = manager.SplitHeaderBody(text);
         const qsizetype enclosedLength = manager.SplitHeaderBody(body);
-        joined
-            = manager.MergePartialHeaders(QStringView(text).first(outerLength), QStringView(body).first(enclosedLength))
-              + u"\r\n"_s + (enclosedLength > 0 ? body.mid(enclosedLength + 2) : body);
+        AppendPart(&joined, manager.MergePartialHeaders(QStringView(text).first(outerLength),
+                                                        QStringView(body).first(enclosedLength))
+                                + u"\r\n"_s + (enclosedLength > 0 ? body.mid(enclosedLength + 2) : body));
     }
     return joined;
 }
@@ -190,7 +199,7 @@ void CRegList::ReassembleSelected()
         QString text;
         ReadRowMessage(&text, row, true);
         text = NormalizeCrLfString(text);
-        joined += i == 0 ? text : BodyOf(text);
+        AppendPart(&joined, i == 0 ? text : BodyOf(text));
     }
     if (!Neighbours().StoreIntoFolder(joined, folderPath_)) {
         platform::RefusalBeep();
