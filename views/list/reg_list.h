@@ -831,6 +831,9 @@ public:
     // The item's index fields from the new text, its length the text's, the offsets of the items
     // stored behind it moved by the difference.
     void UpdateItemFromText(int item, const QString& newText);
+    // A record's fields from one group of eight index lines; its offset and length only with
+    // withOffsets.
+    static void ApplyIndexLinesToRecord(QStringView indexLines, MessageListRecord* record, bool withOffsets);
     void OnCutFromThread();
     bool UpdateCutFromThread() const;
     void CutFromThreadGuarded();

@@ -89,6 +89,17 @@ QByteArrayView RewriteWideBytes(const QString& text)
 
 }  // namespace
 
+void CRegList::ApplyIndexLinesToRecord(QStringView indexLines, MessageListRecord* record, bool withOffsets)
+{
+    const quint32 offset = record->offset;
+    const quint32 length = record->length;
+    FillRecordFromIndexText(indexLines, 0, record);
+    if (!withOffsets) {
+        record->offset = offset;
+        record->length = length;
+    }
+}
+
 bool CRegList::IsImapFolderShown() const
 {
     const CAccountManeger& accounts = TheAccountManager();
@@ -109,7 +120,7 @@ void CRegList::UpdateItemFromText(int item, const QString& newText)
     // What the index builder does not know of the message: the appendix of its recipient text.
     const qsizetype appendix = record.recipients.indexOf(QChar(1));
     const QString recipientAppendix = appendix >= 0 ? record.recipients.mid(appendix) : QString();
-    FillRecordFromIndexText(indexLines, 0, &record);
+    ApplyIndexLinesToRecord(indexLines, &record, true);
     record.recipients += recipientAppendix;
     const qint64 delta = qint64(record.length) - oldLength;
     if (delta == 0)
