@@ -5,6 +5,7 @@
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/export_messages_command.h"
+#include "app/reassemble_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/tesmo_app.h"
@@ -92,7 +93,8 @@ bool IsListCommand(int id)
     return (id >= CRegList::ID_MARK_FIRST && id <= CRegList::ID_MARK_LAST) || id == CRegList::ID_MARK_CLEAR
            || (id >= CRegList::ID_REPLY_KIND_FIRST && id <= CRegList::ID_REPLY_KIND_LAST)
            || id == CRegList::ID_REPLY_KIND_CLEAR || id == CRegList::ID_REREAD || id == CRegList::ID_REGISTER_SENDERS
-           || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT;
+           || id == CRegList::ID_SELECT_ALL || id == CRegList::ID_EXPORT || id == CRegList::ID_REASSEMBLE_SELECTED
+           || id == CRegList::ID_REASSEMBLE_MESSAGE;
 }
 
 // ---- (end of thread editing)
@@ -550,6 +552,8 @@ bool MenuBar::Dispatch(int id)
             if (IsListCommand(id)) {
                 if (CRegList* list = mail->List(); list && id == CRegList::ID_EXPORT)
                     RunExportCommand(*list);
+                else if (list && (id == CRegList::ID_REASSEMBLE_SELECTED || id == CRegList::ID_REASSEMBLE_MESSAGE))
+                    RunReassembleCommand(*list, id == CRegList::ID_REASSEMBLE_MESSAGE);
                 else if (list)
                     list->OnListCommand(id);
                 break;
@@ -664,6 +668,9 @@ MenuBar::State MenuBar::CommandState(int id) const
             if (mail->View()->UpdateCommand(id, update)) {
                 state.enabled = update.enabled;
                 state.checked = update.checked;
+            } else {
+                // A command the view handles without a state of its own (find) is always there.
+                state.enabled = ForwardedCommandPattern(id) == ForwardPattern::None;
             }
         }
         break;
@@ -703,7 +710,11 @@ MenuBar::State MenuBar::CommandState(int id) const
             // ---- The list's selection commands
             state.enabled = mail->List() && mail->List()->GetRowCount() > 0;
         } else if (IsListCommand(id)) {
-            state.enabled = mail->List() && mail->List()->IsListCommandEnabled(id);
+            state.enabled
+                = mail->List()
+                  && (id == CRegList::ID_REASSEMBLE_SELECTED || id == CRegList::ID_REASSEMBLE_MESSAGE
+                          ? IsReassembleCommandEnabled(*mail->List()) && (!frame || !frame->GetActiveComposerView())
+                          : mail->List()->IsListCommandEnabled(id));
         } else if (IsThreadCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
         } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {

@@ -225,6 +225,18 @@ public:
         }
         return count;
     }
+    // The list collects by the body-fetch mark of the settings, the mark the command counted.
+    int CollectMarkedNewsRows(int, QStringList* ids, std::vector<int>* positions, int maximum) override
+    {
+        CRegList* list = List();
+        QStringList texts;
+        return list ? list->CollectMarkedForBodyFetch(&texts, ids, positions, maximum) : 0;
+    }
+    int CollectPendingBodies(int, const QString& folderPath, QStringList* ids, std::vector<int>* recordNumbers) override
+    {
+        CRegList* list = List();
+        return list ? list->CollectGroupArticles(folderPath, ids, recordNumbers, QString()) : 0;
+    }
 
 private:
     CFolderTree* Tree() const { return app_.mailWindow ? app_.mailWindow->Tree() : nullptr; }

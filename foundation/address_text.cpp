@@ -451,6 +451,11 @@ QString ToDisplayNameList2(const QString& list)
     return toDisplayNameList(list, &SplitNameAndAddressAlt);
 }
 
+QString NormalizeAddressList2(const QString& list)
+{
+    return ToDisplayNameList2(list);
+}
+
 qsizetype KeepAddressesNotInList(QStringList& array, qsizetype count, std::span<const QString> exclusions)
 {
     QStringList excludedKeys;

@@ -48,6 +48,9 @@ QString StripTrailingEmptyAngle(const QString& text);
 // list goes on.
 QString ToDisplayNameList(const QString& list);
 QString ToDisplayNameList2(const QString& list);
+// The display names of an address list (the second name splitter's reading), for the sort by
+// name.
+QString NormalizeAddressList2(const QString& list);
 // Moves the first count entries whose bare address (or whole text) equals no exclusion's to the
 // front, in order; returns how many they are.
 qsizetype KeepAddressesNotInList(QStringList& array, qsizetype count, std::span<const QString> exclusions);

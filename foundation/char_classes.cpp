@@ -518,6 +518,26 @@ QByteArray NormalizeLineEndsToCrLfA(const QByteArray& bytes)
     return normalized;
 }
 
+QString NormalizeCrLfString(const QString& text)
+{
+    QString normalized;
+    normalized.reserve(text.size() + text.size() / 16 + 2);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c == u'\r') {
+            normalized += u"\r\n";
+            if (i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            normalized += u"\r\n";
+        } else {
+            normalized += c;
+        }
+    }
+    return normalized;
+}
+
 QString PrependByteOrderMark(const QString& text)
 {
     return QChar(kByteOrderMark) + text;

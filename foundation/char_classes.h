@@ -83,6 +83,8 @@ QString DecodeTextBytes(const char* bytes, qsizetype n);
 // When the text has a bare LF, a CR goes before every LF that lacks one; a lone CR stays.
 QString NormalizeLineEndsToCrLf(const QString& text);
 QByteArray NormalizeLineEndsToCrLfA(const QByteArray& bytes);
+// Every lone CR and every lone LF made into a CR LF pair; CR LF pairs stay.
+QString NormalizeCrLfString(const QString& text);
 QString PrependByteOrderMark(const QString& text);
 void ReplaceByte(char* buffer, qsizetype n, char from, char to);
 void ReplaceCharInString(QString& text, QChar from, QChar to);

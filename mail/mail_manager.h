@@ -733,6 +733,11 @@ public:
     // The id, number and total of a message/partial Content-Type; true when id and a non-zero
     // number are present (total 0 when absent).
     bool ParsePartialInfo(const QString& text, QString* id, int* number, int* total) const;
+    // The header of a message joined from its "message/partial" parts, from part 1's outer header
+    // and the header of the message it encloses: the outer fields in order except Content-*,
+    // Subject, Message-ID, Encrypted and MIME-Version, then those fields of the enclosed header in
+    // order; the enclosed header's other fields are dropped. Each field ends in CR LF.
+    QString MergePartialHeaders(QStringView outerHeader, QStringView enclosedHeader) const;
     // A "begin " line at a line start and a later "\r\nend"; strict: three digits of mode.
     bool HasUuencodeBlock(QStringView text, bool strict) const;
     // With UueOldEnableBegin: the default name with the extension of a uuencoded file named in

@@ -95,6 +95,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33171, u"アドレス帳へ登録(&B)...", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33165, u"エクスポート(&B)...", nullptr},
+    {Command, 33785, u"分割メッセージの再構成(&R)", nullptr},
     // ---- (end of the message list's marks, reply kinds, rereading and other commands)
     // ---- Joined messages
     {Command, 34378, u"結合してビューを開く(&M)", nullptr},

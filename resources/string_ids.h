@@ -308,6 +308,20 @@ inline constexpr int CompactionFailedStringId = 59847;
 // A message whose body is not loaded yet cannot move to a local folder.
 inline constexpr int BodyNotLoadedMoveStringId = 59895;
 // ----
+// ---- Fetching news bodies from the message list
+// A marked or selected article already has its body with attachments: no fetch for it.
+inline constexpr int BodyWithAttachmentsStringId = 59745;
+// ----
+// ---- Reassembling split messages in the message list
+// The selected message is not a part of a split message.
+inline constexpr int NotSplitMessageStringId = 59641;
+// A part of the selected message's split message is missing.
+inline constexpr int SplitPartsMissingStringId = 59642;
+// The split message has more parts than can be joined.
+inline constexpr int TooManySplitPartsStringId = 59643;
+// The selected message is a part of a split message: reassemble it? (Yes/No)
+inline constexpr int AskReassembleStringId = 59644;
+// ----
 // ---- Thread editing and the rewrite of a stored message
 // A stored message's ".hdx" or ".mbx" (%1) could not be rewritten.
 inline constexpr int MailEditUpdateErrorStringId = 59628;

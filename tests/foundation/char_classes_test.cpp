@@ -271,3 +271,21 @@ TEST(CharClasses, FullWidthConversion)
     EXPECT_EQ(ConvertToFullWidth(QString::fromUtf8("あ漢")), QString::fromUtf8("あ漢"));
     EXPECT_EQ(ConvertToFullWidth(QString()), QString());
 }
+
+TEST(CharClasses, NormalizeCrLfStringMakesEveryLoneLineEndAPair)
+{
+    const struct {
+        const char* name;
+        QString in, out;
+    } cases[] = {
+        {"pairs stay", u"a\r\nb\r\n"_s, u"a\r\nb\r\n"_s},
+        {"lone LF", u"a\nb\n"_s, u"a\r\nb\r\n"_s},
+        {"lone CR", u"a\rb\r"_s, u"a\r\nb\r\n"_s},
+        {"mixed", u"a\r\r\nb\n\rc"_s, u"a\r\n\r\nb\r\n\r\nc"_s},
+        {"LF CR is two ends", u"\n\r"_s, u"\r\n\r\n"_s},
+        {"empty", QString(), QString()},
+        {"Japanese text", u"件名\n本文\r"_s, u"件名\r\n本文\r\n"_s},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizeCrLfString(c.in), c.out) << c.name;
+}

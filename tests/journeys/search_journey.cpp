@@ -66,10 +66,10 @@ TEST_F(Search, QuickSearchFindsAJapaneseWordInTheInbox)
     EXPECT_TRUE(user.ModalAnswered(u"the question whether to save the hits"_s));
 }
 
-// Waits for the mail window's find ("文字列の検索", its find dialog) and the list's find over its
-// messages (CRegList::FindInMessages), which selects the message holding the text: quick search
-// lists its hits in a window of their own and selects nothing.
-TEST_F(Search, DISABLED_FindingAJapaneseWordInTheListSelectsItsMessage)
+// The mail window's find (文字列の検索) with the list focused goes on from the message shown
+// into the folder's other messages and selects the one holding the text: unlike quick search,
+// which lists its hits in a window of their own and selects nothing.
+TEST_F(Search, FindingAJapaneseWordInTheListSelectsItsMessage)
 {
     ReceiveIntoInbox();
     SelectRow(u"来週の打ち合わせについて"_s);

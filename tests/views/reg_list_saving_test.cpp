@@ -8,6 +8,8 @@
 #include "foundation/mailer_settings.h"
 #include "mail/header_only_text.h"
 #include "platform/code_page_932.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "views/list/message_list_model.h"
 
 #include <QItemSelectionModel>
@@ -212,6 +214,25 @@ TEST_F(SavingTest, AFileThatCannotBeWrittenFailsAndNothingSelectedSucceeds)
     EXPECT_FALSE(list->SaveSelectionToFile(dir_.path() + u"/no such folder/保存.mbox"_s, 0, 0));
     list->selectionModel()->clearSelection();
     EXPECT_TRUE(list->SaveSelectionToFile(dir_.path() + u"/no such folder/保存.mbox"_s, 0, 0));
+}
+
+TEST_F(SavingTest, SavedAsAMailboxEachOfThreeMessagesAfterTheFirstFollowsItsFromLine)
+{
+    ShowStored({SavedMail(u"一"_s, u"本文一\r\n"_s), SavedMail(u"二"_s, u"本文二\r\n"_s),
+                SavedMail(u"三"_s, u"本文三\r\n"_s)});
+    ASSERT_TRUE(list->SaveSelectedToFile(savedPath, CRegList::kSaveAsMailbox));
+    QProcess python;
+    python.start(u"python3"_s,
+                 {u"-c"_s, u"import mailbox, sys; print(len(mailbox.mbox(sys.argv[1], create=False)))"_s, savedPath});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    EXPECT_EQ(python.readAllStandardOutput().trimmed(), "3");
+    EXPECT_TRUE(Saved().startsWith("From ")) << Saved().left(80).toStdString();
+
+    // A file that cannot be written says so.
+    const int boxes = modal.count();
+    EXPECT_FALSE(list->SaveSelectedToFile(dir_.path() + u"/no such folder/保存.mbox"_s, CRegList::kSaveAsMailbox));
+    ASSERT_EQ(modal.count(), boxes + 1);
+    EXPECT_EQ(modal.texts().last(), StringTableText(AttachmentSaveFailedStringId));
 }
 
 }  // namespace

@@ -53,3 +53,40 @@ bool ReplaceFolderFilesTogether(const std::vector<StagedFolderFile>& files)
         platform::FlushFolderOfFile(files.front().path);
     return true;
 }
+
+bool ResolveInterruptedReplace(const std::vector<StagedFolderFile>& files)
+{
+    bool anyBackup = false;
+    bool anyStaged = false;
+    bool anyMissing = false;
+    for (const StagedFolderFile& file : files) {
+        const bool backup = QFile::exists(file.backup);
+        anyBackup = anyBackup || backup;
+        anyStaged = anyStaged || (!file.staged.isEmpty() && QFile::exists(file.staged));
+        anyMissing = anyMissing || (backup && !QFile::exists(file.path));
+    }
+    if (!anyBackup) {
+        for (const StagedFolderFile& file : files) {
+            if (!file.staged.isEmpty())
+                QFile::remove(file.staged);
+        }
+        return false;
+    }
+    const bool rollBack = anyStaged || anyMissing;
+    for (const StagedFolderFile& file : files) {
+        platform::ParkedFilesStepAside(file.path);
+        if (QFile::exists(file.backup)) {
+            if (rollBack) {
+                QFile::remove(file.path);
+                QFile::rename(file.backup, file.path);
+            } else {
+                QFile::remove(file.backup);
+            }
+        }
+        if (!file.staged.isEmpty())
+            QFile::remove(file.staged);
+    }
+    if (!files.empty())
+        platform::FlushFolderOfFile(files.front().path);
+    return true;
+}

@@ -135,6 +135,9 @@ public:
     // Stores a message text into the folder as received by its account, so that the receiving
     // rules act on it again; false when it was not stored.
     virtual bool StoreAsReceived(const QString& text, const QString& folder);
+    // Stores the message text (dot-stuffing undone) into the folder as no account's: the receive
+    // rules leave it alone.
+    virtual bool StoreIntoFolder(const QString& text, const QString& folder);
     // Imports the received source file into the folder (the frame's import of message files, kind
     // 1) with the charset index; false when nothing was imported.
     virtual bool ImportSourceFile(const QString& path, const QString& folder, int charset);

@@ -120,11 +120,6 @@ QString GetAddressLocalPart(const QString& address)
     return LeftOfAt(address);
 }
 
-QString NormalizeAddressList2(const QString& list)
-{
-    return ToDisplayNameList2(list);
-}
-
 QString ListSortRules::SubjectKey(int item) const
 {
     const QString& stored = items_[size_t(item)].subject;

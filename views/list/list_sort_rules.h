@@ -62,9 +62,6 @@ struct ListSortOptions {
 
 // The address's part before the at-sign; the whole text when there is none.
 QString GetAddressLocalPart(const QString& address);
-// The display names of an address list (the second name splitter's reading), for the sort by
-// name.
-QString NormalizeAddressList2(const QString& list);
 
 class ListSortRules {
 public:

@@ -391,6 +391,10 @@ public:
     // Rewrites the folder's three files without its deleted messages. 1 on success or when there
     // was nothing to do; 0 with every file as it was.
     int PurgeDeletedMessages(const QString& folder, bool checkFirst);
+    // The folder's files as the last purge, compaction or rewrite of a message left them when it
+    // was killed half way: the old files back, or the new ones kept once all are in place. True
+    // when something was put right.
+    static bool ResolveFolderLeftovers(const QString& folder);
     void ReleaseAttachmentsOfDeletedItems(const QString& folder);
     void DeleteAttachmentFilesOfRow(int row);
     int GetAttachmentPathsOfRow(int row, QStringList* paths) const;
@@ -411,6 +415,51 @@ public:
                                std::vector<qint64>* newOffsets, QString* stagedPath = nullptr);
     void BuildIndexTextOfSelection(QString* text, qint64 firstOffset, bool olderFirst, bool withClosedThreads) const;
     void BuildStatusTextOfSelection(QString* text, bool olderFirst, bool withClosedThreads) const;
+
+    // ---- Message texts and fields for other code (reg_list_message_texts.cpp) ----
+    // The format of SaveSelectedToFile that writes a UNIX mailbox.
+    static constexpr int kSaveAsMailbox = 1;
+    // The header of the item's text, from at most its first 40960 bytes.
+    void ReadItemHeader(QString* header, int item) const;
+    // The summed lengths of up to limit selected messages after the start row (before it,
+    // backwards), with the hidden replies of closed heads when asked.
+    qint64 SelectionTextLength(bool withHidden, int startRow, int limit, bool backwards) const;
+    // The selected messages written to the file, each as first received where its source is
+    // kept; format kSaveAsMailbox writes a UNIX mailbox. False with 59619 when a write failed.
+    bool SaveSelectedToFile(const QString& path, int format);
+    // The address and name of each selected message's sender, for at most limit selected.
+    int GetSelectedSenders(QStringList* addresses, QStringList* names, int limit) const;
+    // News: the rows carrying the body-fetch mark (MarkNumForNews) or the selected rows: their
+    // recipient text's first field (marked only), own ids without brackets and items. Articles
+    // whose received body already names attachment files are left out, with 59745 once.
+    int CollectMarkedForBodyFetch(QStringList* texts, QStringList* ids, std::vector<int>* items, int limit);
+    int CollectSelectedForBodyFetch(QStringList* ids, std::vector<int>* items, int limit);
+    // The articles of a group folder whose bodies are wanted (thread-property bits 2 and 4),
+    // leaving out senders named in excluded ("address," entries); own ids and items.
+    int CollectGroupArticles(const QString& folder, QStringList* ids, std::vector<int>* items, const QString& excluded);
+
+    // ---- Reassembling split messages (reg_list_reassembly.cpp) ----
+    // The most parts a split message is joined from; the part table holds the row of part n at
+    // n - 1, -1 where none was found.
+    static constexpr int kMaxSplitParts = 200;
+    // The main frame's command that joins the selected plain parts in an order the user chooses.
+    static constexpr int ID_REASSEMBLE_SELECTED = 33785;
+    using PartTable = std::array<int, kMaxSplitParts>;
+    // The "message/partial" id, number and total of the row's message; false when it is no part.
+    bool GetPartialInfoOfRow(int row, QString* id, int* number, int* total);
+    // Every row of the range whose message is part 1 .. kMaxSplitParts with the id, entered at
+    // its number.
+    void CollectParts(int firstRow, int lastRow, const QString& id, PartTable& parts);
+    // The leading entries found (at least two) end in the part whose number and total are their
+    // count.
+    bool AllPartsFound(const PartTable& parts);
+    // The parts of the row's split message, near it first, then in the whole list; the number of
+    // parts, 0 with a message saying why none.
+    int FindAllParts(int row, PartTable& parts);
+    // The split message of the selected part joined and stored into the shown folder.
+    void ReassembleSplitMessage();
+    // The selected plain parts joined in the order chosen in the reassembly dialog.
+    void ReassembleSelected();
 
     // ---- Single records from a folder's texts (what the mail manager asks through its services) ----
     // Record k from index lines 8k .. 8k+7 and status line k, as ParseFolderTexts reads a folder;
@@ -782,6 +831,9 @@ public:
     // The item's index fields from the new text, its length the text's, the offsets of the items
     // stored behind it moved by the difference.
     void UpdateItemFromText(int item, const QString& newText);
+    // A record's fields from one group of eight index lines; its offset and length only with
+    // withOffsets.
+    static void ApplyIndexLinesToRecord(QStringView indexLines, MessageListRecord* record, bool withOffsets);
     void OnCutFromThread();
     bool UpdateCutFromThread() const;
     void CutFromThreadGuarded();
@@ -1024,6 +1076,12 @@ private:
     // appended or passed over, false when it no longer fits.
     bool AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFile& mailbox, qint64 mailboxSize,
                               const JoinedTextForm& form, QList<int>* joinedItems) const;
+    // ---- Reassembly (private)
+    // The texts of the "message/partial" parts in the rows, in order, as one message.
+    QString JoinPartialParts(std::span<const int> partRows);
+    // After the joined message was stored: the parts to the trash when the user asked for it,
+    // then the newest row selected.
+    void FinishReassembly(const std::vector<int>& partItems);
 };
 
 // The list of the mail window, or null.

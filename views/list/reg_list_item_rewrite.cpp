@@ -36,9 +36,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The names the rewrite writes its new files under, and keeps the old ones under meanwhile.
-const QString kRewriteStagedSuffix = u"_edit"_s;
-const QString kRewriteBackupSuffix = u"_old"_s;
 // The copy of the unchanged parts of the ".mbx" goes through a buffer of this size.
 constexpr qint64 kRewriteCopyBytes = 1 << 20;
 // The lines of one index record.
@@ -92,6 +89,17 @@ QByteArrayView RewriteWideBytes(const QString& text)
 
 }  // namespace
 
+void CRegList::ApplyIndexLinesToRecord(QStringView indexLines, MessageListRecord* record, bool withOffsets)
+{
+    const quint32 offset = record->offset;
+    const quint32 length = record->length;
+    FillRecordFromIndexText(indexLines, 0, record);
+    if (!withOffsets) {
+        record->offset = offset;
+        record->length = length;
+    }
+}
+
 bool CRegList::IsImapFolderShown() const
 {
     const CAccountManeger& accounts = TheAccountManager();
@@ -112,7 +120,7 @@ void CRegList::UpdateItemFromText(int item, const QString& newText)
     // What the index builder does not know of the message: the appendix of its recipient text.
     const qsizetype appendix = record.recipients.indexOf(QChar(1));
     const QString recipientAppendix = appendix >= 0 ? record.recipients.mid(appendix) : QString();
-    FillRecordFromIndexText(indexLines, 0, &record);
+    ApplyIndexLinesToRecord(indexLines, &record, true);
     record.recipients += recipientAppendix;
     const qint64 delta = qint64(record.length) - oldLength;
     if (delta == 0)

@@ -92,6 +92,7 @@ int CRegList::ReadFolderItemsQuick(const QString& folder, MessageListRecord* tar
 int CRegList::ReadFolderFiles(const QString& folder, MessageListRecord* target, int capacity, bool quick)
 {
     const QString path = folder.isEmpty() ? folderPath_ : folder;
+    ResolveFolderLeftovers(path);
     if (target == nullptr) {
         capacity = std::min(capacity, capacity_);
         itemCount_ = 0;
@@ -127,6 +128,7 @@ int CRegList::ReadShownFolderItems()
     itemCount_ = 0;
     if (!items_ || capacity_ <= 0 || folderPath_.isEmpty())
         return 0;
+    ResolveFolderLeftovers(folderPath_);
     CMailManeger& manager = TheMailManager();
     const QString statusText = manager.ReadStatusFileLocked(folderPath_, kMaxStatusFileChars);
     if (statusText.isEmpty())

@@ -34,10 +34,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The names the rewrite writes its new files under and keeps the old ones under meanwhile.
-const QString kStagedSuffix = u"_new"_s;
-const QString kBackupSuffix = u"_bak"_s;
-const QString kPartsBackupSuffix = u"_tmp"_s;
 const QString kCompactionWorkFile = u"$$cmptm1.mbx"_s;
 // The purge's record array: room for twice the estimate of a small folder, 20,000 more for a
 // large one, and a margin.
@@ -242,17 +238,12 @@ bool CRegList::CompactMailboxByParts(const QString& folder, const MessageListRec
         work.startWriteBack();
         return !writeFailed;
     });
-    if (!copied && !writeFailed) {
-        work.close();
-        QFile::remove(workPath);
-        MessageBoxByStringId(CompactionFailedStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
-        return false;
-    }
-    // A purge waits for its staged files together, after the last of them is written.
+    // A short read, and a write the disk refused (it is full, or the file may grow no more):
+    // the message names the disk space a compaction needs. The ".mbx" is not touched.
     if (!copied || (stagedPath == nullptr && !work.flushToDisk())) {
         work.close();
         QFile::remove(workPath);
-        MessageBeep();
+        MessageBoxByStringId(CompactionFailedStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
         return false;
     }
     work.close();
@@ -265,6 +256,25 @@ bool CRegList::CompactMailboxByParts(const QString& folder, const MessageListRec
         return false;
     }
     return true;
+}
+
+bool CRegList::ResolveFolderLeftovers(const QString& folder)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString mailboxPath = GetMailboxPath(folder);
+    const QString indexPath = GetIndexPath(folder);
+    // A purge puts its three files in place together, a compaction alone its ".mbx", a rewrite of
+    // one message its ".mbx" and ".hdx" together.
+    bool resolved = ResolveInterruptedReplace({{mailboxPath, mailboxPath + kStagedSuffix, mailboxPath + kBackupSuffix},
+                                               {indexPath, indexPath + kStagedSuffix, indexPath + kBackupSuffix},
+                                               {folder, folder + kStagedSuffix, folder + kBackupSuffix}});
+    resolved = ResolveInterruptedReplace(
+                   {{mailboxPath, mailboxPath + kRewriteStagedSuffix, mailboxPath + kRewriteBackupSuffix},
+                    {indexPath, indexPath + kRewriteStagedSuffix, indexPath + kRewriteBackupSuffix}})
+               || resolved;
+    resolved = ResolveInterruptedReplace({{mailboxPath, QString(), mailboxPath + kPartsBackupSuffix}}) || resolved;
+    return resolved;
 }
 
 int CRegList::PurgeDeletedMessages(const QString& folder, bool checkFirst)

@@ -50,6 +50,11 @@ bool ListNeighbours::StoreAsReceived(const QString& text, const QString& folder)
     return ThePop3Manager().StoreMessageIntoFolderPath(RereadMessageBytes(text), folder);
 }
 
+bool ListNeighbours::StoreIntoFolder(const QString& text, const QString& folder)
+{
+    return ThePop3Manager().StoreMessageFileIntoFolderW(QString(), &text, folder, false);
+}
+
 bool ListNeighbours::ImportSourceFile(const QString& path, const QString& folder, int charset)
 {
     return ImportMessageFilesToFolder({path}, kImportKindSource, folder, u"\r\n.\r\n"_s, charset);

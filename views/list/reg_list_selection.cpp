@@ -203,6 +203,12 @@ void CRegList::customEvent(QEvent* event)
         OnContextMenuMessage(static_cast<platform::FrameMessageEvent*>(event)->wParam());
         return;
     }
+    // A command the list posted itself, to run once the work that posted it is done.
+    if (event->type() == platform::FrameMessageEvent::eventType()
+        && static_cast<platform::FrameMessageEvent*>(event)->message() == WM_COMMAND) {
+        OnSelectionCommand(int(static_cast<platform::FrameMessageEvent*>(event)->wParam()));
+        return;
+    }
     QTreeView::customEvent(event);
 }
 
