@@ -382,10 +382,32 @@ private:
     CTesmoApp& app_;
 };
 
+// ---- The IMAP4 operations' reach into the list and the tree of the mail window
+
+class MailWindowImapViews final : public ImapFrameViews {
+public:
+    explicit MailWindowImapViews(CTesmoApp& app) : app_(app) {}
+
+    // A mailbox gone from the server leaves an ordinary folder: its tree item shows so.
+    void RefreshItemDisplay(const QString& folder) override
+    {
+        if (CFolderTree* tree = MailWindowTree(app_))
+            tree->RefreshItemDisplay(folder);
+    }
+    void ReleaseAttachmentsOfDeletedItems(const QString& folder) override
+    {
+        if (CRegList* list = MailWindowList(app_))
+            list->ReleaseAttachmentsOfDeletedItems(folder);
+    }
+
+private:
+    CTesmoApp& app_;
+};
+
 }  // namespace
 
 struct MailWiring::Owners {
-    explicit Owners(CTesmoApp& app) : accounts(app), selection(app), imapFolders(app) {}
+    explicit Owners(CTesmoApp& app) : accounts(app), selection(app), imapFolders(app), imapViews(app) {}
 
     TemplateAccountServices accounts;
     AccountJobTransport transport;
@@ -396,6 +418,7 @@ struct MailWiring::Owners {
     ListServerOperations listOperations;
     RemoteFolderSelection selection;
     TreeImapFolders imapFolders;
+    MailWindowImapViews imapViews;
 
     AccountTableServices* previousAccounts = nullptr;
     MailTransportServices* previousTransport = nullptr;
@@ -406,6 +429,7 @@ struct MailWiring::Owners {
     ListNeighbours* previousListNeighbours = nullptr;
     SelectiveReceiveServices* previousSelection = nullptr;
     ImapFolderServices* previousImapFolders = nullptr;
+    ImapFrameViews* previousImapViews = nullptr;
 };
 
 MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
@@ -421,11 +445,13 @@ MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
     in.previousListNeighbours = SetListNeighbours(&in.listOperations);
     in.previousSelection = SetSelectiveReceiveServices(&in.selection);
     in.previousImapFolders = SetImapFolderServices(&in.imapFolders);
+    in.previousImapViews = SetImapFrameViews(&in.imapViews);
 }
 
 MailWiring::~MailWiring()
 {
     Owners& in = *owners_;
+    SetImapFrameViews(in.previousImapViews);
     SetImapFolderServices(in.previousImapFolders);
     SetSelectiveReceiveServices(in.previousSelection);
     SetListNeighbours(in.previousListNeighbours);

@@ -95,7 +95,8 @@ void CRegList::FetchBodyOnClick(const QString& text)
     if (!IsValidItem(item))
         return;
     const MessageListRecord& record = Item(item);
-    const QString id = ServerIdOf(record);
+    // The body is fetched by the UID alone, in the mailbox the folder mirrors now.
+    const QString id = ServerIdOf(record).section(u'_', 0, 0);
     if (id.isEmpty())
         return;
     platform::PostFrameMessage(WM_IMAP_FOLDER_TEXT_OPERATION, quintptr(item),
