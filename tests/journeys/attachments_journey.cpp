@@ -127,12 +127,54 @@ TEST_F(Attachments, AFileDeletedInThePaneLeavesTwoReferencesAndOneRecord)
     const QString stored = StoredText(inbox, u"<three.files@example.jp>"_s);
     const QStringList read = PythonReads(stored);
     const QString folder = StripAttachmentFolderPrefix(agenda).section(u'/', 0, 0);
-    EXPECT_EQ(read, (QStringList{folder + u"/minutes.txt"_s, folder + u"/budget.txt"_s, u"--"_s,
-                                 folder + u"/agenda.txt"_s}))
+    EXPECT_EQ(read,
+              (QStringList{folder + u"/minutes.txt"_s, folder + u"/budget.txt"_s, u"--"_s, folder + u"/agenda.txt"_s}))
         << stored.toStdString();
     EXPECT_EQ(stored.count(u"X-Korvi-DeletedAttachment: "_s), 1);
     for (const QString& kept : {u"minutes.txt"_s, u"budget.txt"_s})
         EXPECT_TRUE(QFile::exists(references.filter(kept).value(0))) << kept.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+QByteArray HtmlMessage(const QByteArray& to)
+{
+    return "From: Ichiro Suzuki <ichiro.suzuki@example.jp>\r\n"
+           "To: " + to + "\r\n"
+           "Subject: =?UTF-8?B?" + u"来週の予定表"_s.toUtf8().toBase64() + "?=\r\n"
+           "Date: Wed, 16 Dec 2026 11:20:00 +0900\r\n"
+           "Message-ID: <html.rendition@example.jp>\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: text/html; charset=UTF-8\r\n"
+           "Content-Transfer-Encoding: 8bit\r\n\r\n"
+           + u"<html><body><h1>来週の予定</h1><p>月曜は<b>定例会議</b>、水曜は大阪出張です。</p>"
+             "<p>Agenda: budget review</p></body></html>\r\n"_s.toUtf8();
+}
+
+// With AddTagRemovedPart on, an HTML message is read with the plain text of its HTML in front of
+// the HTML itself; the stored message stays as it came.
+TEST_F(Attachments, AnHtmlMessageIsShownWithItsPlainTextInFront)
+{
+    StartMailServers();
+    ASSERT_TRUE(
+        servers.servers.dovecot.WriteMailbox(servers.account.user, {HtmlMessage(servers.account.address.toUtf8())}));
+    WriteMailAccount();
+    WriteProfile(u"Mailer"_s, u"AddTagRemovedPart"_s, u"1"_s);
+    StartProgram();
+    Receive();
+    OpenFolder(u"受信"_s);
+    SelectRow(u"来週の予定表"_s);
+    ExpectShown(u"[HTML Tag Removed Part by Korvi]"_s);
+    const QString shown = user.ViewText();
+    const qsizetype rendition = shown.indexOf(u"月曜は定例会議、水曜は大阪出張です。"_s);
+    const qsizetype html = shown.indexOf(u"[HTML Part]"_s);
+    EXPECT_GE(rendition, 0) << shown.toStdString();
+    EXPECT_LT(rendition, html) << shown.toStdString();
+    EXPECT_GT(shown.indexOf(u"<b>定例会議</b>"_s), html) << shown.toStdString();
+    user.Screenshot(u"html_rendition"_s);
+    EXPECT_FALSE(StoredText(CurrentFolderSet.inbox, u"<html.rendition@example.jp>"_s).contains(u"[HTML"_s));
 }
 
 }  // namespace
