@@ -103,7 +103,8 @@ protected:
         WriteMailAccount();
         // The account's mark that stands for the server's \Flagged.
         if (flaggedMark != 0)
-            EditAccount([flaggedMark](CAccountManeger&, AccountOptions& options) { options.imapFlagMark = flaggedMark; });
+            EditAccount(
+                [flaggedMark](CAccountManeger&, AccountOptions& options) { options.imapFlagMark = flaggedMark; });
         // ---- Thread editing: threads shown and 「スレッド編集」 on from the start.
         if (threadEditing) {
             WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
