@@ -1019,9 +1019,9 @@ private:
     // ---- Deleting, moving, copying and purging messages (private) ----
     // The attachment paths named in the stored message of an item with the attachment flag.
     int GetAttachmentPathsOfItem(int item, QStringList* paths) const;
-    // The text of the single selected message (dot-stuffing undone); false when not exactly one
-    // row is selected or the text is empty.
-    bool ReadOnlySelectedMessage(QString* text);
+    // The text of the single selected message (dot-stuffing undone) and its attachment
+    // references; false when not exactly one row is selected or the text is empty.
+    bool ReadOnlySelectedMessage(QString* text, QStringList* references);
     // The selected message's stored text replaced by text with lines added to its header; the
     // message shown again and the attachment pane refilled.
     void ReplaceSelectedMessage(const QString& text, const QString& addedHeaderLines);

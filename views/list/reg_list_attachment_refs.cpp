@@ -48,12 +48,14 @@ bool HasLineBreak(const QString& text)
 
 // ---- Rewriting the reference list of the selected message ----
 
-bool CRegList::ReadOnlySelectedMessage(QString* text)
+bool CRegList::ReadOnlySelectedMessage(QString* text, QStringList* references)
 {
     text->clear();
+    references->clear();
     if (GetSelectedCount() != 1)
         return false;
     ReadSelectionText(text, true);
+    TheMailManager().GetAttachmentFileList(*text, references);
     return !text->isEmpty();
 }
 
@@ -74,11 +76,9 @@ void CRegList::RemoveAttachmentRefs(const QStringList& names, bool record)
     if (GetSelectedCount() == 0 && currentIndex().isValid())
         selectionModel()->select(currentIndex(), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     QString text;
-    if (!ReadOnlySelectedMessage(&text))
-        return;
-    CMailManeger& manager = TheMailManager();
     QStringList references;
-    manager.GetAttachmentFileList(text, &references);
+    if (!ReadOnlySelectedMessage(&text, &references))
+        return;
     QStringList kept;
     QString removedLines;
     for (const QString& reference : std::as_const(references)) {
@@ -91,17 +91,15 @@ void CRegList::RemoveAttachmentRefs(const QStringList& names, bool record)
     }
     if (kept.size() == references.size())
         return;
-    ReplaceSelectedMessage(manager.RemoveAttachmentPath(text, kept), record ? removedLines : QString());
+    ReplaceSelectedMessage(TheMailManager().RemoveAttachmentPath(text, kept), record ? removedLines : QString());
 }
 
 void CRegList::AddAttachmentRefs(const QStringList& paths)
 {
     QString text;
-    if (paths.isEmpty() || !ReadOnlySelectedMessage(&text))
-        return;
-    CMailManeger& manager = TheMailManager();
     QStringList references;
-    manager.GetAttachmentFileList(text, &references);
+    if (paths.isEmpty() || !ReadOnlySelectedMessage(&text, &references))
+        return;
     const qsizetype before = references.size();
     for (const QString& path : paths) {
         if (references.size() >= kMaxRowAttachments)
@@ -111,20 +109,18 @@ void CRegList::AddAttachmentRefs(const QStringList& paths)
     }
     if (references.size() == before)
         return;
-    ReplaceSelectedMessage(manager.RemoveAttachmentPath(text, references), QString());
+    ReplaceSelectedMessage(TheMailManager().RemoveAttachmentPath(text, references), QString());
 }
 
 void CRegList::AttachFilesToMessage(const QStringList& paths)
 {
     QString text;
-    if (paths.isEmpty() || !ReadOnlySelectedMessage(&text))
-        return;
-    CMailManeger& manager = TheMailManager();
     QStringList references;
-    manager.GetAttachmentFileList(text, &references);
+    if (paths.isEmpty() || !ReadOnlySelectedMessage(&text, &references))
+        return;
     QString folder;
     if (references.isEmpty()) {
-        folder = manager.MakeAttachmentFolder();
+        folder = TheMailManager().MakeAttachmentFolder();
     } else {
         folder = GetPathFolder(references.first());
         if (folder.endsWith(u'/'))
