@@ -98,21 +98,11 @@ public:
     {
         outer_.DispatchPluginEvent(accountIndex, event, text, capacity);
     }
-    bool ImapOnlineCheck() override { return outer_.ImapOnlineCheck(); }
-    void UpdateImapSeenFlags(const QString& folder, const QList<int>& items, bool seen) override
-    {
-        outer_.UpdateImapSeenFlags(folder, items, seen);
-    }
-    void FetchImapBody(const QString& folder, int item) override { outer_.FetchImapBody(folder, item); }
     void EditMessageAgain() override { outer_.EditMessageAgain(); }
     void OpenMessageWindows() override { outer_.OpenMessageWindows(); }
     void OpenSelectionInViewer() override { outer_.OpenSelectionInViewer(); }
     // ---- Marks and the address book
     int ImapFlaggedMarkNumber() override { return outer_.ImapFlaggedMarkNumber(); }
-    void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged) override
-    {
-        outer_.UpdateImapFlaggedFlags(folder, items, flagged);
-    }
     void AddAddressToBook(const QStringList& names, const QStringList& addresses) override
     {
         outer_.AddAddressToBook(names, addresses);
@@ -158,6 +148,12 @@ public:
     {
         return frame_.m_list && frame_.m_list->selectionModel()
                && frame_.m_list->selectionModel()->selectedRows().size() == 1;
+    }
+    // Deleting and unlinking in the pane both leave a record of the removed references.
+    void RemoveAttachmentRefs(const QStringList& paths) override
+    {
+        if (frame_.m_list)
+            frame_.m_list->RemoveAttachmentRefs(paths, true);
     }
     // The single selected message's, else the focused one's.
     QStringList SelectedMessageAttachmentPaths() override

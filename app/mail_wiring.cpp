@@ -14,7 +14,6 @@
 #include "foundation/system_helpers.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
-#include "mail/header_only_text.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
 #include "mail/outgoing_header_lines.h"
@@ -261,21 +260,13 @@ public:
     // file and the HTML conversion keep their defaults.
 };
 
-// ---- The message list's server operations on IMAP4 folders
+// ---- The message list's neighbours in the program
 
-// The UID of a listed IMAP4 message: the second U+0001 field of its recipient text is the
-// server's key, the UID followed by "_" and the mailbox's UIDVALIDITY.
-QString ServerIdOf(const MessageListRecord& record)
-{
-    return record.recipients.section(QChar(0x0001), 1, 1).section(u'_', 0, 0);
-}
-
-// The installed neighbours of the list, handed on by each mail window frame: the IMAP4 online
-// operations. The other calls keep the defaults.
+// The installed neighbours of the list, handed on by each mail window frame: the frame's
+// commands on the selection and the current account's flagged mark. The other calls keep the
+// defaults.
 class ListServerOperations final : public ListNeighbours {
 public:
-    explicit ListServerOperations(CTesmoApp& app) : app_(app) {}
-
     // The double-click's actions are the frame's commands on the selection.
     void EditMessageAgain() override { platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_REEDIT_MESSAGE, 0); }
     void OpenMessageWindows() override
@@ -283,24 +274,6 @@ public:
         platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_MESSAGE_WINDOW, 0);
     }
     void OpenSelectionInViewer() override { platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_IN_VIEWER, 0); }
-
-    // While a communication runs, a change in a remote folder waits for it to end, unless it is
-    // only online IMAP4 work.
-    bool ImapOnlineCheck() override
-    {
-        CRegList* list = MailWindowList(app_);
-        if (!list || !CarriesFlags(list->GetFolderPath()))
-            return true;
-        if (IsBusy(0) == 0 || IsOnlineOperationBusy(true) != 0)
-            return true;
-        platform::RefusalBeep();
-        return false;
-    }
-    void UpdateImapSeenFlags(const QString& folder, const QList<int>& items, bool seen) override
-    {
-        UpdateImapFlags(folder, items, ImapFlagSeen, seen);
-    }
-    // ---- The marks' flagged state
     int ImapFlaggedMarkNumber() override
     {
         if (!IsImapAccountIndex(CurrentAccountIndex))
@@ -308,71 +281,6 @@ public:
         const std::unique_ptr<CComInfo> account(TheAccountManager().NewAccountInfo(CurrentAccountIndex));
         return account ? account->options.imapFlagMark : 0;
     }
-    void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged) override
-    {
-        UpdateImapFlags(folder, items, ImapFlagFlagged, flagged);
-    }
-    // ---- (end of the marks' flagged state)
-    void UpdateImapFlags(const QString& folder, const QList<int>& items, int mask, bool set)
-    {
-        CRegList* list = MailWindowList(app_);
-        if (!list || !CarriesFlags(folder) || list->GetFolderPath() != folder)
-            return;
-        QStringList ids;
-        for (const int item : items) {
-            if (!list->IsValidItem(item))
-                continue;
-            if (const QString id = ServerIdOf(list->Items()[item]); !id.isEmpty())
-                ids.append(id);
-        }
-        if (ids.isEmpty()) {
-            platform::RefusalBeep();
-            return;
-        }
-        CMainFrame* frame = TheMainFrame();
-        if (!frame)
-            return;
-        if (ids.size() > 1) {
-            frame->UpdateImapFlagsOnline(false, folder, ids, mask, set);
-            return;
-        }
-        // One message (reading goes this way): the frame carries it out once the list is done.
-        const quintptr flagWord = quintptr(mask) | (set ? kImapAddFlagsBit : 0);
-        auto* texts = new QStringList{folder, ids.first()};
-        if (!platform::PostFrameMessage(WM_IMAP_ONLINE_OPERATION, flagWord, reinterpret_cast<qintptr>(texts)))
-            delete texts;
-    }
-    void FetchImapBody(const QString& folder, int item) override
-    {
-        if (EnImap4Online == 0 || ImapOnlineOperationFlag != 0 || !IsImapAccountIndex(CurrentAccountIndex))
-            return;
-        CRegList* list = MailWindowList(app_);
-        if (!list || list->GetFolderPath() != folder || list->GetSelectedCount() != 1 || !list->IsValidItem(item))
-            return;
-        QString text;
-        list->ReadSelectionText(&text, true);
-        if (!IsHeaderOnlyText(text) || !IsSelectableRemoteImapFolder(folder))
-            return;
-        const MessageListRecord& record = list->Items()[item];
-        const QString id = ServerIdOf(record);
-        if (id.isEmpty())
-            return;
-        auto* texts = new QStringList{folder, id, record.messageId};
-        if (!platform::PostFrameMessage(WM_IMAP_FOLDER_TEXT_OPERATION, quintptr(item),
-                                        reinterpret_cast<qintptr>(texts)))
-            delete texts;
-    }
-
-private:
-    // Flag changes in the folder are carried to the server: it is a remote folder of an IMAP4
-    // account in the online mode, and the setting asks for it.
-    static bool CarriesFlags(const QString& folder)
-    {
-        return EnSetMflag != 0 && EnImap4Online != 0 && !folder.isEmpty()
-               && IsImapAccountIndex(TheAccountManager().GetAccountIndexOfFolder(folder))
-               && ReadImapFolderRemoteFlag(folder);
-    }
-    CTesmoApp& app_;
 };
 
 // ---- The IMAP4 folder operations' reach into the folder tree
@@ -471,34 +379,15 @@ public:
         CRegList* list = MailWindowList(app_);
         return list ? list->GetFolderPath() : QString();
     }
-    // Entry i of the selection belongs to item i: the identities the listing put into the
-    // stored heads, of the entries with an action.
+    // Entry i of the selection belongs to item i.
     QStringList CollectChosenEntries() override
     {
         CRegList* list = MailWindowList(app_);
-        const int entries = Pop3SelectionCount();
-        if (!list || entries <= 0 || list->ItemCount() == 0)
-            return {};
-        CMailManeger& manager = TheMailManager();
-        const QString index = manager.ReadFolderIndex(list->GetFolderPath());
-        QStringList chosen(entries);
-        int found = 0;
-        for (int item = 0; item < std::min(entries, list->ItemCount()); ++item) {
-            if (!list->IsValidItem(item) || ThePop3Manager().SelectionAction(item) == 0)
-                continue;
-            const QString head = manager.ReadMessageText(list->GetFolderPath(), item, index);
-            const QString identity = manager.GetHeaderValue(head, kUidlHeaderName.toString()).trimmed();
-            if (identity.isEmpty())
-                continue;
-            chosen[item] = identity;
-            ++found;
-        }
-        return found > 0 ? chosen : QStringList();
+        int count = 0;
+        return list ? list->CollectSelectedUidls(&count) : QStringList();
     }
 
 private:
-    static constexpr QStringView kUidlHeaderName = u"X-Korvi-Uidl: ";
-
     // The list while it shows the remote folder; null otherwise.
     CRegList* RemoteList() const
     {
@@ -550,11 +439,32 @@ private:
     CTesmoApp& app_;
 };
 
+// ---- The IMAP4 operations' reach into the list and the tree of the mail window
+
+class MailWindowImapViews final : public ImapFrameViews {
+public:
+    explicit MailWindowImapViews(CTesmoApp& app) : app_(app) {}
+
+    // A mailbox gone from the server leaves an ordinary folder: its tree item shows so.
+    void RefreshItemDisplay(const QString& folder) override
+    {
+        if (CFolderTree* tree = MailWindowTree(app_))
+            tree->RefreshItemDisplay(folder);
+    }
+    void ReleaseAttachmentsOfDeletedItems(const QString& folder) override
+    {
+        if (CRegList* list = MailWindowList(app_))
+            list->ReleaseAttachmentsOfDeletedItems(folder);
+    }
+
+private:
+    CTesmoApp& app_;
+};
+
 }  // namespace
 
 struct MailWiring::Owners {
-    explicit Owners(CTesmoApp& app)
-        : accounts(app), listOperations(app), selection(app), imapFolders(app), storedViews(app)
+    explicit Owners(CTesmoApp& app) : accounts(app), selection(app), imapFolders(app), storedViews(app), imapViews(app)
     {}
 
     TemplateAccountServices accounts;
@@ -568,6 +478,7 @@ struct MailWiring::Owners {
     TreeImapFolders imapFolders;
     MailWindowStoredViews storedViews;
     TransferIconAnimation animation;
+    MailWindowImapViews imapViews;
 
     AccountTableServices* previousAccounts = nullptr;
     MailTransportServices* previousTransport = nullptr;
@@ -580,6 +491,7 @@ struct MailWiring::Owners {
     ImapFolderServices* previousImapFolders = nullptr;
     StoredMessageViews* previousStoredViews = nullptr;
     JobEffects* previousEffects = nullptr;
+    ImapFrameViews* previousImapViews = nullptr;
 };
 
 MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
@@ -597,11 +509,13 @@ MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
     in.previousImapFolders = SetImapFolderServices(&in.imapFolders);
     in.previousStoredViews = SetStoredMessageViews(&in.storedViews);
     in.previousEffects = SetJobEffects(&in.animation);
+    in.previousImapViews = SetImapFrameViews(&in.imapViews);
 }
 
 MailWiring::~MailWiring()
 {
     Owners& in = *owners_;
+    SetImapFrameViews(in.previousImapViews);
     SetJobEffects(in.previousEffects);
     SetStoredMessageViews(in.previousStoredViews);
     SetImapFolderServices(in.previousImapFolders);

@@ -719,6 +719,9 @@ public:
     QString MakeAttachmentSuffix() const;
     // A new folder name ("yyyyMMdd_HHmmss_" + suffix) that does not exist yet; empty on failure.
     QString MakeAttachmentFolderName() const;
+    // A new folder of that name, created in the attachment folder: its path (no trailing "/");
+    // empty when it could not be created.
+    QString MakeAttachmentFolder() const;
     // The unfolded Content-ID value, angle brackets included.
     QString GetContentId(const QString& partHeader) const;
     // The "X-Korvi-Attachment-File: " field for files of one folder (at most 50).

@@ -107,6 +107,17 @@ QString CMailManeger::MakeAttachmentFolderName() const
     return QString();
 }
 
+QString CMailManeger::MakeAttachmentFolder() const
+{
+    const QString root = DataFolders.attachmentFolder;
+    const QString name = MakeAttachmentFolderName();
+    if (root.isEmpty() || name.isEmpty())
+        return QString();
+    // mkdir of a name that did not exist: a folder another store made meanwhile is refused.
+    const QString path = root + name;
+    return QDir().mkpath(root) && QDir().mkdir(path) ? path : QString();
+}
+
 QString CMailManeger::GetContentId(const QString& partHeader) const
 {
     return HeaderFieldValue(UnfoldHeaderLines(GetHeaderField(partHeader, u"Content-ID:")), u"Content-ID:").trimmed();
@@ -259,9 +270,11 @@ bool CMailManeger::DeleteAttachmentFiles(const QStringList& paths) const
         DeleteFileQuietly(path);
         DeleteSignatureOriginal(path);
     }
-    // The folder goes only when nothing else is left in it.
-    if (IsAllowedAttachmentPath(paths.first()))
-        QDir().rmdir(GetPathFolder(paths.first()));
+    // The message's own folder goes only when nothing else is left in it; a reference straight
+    // in the attachment folder never takes the attachment folder itself with it.
+    const QString folder = GetPathFolder(paths.first());
+    if (IsAllowedAttachmentPath(paths.first()) && folder != DataFolders.attachmentFolder)
+        QDir().rmdir(folder);
     return allAllowed;
 }
 

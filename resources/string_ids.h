@@ -276,6 +276,12 @@ inline constexpr int RereadMovesToTrashStringId = 59872;
 // ---- Deleting in a remote folder of the message list
 // Online mode is off: the deletion stays local (Yes/No).
 inline constexpr int ImapOfflineDeleteStringId = 59874;
+// Server operations from the message list: the selection rebuilt and stored on the server
+// (Yes/No); refused while a closed thread is selected; a copied attachment over an existing file
+// (Yes/No).
+inline constexpr int ReconstructToServerStringId = 35275;
+inline constexpr int ClosedThreadInSelectionStringId = 59946;
+inline constexpr int OverwriteExistingFileStringId = 59802;
 // ---- IMAP4 receive
 inline constexpr int ImapReceiveDoneStringId = 59852;
 inline constexpr int ImapFilteringCountStringId = 59855;

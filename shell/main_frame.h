@@ -409,6 +409,11 @@ public:
                                 int count, int mode);
     int SearchAndDeleteImapOnline(bool fromQueue, const QString& folder, const QByteArray& criteria,
                                   QByteArray* uidText, bool deleteFound);
+    // The messages (each with its row flags, kRowReadFlag and kRowServerMarkFlag) stored in the
+    // remote folder one by one, stopping at the first the server does not take; mode 1 or 2 then
+    // reads the folder again (2 also releasing the attachments of deleted entries). 1 only when
+    // every message was stored.
+    int UploadToRemoteFolder(const QString& folder, const QStringList& messages, const QList<int>& rowFlags, int mode);
     void DeleteServerCopies(const QString& folder, const QString& messageId);
     // Carries out the monitor's queue in the order it was asked.
     void ProcessPendingImapOperations();

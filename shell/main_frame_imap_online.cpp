@@ -10,6 +10,7 @@
 #include "foundation/message_box.h"
 #include "foundation/scope_guards.h"
 #include "mail/mail_dates.h"
+#include "mail/message_export.h"
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/imap_frame_steps.h"
@@ -17,6 +18,7 @@
 #include "transport/com_info.h"
 #include "transport/imap_folder_state.h"
 #include "transport/imap_monitor.h"
+#include "transport/imap_response.h"
 #include "transport/imap_text.h"
 #include "transport/worker_threads.h"
 
@@ -278,6 +280,31 @@ int CMainFrame::SearchAndDeleteImapOnline(bool fromQueue, const QString& folder,
         const QStringList uids = QString::fromLatin1(found).split(u' ', Qt::SkipEmptyParts);
         return !deleteFound || uids.isEmpty() || steps.DeleteMessages(job, l, folder, uids);
     });
+}
+
+int CMainFrame::UploadToRemoteFolder(const QString& folder, const QStringList& messages, const QList<int>& rowFlags,
+                                     int mode)
+{
+    const int account = ImapAccountOfFrameFolder(folder);
+    if (folder.isEmpty() || messages.isEmpty() || account < 0)
+        return 0;
+    CSetTheFlag operation(FrameOperationFlag, 1);
+    if (IsBusy(1) != 0) {
+        ImapFrameBeep();
+        return 0;
+    }
+    const int count = int(messages.size());
+    for (int i = 0; i < count; ++i) {
+        const int flags = i < rowFlags.size() ? rowFlags[i] : 0;
+        const int mask = ((flags & kRowReadFlag) != 0 ? ImapFlagSeen : 0)
+                         | ((flags & kRowServerMarkFlag) != 0 ? ImapFlagFlagged : 0);
+        // The folder is read again after the last message only. A message the server did not
+        // take ends the upload as failed: a move must not delete what the server never stored.
+        const int stepMode = i + 1 == count ? mode : 0;
+        if (AppendImapMessageOnline(false, folder, messages[i].toLatin1(), mask, i, count, stepMode) == 0)
+            return 0;
+    }
+    return 1;
 }
 
 void CMainFrame::DeleteServerCopies(const QString& folder, const QString& messageId)

@@ -4,6 +4,10 @@
 #include "journey.h"
 
 #include "app/menu_bar.h"
+#include "foundation/mailer_settings.h"
+#include "mail/menu_services.h"
+#include "mail/move_manager.h"
+#include "support/scoped_setting.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "settings/account/account_page.h"
@@ -90,13 +94,17 @@ protected:
 
     // The program on an account made IMAP4 in the sheet, received, showing its inbox; skips where
     // Dovecot cannot serve IMAP4.
-    void StartOnImapInbox(bool threadEditing = false)
+    void StartOnImapInbox(bool threadEditing = false, int flaggedMark = 0)
     {
         StartMailServers();
         QString why;
         if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
             GTEST_SKIP() << why.toStdString();
         WriteMailAccount();
+        // The account's mark that stands for the server's \Flagged.
+        if (flaggedMark != 0)
+            EditAccount(
+                [flaggedMark](CAccountManeger&, AccountOptions& options) { options.imapFlagMark = flaggedMark; });
         // ---- Thread editing: threads shown and 「スレッド編集」 on from the start.
         if (threadEditing) {
             WriteProfile(u"Mailer"_s, u"ThreadViewing"_s, u"1"_s);
@@ -193,6 +201,19 @@ TEST_F(Imap, MarkingUnreadClearsSeenAndADeletedMessageLeavesTheServer)
     ASSERT_TRUE(user.WaitFor([this] { return ServerFlags("<demo.4@example.net>") == u"(no such message)"_s; },
                              u"the deleted message to leave the server"_s, 10000))
         << ServerFlags("<demo.4@example.net>").toStdString();
+    // Online, the deletion is the server's: the message waits in the server's Trash.
+    const peers::DovecotServer& dovecot = servers.servers.dovecot;
+    const auto inTrash = [&] {
+        for (const QString& mailbox : dovecot.MailboxNames(servers.account.user)) {
+            if (!mailbox.endsWith(u"Trash"_s))
+                continue;
+            for (const quint32 uid : dovecot.MessageUids(servers.account.user, mailbox))
+                if (dovecot.StoredMessage(servers.account.user, mailbox, uid).contains("<demo.4@example.net>"))
+                    return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(inTrash()) << dovecot.MailboxNames(servers.account.user).join(u", "_s).toStdString();
 }
 
 // The size column sorts an IMAP4 folder by the sizes the server gives: a message with a long header
@@ -320,6 +341,107 @@ TEST_F(Imap, AMoveBetweenServerMailboxesIsTheServersCopy)
     ASSERT_EQ(manager.CountFolderMessages(archive, nullptr), 1);
     EXPECT_TRUE(
         manager.ReadMessageText(archive, 0, manager.ReadFolderIndex(archive)).contains(u"<demo.2@example.org>"_s));
+}
+
+// Marks of several messages reach the server as one flag operation: three marked unread lose
+// \Seen together and marked read get it back; the account's flagged mark sets \Flagged and
+// taking it off clears it.
+TEST_F(Imap, MarksOfTheSelectionReachTheServer)
+{
+    StartOnImapInbox(false, 3);
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"来週の打ち合わせについて"_s, u"Welcome aboard"_s, u"資料を送ります"_s});
+    const QList<QByteArray> ids{"<demo.1@example.jp>", "<demo.2@example.org>", "<demo.4@example.net>"};
+    const auto allSeen = [&](bool seen) {
+        return std::all_of(ids.begin(), ids.end(),
+                           [&](const QByteArray& id) { return ServerFlags(id).contains(u"\\Seen"_s) == seen; });
+    };
+    const auto flagsText = [&] {
+        QStringList flags;
+        for (const QByteArray& id : ids)
+            flags << QString::fromLatin1(id) + u' ' + ServerFlags(id);
+        return flags.join(u"; "_s).toStdString();
+    };
+
+    SelectRow(u"Welcome aboard"_s);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_SELECT_ALL));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_MARK_UNREAD));
+    ASSERT_TRUE(user.WaitFor([&] { return allSeen(false); }, u"\\Seen cleared on every message"_s, 10000))
+        << flagsText();
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_MARK_READ));
+    ASSERT_TRUE(user.WaitFor([&] { return allSeen(true); }, u"\\Seen on every message"_s, 10000)) << flagsText();
+
+    SelectRow(u"Welcome aboard"_s);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_MARK_FIRST + 2));
+    ASSERT_TRUE(user.WaitFor([&] { return ServerFlags("<demo.2@example.org>").contains(u"\\Flagged"_s); },
+                             u"\\Flagged on the server for the flagged mark"_s, 10000))
+        << flagsText();
+    EXPECT_FALSE(ServerFlags("<demo.1@example.jp>").contains(u"\\Flagged"_s));
+    user.Screenshot(u"imap_flagged_mark"_s);
+    ASSERT_TRUE(user.RunCommand(CRegList::ID_MARK_CLEAR));
+    ASSERT_TRUE(user.WaitFor([&] { return !ServerFlags("<demo.2@example.org>").contains(u"\\Flagged"_s); },
+                             u"\\Flagged cleared with the mark"_s, 10000))
+        << flagsText();
+}
+
+// Online mode off (a setting of the profile, which no window offers): a deletion in the inbox asks
+// whether to delete here only; いいえ keeps every message, here and on the server.
+TEST_F(Imap, OfflineADeletionAsksAndNoKeepsEverything)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    const QStringList before = user.ListSubjects();
+    const ScopedSetting<int> offline(EnImap4Online, 0);
+
+    SelectRow(u"Welcome aboard"_s);
+    user.AnswerNextModal(u"いいえ"_s);
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_DELETE_MESSAGES));
+    ASSERT_TRUE(user.ModalAnswered(u"the question before an offline deletion"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(), StringTableText(ImapOfflineDeleteStringId));
+    EXPECT_EQ(user.ListSubjects(), before);
+    const QString flags = ServerFlags("<demo.2@example.org>");
+    EXPECT_TRUE(flags != u"(no such message)"_s && !flags.contains(u"\\Deleted"_s)) << flags.toStdString();
+}
+
+// A message of a local folder moved into the inbox: the question about rebuilding, then the
+// message goes up to the server's INBOX and leaves the local folder.
+TEST_F(Imap, ALocalMessageMovedToTheInboxIsUploaded)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    StoreTextMail(CurrentFolderSet.sent, u"議事録の控え"_s, 9, u"議事録を送ります。\n"_s, "upload.");
+    const ScopedSetting<int> moveByDefault(DefaultMoveOnMoveMenu, 1);
+    const ScopedSetting<MoveMenuGroups> groups(TheMoveManager().groups);
+    MoveMenuGroup& inboxGroup = TheMoveManager().groups[0];
+    inboxGroup.count = 1;
+    inboxGroup.names[0] = u"サーバーの受信"_s;
+    inboxGroup.folders[0] = TheMenuServices().StripDataFolderPrefix(CurrentFolderSet.inbox);
+    const peers::DovecotServer& dovecot = servers.servers.dovecot;
+    const auto uploaded = [&] {
+        int found = 0;
+        for (const quint32 uid : dovecot.MessageUids(servers.account.user, Inbox))
+            found += dovecot.StoredMessage(servers.account.user, Inbox, uid).contains("<upload.") ? 1 : 0;
+        return found;
+    };
+    ASSERT_EQ(uploaded(), 0);
+
+    OpenFolder(u"送信"_s);
+    ExpectListed({u"議事録の控え"_s});
+    SelectRow(u"議事録の控え"_s);
+    user.AnswerNextModal(u"はい"_s, [this](QWidget*) { user.Screenshot(u"imap_upload_question"_s); });
+    user.ChooseInNextMenu(u"サーバーの受信"_s);
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_MOVE_MENU));
+    ASSERT_TRUE(user.MenuChosen(u"the move menu's inbox entry"_s));
+    ASSERT_TRUE(user.ModalAnswered(u"the question before the rebuilt upload"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(), StringTableText(ReconstructToServerStringId));
+    ASSERT_TRUE(user.WaitFor([&] { return uploaded() == 1; }, u"the message in the server's INBOX"_s, 10000));
+    ASSERT_TRUE(user.WaitFor([this] { return !user.ListSubjects().contains(u"議事録の控え"_s); },
+                             u"the moved message to leave the local folder"_s));
 }
 
 }  // namespace

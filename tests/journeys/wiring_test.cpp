@@ -42,6 +42,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"FrameShutdownServices", "FrameTray"},
     {"ImapFolderServices", "(anonymous namespace)::TreeImapFolders"},
     {"ImapFrameServices", "(anonymous namespace)::ImapFrameOfShell"},
+    {"ImapFrameViews", "(anonymous namespace)::MailWindowImapViews"},
     {"ImapMonitorHost", "(anonymous namespace)::FrameImapMonitorHost"},
     {"InstanceRequestHandler", "(anonymous namespace)::AppInstanceRequests"},
     {"JobBodies", "(anonymous namespace)::MainFrameJobBodies"},
@@ -90,13 +91,13 @@ const std::map<std::string, std::string> InstalledOwners = {
 
 // Not installed yet: the part of the program whose code will own each.
 const std::map<std::string, std::string> WaitingForPart = {
-    {"AccountPagePlugins", "10.101"},  {"AppStartupNeighbours", "10.107"},
-    {"BextPageServices", "11.117"},    {"ComposerPluginHost", "10.101"},
-    {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
-    {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.138"},
-    {"ImapFrameViews", "5.117"},       {"MacroLanguageHooks", "10.106"},
-    {"MacroListSource", "10.105"},     {"MailboxImportServices", "5.121"},
-    {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
+    {"AccountPagePlugins", "10.101"},   {"AppStartupNeighbours", "10.107"},
+    {"BextPageServices", "11.117"},     {"ComposerPluginHost", "10.101"},
+    {"DeliveryUploader", "9.141"},      {"EditFrameKeyTranslation", "4.134"},
+    {"EditorDisplaySource", "11.116"},  {"FrameBars", "4.138"},
+    {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
+    {"MailboxImportServices", "5.121"}, {"MenuMetricsSource", "4.215"},
+    {"ThreadExportSource", "4.217"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,

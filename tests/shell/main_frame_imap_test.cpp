@@ -8,6 +8,7 @@
 #include "foundation/temporary_data_folder.h"
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
+#include "mail/message_export.h"
 #include "resources/string_table.h"
 #include "shell/frame_messages.h"
 #include "shell/imap_frame_steps.h"
@@ -34,6 +35,8 @@ QString Name(const QString& folder)
 class RecordingSteps : public ImapFrameSteps, public CallLog {
 public:
     bool ok = true;
+    // The append of this number fails (-1: none).
+    int failedAppend = -1;
     bool gone = false;
     int tooManyRead = 0;
     QByteArray searchResult;
@@ -109,7 +112,8 @@ public:
         return Run(u"append %1 %2 %3 %4/%5"_s.arg(Name(folder), QString::fromLatin1(message))
                        .arg(mask)
                        .arg(number)
-                       .arg(count));
+                       .arg(count))
+               && number != failedAppend;
     }
     bool UidSearch(CComInfo*, const ImapLogOnData&, const QString& folder, const QByteArray& criteria,
                    QByteArray& result) override
@@ -612,6 +616,38 @@ TEST_F(FrameImapTest, UploadRereadsTheFolderAndModeTwoReleasesAttachments)
     steps.calls.clear();
     EXPECT_EQ(frame->AppendImapMessageOnline(true, folder, "text", 1, 2, 3, 0), 1);
     EXPECT_EQ(steps.Calls(), QStringList{"append sent text 1 2/3"});
+}
+
+// Rebuilt messages go up one by one with their read and marked state; the folder is read again
+// once, after the last. A message the server refuses ends the upload as a failure, so that a move
+// never deletes what the server did not take.
+TEST_F(FrameImapTest, AnUploadSucceedsOnlyWhenEveryMessageWasStored)
+{
+    const QString folder = RemoteFolder(2, u"work"_s);
+    views.listFolder = folder;
+    const QStringList messages{u"one"_s, u"two"_s, u"three"_s};
+    const QList<int> rowFlags{kRowReadFlag, 0, kRowReadFlag | kRowServerMarkFlag};
+    EXPECT_EQ(frame->UploadToRemoteFolder(folder, messages, rowFlags, 1), 1);
+    EXPECT_EQ(steps.Calls(), (QStringList{"append work one 1 0/3", "pending", "append work two 0 1/3", "pending",
+                                          "append work three 5 2/3", "reread work", "pending"}));
+
+    steps.calls.clear();
+    steps.failedAppend = 1;
+    EXPECT_EQ(frame->UploadToRemoteFolder(folder, messages, rowFlags, 1), 0);
+    EXPECT_EQ(steps.Calls(), (QStringList{"append work one 1 0/3", "pending", "append work two 0 1/3"}));
+
+    // Nothing to send, no folder, or a local folder: nothing asked of the server.
+    steps.calls.clear();
+    EXPECT_EQ(frame->UploadToRemoteFolder(folder, {}, {}, 1), 0);
+    EXPECT_EQ(frame->UploadToRemoteFolder(QString(), messages, rowFlags, 1), 0);
+    EXPECT_EQ(frame->UploadToRemoteFolder(u"/elsewhere/local.ctx"_s, messages, rowFlags, 1), 0);
+    EXPECT_TRUE(steps.Calls().isEmpty());
+
+    // While a receive runs the upload is refused with a beep.
+    ReceiveRuns();
+    EXPECT_EQ(frame->UploadToRemoteFolder(folder, messages, rowFlags, 1), 0);
+    EXPECT_EQ(services.beeps, 1);
+    EXPECT_TRUE(steps.Calls().isEmpty());
 }
 
 TEST_F(FrameImapTest, ServerCopiesAreFoundByTheirIdentityAndDeleted)

@@ -33,8 +33,6 @@ void CountCommandBeep()
 class CommandNeighbours : public FixedFolderProperties {
 public:
     int flaggedMark = 0;
-    bool online = true;
-    std::vector<std::pair<QList<int>, bool>> flaggedUpdates;
     QStringList bookNames;
     QStringList bookAddresses;
     int bookCalls = 0;
@@ -60,11 +58,6 @@ public:
     }
 
     int ImapFlaggedMarkNumber() override { return flaggedMark; }
-    bool ImapOnlineCheck() override { return online; }
-    void UpdateImapFlaggedFlags(const QString&, const QList<int>& items, bool flagged) override
-    {
-        flaggedUpdates.emplace_back(items, flagged);
-    }
     void AddAddressToBook(const QStringList& names, const QStringList& addresses) override
     {
         ++bookCalls;
@@ -188,15 +181,13 @@ TEST_F(ListCommandsTest, MarksFollowTheSelectionAndTheMarkedCount)
         QString after;  // status character 3 of each message
         int count;
         int flaggedMark = 0;
-        bool online = true;
     };
+    // A local folder: the flagged mark stays a mark of this folder's files.
     const Case cases[] = {
         {"mark 3 on two unmarked and a marked one", {0, 0, 0, 2}, {0, 1, 3}, 3, u"3303"_s, 3},
         {"taking the mark off lowers by the marked ones", {1, 0, 5, 2}, {0, 1, 2}, 0, u"0002"_s, 1},
         {"another mark over a mark counts nothing", {1, 1}, {0}, 8, u"81"_s, 2},
-        {"the flagged mark goes to the server", {0, 0}, {1}, 4, u"04"_s, 1, 4},
-        {"a refused online check changes nothing", {0, 2}, {0}, 4, u"02"_s, 1, 4, false},
-        {"a refused check without a flagged mark is no matter", {0, 0}, {0}, 4, u"40"_s, 1, 0, false},
+        {"the flagged mark in a local folder", {0, 0}, {1}, 4, u"04"_s, 1, 4},
     };
     for (const Case& c : cases) {
         std::vector<StoredMail> mails;
@@ -204,8 +195,6 @@ TEST_F(ListCommandsTest, MarksFollowTheSelectionAndTheMarkedCount)
             mails.push_back({CommandMail(u"本文\r\n"_s), mark});
         Show(mails);
         commands.flaggedMark = c.flaggedMark;
-        commands.online = c.online;
-        commands.flaggedUpdates.clear();
         Select(c.rows);
         frame->SetPaneTextNow(OverwritePaneId, QString());
 
@@ -213,15 +202,7 @@ TEST_F(ListCommandsTest, MarksFollowTheSelectionAndTheMarkedCount)
 
         EXPECT_EQ(StatusColumn(3), c.after) << c.name;
         EXPECT_EQ(list->MarkedCount(), c.count) << c.name;
-        if (c.flaggedMark == 0 || c.online) {
-            EXPECT_EQ(Pane(OverwritePaneId).trimmed(), QString::number(c.count)) << c.name;
-        }
-        if (c.flaggedMark != 0 && c.online) {
-            ASSERT_EQ(commands.flaggedUpdates.size(), 1u) << c.name;
-            EXPECT_EQ(commands.flaggedUpdates[0].second, c.mark == c.flaggedMark) << c.name;
-        } else {
-            EXPECT_TRUE(commands.flaggedUpdates.empty()) << c.name;
-        }
+        EXPECT_EQ(Pane(OverwritePaneId).trimmed(), QString::number(c.count)) << c.name;
     }
 }
 

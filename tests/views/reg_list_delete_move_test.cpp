@@ -7,6 +7,13 @@
 
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
+#include "platform/beep.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
+#include "shell/imap_frame_steps.h"
+#include "transport/imap_response.h"
+#include "transport/pop3_client.h"
+#include "transport/worker_threads.h"
 #include "mail/account_flags.h"
 #include "platform/file.h"
 #include "transport/account_table.h"
@@ -33,6 +40,9 @@ struct StoredMessage {
     bool read = false;
     bool attachment = false;
     QString extraHeader;
+    // An IMAP4 message's server id, kept in the recipient text; the whole stored text, when set.
+    QString serverId;
+    QString wholeText;
 };
 
 QByteArray FileBytes(const QString& path)
@@ -83,14 +93,15 @@ protected:
         QString mailbox, index, status;
         for (size_t i = 0; i < messages.size(); ++i) {
             const StoredMessage& m = messages[i];
-            const QString text = MoveStoredText(m.id, m.extraHeader);
+            const QString text = m.wholeText.isEmpty() ? MoveStoredText(m.id, m.extraHeader) : m.wholeText;
             quint32 length = quint32(text.size() * 2);
             if (i + 1 == messages.size())
                 length += extraLength;
             index += QString::number(mailbox.size() * 2) + u"\r\n"_s + QString::number(length)
-                     + u"\r\nsender@example.jp\r\nto@example.jp\r\n件名 "_s + m.id + u"\r\n1700000000\r\n"_s
-                     + (m.attachment ? u"10"_s : u"00"_s) + u"\r\n<"_s + m.id + u"@example.jp>"_s + u'\x01' + u'\x01'
-                     + u"\r\n"_s;
+                     + u"\r\nsender@example.jp\r\nto@example.jp"_s
+                     + (m.serverId.isEmpty() ? QString() : u'\x01' + m.serverId + u"\x01"_s + u"100"_s) + u"\r\n件名 "_s
+                     + m.id + u"\r\n1700000000\r\n"_s + (m.attachment ? u"10"_s : u"00"_s) + u"\r\n<"_s + m.id
+                     + u"@example.jp>"_s + u'\x01' + u'\x01' + u"\r\n"_s;
             status += (m.valid ? u"1"_s : u"0"_s) + (m.read ? u"1"_s : u"0"_s) + u"000\r\n"_s;
             mailbox += text;
         }
@@ -102,7 +113,7 @@ protected:
     {
         std::vector<StoredMessage> messages;
         for (const char* id : ids)
-            messages.push_back({QString::fromUtf8(id), true, false, false, QString()});
+            messages.push_back({QString::fromUtf8(id), true, false, false, QString(), QString(), QString()});
         return messages;
     }
 
@@ -454,4 +465,441 @@ TEST_F(DeleteMoveImapTest, ACopyBetweenServerFoldersIsLeftToTheServer)
     // A local target takes a local copy, offline or not.
     ASSERT_TRUE(list->CopySelectedToFolder(CurrentFolderSet.sent));
     EXPECT_EQ(Ids(CurrentFolderSet.sent), IdList({"b"}));
+}
+
+// ---- Server operations of the list in online mode ----
+
+namespace {
+
+int serverOpBeeps = 0;
+void CountServerOpBeep()
+{
+    ++serverOpBeeps;
+}
+
+// The IMAP4 requests the list posts to the main frame, with the texts they carry.
+class ImapRequestRecorder : public QObject {
+public:
+    struct Request {
+        unsigned message;
+        quintptr wParam;
+        QStringList texts;
+    };
+    std::vector<Request> requests;
+    bool event(QEvent* event) override
+    {
+        if (event->type() != platform::FrameMessageEvent::eventType())
+            return QObject::event(event);
+        auto* message = static_cast<platform::FrameMessageEvent*>(event);
+        if (message->message() == WM_IMAP_ONLINE_OPERATION || message->message() == WM_IMAP_FOLDER_TEXT_OPERATION) {
+            const std::unique_ptr<QStringList> texts(reinterpret_cast<QStringList*>(message->TakeLParam()));
+            requests.push_back({message->message(), message->wParam(), texts ? *texts : QStringList()});
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+class ServerOperationsTest : public DeleteMoveImapTest {
+protected:
+    void SetUp() override
+    {
+        DeleteMoveImapTest::SetUp();
+        EnImap4Online = 1;
+        CurrentAccountIndex = 0;
+        previousReceiver_ = platform::SetMainFrameReceiver(&requests);
+        previousBeep_ = platform::SetRefusalBeep(CountServerOpBeep);
+        serverOpBeeps = 0;
+    }
+    void TearDown() override
+    {
+        platform::SetRefusalBeep(previousBeep_);
+        platform::SetMainFrameReceiver(previousReceiver_);
+        DeleteMoveImapTest::TearDown();
+    }
+    // Messages "a", "b", ... with the server ids given, shown newest first.
+    void ShowServerMessages(const QStringList& serverIds)
+    {
+        std::vector<StoredMessage> messages;
+        for (qsizetype i = 0; i < serverIds.size(); ++i)
+            messages.push_back(
+                {QString(QChar(char16_t(u'a' + i))), true, false, false, QString(), serverIds[i], QString()});
+        WriteMessages(CurrentFolderSet.inbox, messages);
+        Show(CurrentFolderSet.inbox);
+    }
+    std::vector<ImapRequestRecorder::Request> Posted()
+    {
+        QCoreApplication::sendPostedEvents(&requests);
+        return std::exchange(requests.requests, {});
+    }
+
+    const ScopedSetting<int> setFlags_{EnSetMflag, 1};
+    const ScopedSetting<int> currentAccount_{CurrentAccountIndex};
+    // Reading marks a message read after a wait, through the marking below.
+    const ScopedSetting<int> readWait_{ReadWaitingSec, 5};
+    ImapRequestRecorder requests;
+    QObject* previousReceiver_ = nullptr;
+    platform::RefusalBeepFunction previousBeep_ = nullptr;
+};
+
+// One message read (the reading's own marking) posts WM_USER+102 with the seen flag and the add
+// bit; its folder and server id travel as owned texts. The mark commands on the selection are
+// the frame's flag operation, one for all, never posts.
+TEST_F(ServerOperationsTest, OneMessageReadPostsItsFlagChange)
+{
+    ShowServerMessages({u"11"_s, u"12"_s, u"13"_s});
+    SelectRows({1});
+    list->MarkSelectedRead(true);
+    const std::vector<ImapRequestRecorder::Request> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_IMAP_ONLINE_OPERATION);
+    EXPECT_EQ(posted[0].wParam, kImapAddFlagsBit | quintptr(ImapFlagSeen));
+    EXPECT_EQ(posted[0].texts, (QStringList{CurrentFolderSet.inbox, u"12"_s}));
+
+    list->MarkSelectedUnread();
+    SelectRows({0, 1, 2});
+    list->MarkSelectedRead(false);
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(list->UnreadCount(), 0);
+}
+
+// Server ids are UIDs: with newest first and no threads the selection is collected from the
+// last selected row upwards, and an id that is not a UID (a hand-edited "1:*" would name every
+// message of the mailbox) is never collected.
+TEST_F(ServerOperationsTest, ServerIdsAreCollectedOldestFirstAndOnlyWhenTheyAreUids)
+{
+    const ScopedSetting<int> top(NewItemOnTopFlag, 1);
+    ShowServerMessages({u"21"_s, u"1:*"_s, u"23_1700"_s, u"4 5"_s, u"25"_s, u"x_1"_s});
+    SelectRows({0, 1, 2, 3, 4, 5});
+    ASSERT_EQ(RowSubject(0), u"件名 f"_s);
+    EXPECT_EQ(list->CollectServerIds(), (QStringList{u"21"_s, u"23_1700"_s, u"25"_s}));
+
+    // A message whose id was tampered with alone: nothing goes to the server, a beep.
+    SelectRows({4});
+    ASSERT_EQ(RowSubject(4), u"件名 b"_s);
+    list->MarkSelectedRead(false);
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(serverOpBeeps, 1);
+}
+
+// The flagged mark sets the server's \Flagged, taking it off clears it; other marks reach the
+// server as a clear.
+TEST_F(ServerOperationsTest, TheFlaggedMarkReachesTheServer)
+{
+    class Flagged : public FixedFolderProperties {
+    public:
+        int ImapFlaggedMarkNumber() override { return 4; }
+    } flagged;
+    list->SetNeighbours(&flagged);
+    ShowServerMessages({u"31"_s, u"32"_s});
+    SelectRows({0});
+    list->SetMarkOfSelected(4);
+    list->SetMarkOfSelected(0);
+    const std::vector<ImapRequestRecorder::Request> posted = Posted();
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].wParam, kImapAddFlagsBit | quintptr(ImapFlagFlagged));
+    EXPECT_EQ(posted[0].texts, (QStringList{CurrentFolderSet.inbox, u"32"_s}));
+    EXPECT_EQ(posted[1].wParam, quintptr(ImapFlagFlagged));
+    list->SetNeighbours(nullptr);
+}
+
+// A header-only message's body is asked for on a click; a message with a body is not.
+TEST_F(ServerOperationsTest, AClickOnAHeaderOnlyMessageAsksForItsBody)
+{
+    std::vector<StoredMessage> messages = Plain({"whole", "head"});
+    messages[0].serverId = u"41"_s;
+    messages[1].serverId = u"42"_s;
+    messages[1].wholeText = u"From: a@example.jp\r\nSubject: head\r\nMessage-Id: <head@example.jp>\r\n\r\n"_s;
+    WriteMessages(CurrentFolderSet.inbox, messages);
+    Show(CurrentFolderSet.inbox);
+
+    // Selected from the keyboard, the message is shown and its body asked for; a click asks
+    // again once the button is up.
+    SelectRows({0});
+    ASSERT_EQ(RowSubject(0), u"件名 head"_s);
+    EXPECT_EQ(Posted().size(), 1u);
+    EXPECT_EQ(list->OnListClick(), 0);
+    std::vector<ImapRequestRecorder::Request> posted = Posted();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0].message, WM_IMAP_FOLDER_TEXT_OPERATION);
+    EXPECT_EQ(posted[0].wParam, quintptr(list->RowToItem(0)));
+    EXPECT_EQ(posted[0].texts, (QStringList{CurrentFolderSet.inbox, u"42"_s, u"<head@example.jp>"_s}));
+
+    SelectRows({1});
+    list->OnListClick();
+    EXPECT_TRUE(Posted().empty());
+
+    // Offline, the body stays on the server until the user receives.
+    EnImap4Online = 0;
+    SelectRows({0});
+    list->OnListClick();
+    EXPECT_TRUE(Posted().empty());
+}
+
+// While a receive runs, marking in a server folder is refused: the message stays unread.
+TEST_F(ServerOperationsTest, MarkingWaitsWhileACommunicationRuns)
+{
+    ShowServerMessages({u"51"_s});
+    SelectRows({0});
+    const ScopedSetting<std::atomic<int>> communicating(CommunicatingFlag, 1);
+    EXPECT_FALSE(list->CheckServerReady(false));
+    list->MarkSelectedRead(false);
+    EXPECT_EQ(list->UnreadCount(), 1);
+    EXPECT_TRUE(Posted().empty());
+    EXPECT_EQ(serverOpBeeps, 2);
+
+    const int boxes = modal.count();
+    EXPECT_FALSE(list->CheckServerReady(true));
+    ASSERT_EQ(modal.count(), boxes + 1);
+    EXPECT_EQ(modal.texts().last(), u"通信中は実行できません。"_s);
+}
+
+// A copy from a local folder to a server folder rebuilds the messages for an upload, after the
+// question; No leaves both folders as they were.
+TEST_F(ServerOperationsTest, ALocalCopyToAServerFolderAsksBeforeItUploads)
+{
+    const QString local = CurrentFolderSet.sent;
+    const QString remote = CurrentFolderSet.inbox;
+    WriteMessages(local, Plain({"a", "b"}));
+    WriteMessages(remote, Plain({"r"}));
+    const FolderBytes remoteBefore = ReadFolderBytes(remote);
+    Show(local);
+    SelectRows({0});
+    const int boxes = modal.count();
+    modal.queueAnswer(IDNO);
+    EXPECT_FALSE(list->CopySelectedToFolder(remote));
+    ASSERT_EQ(modal.count(), boxes + 1);
+    EXPECT_TRUE(modal.texts().last().startsWith(u"選択中のメッセージを\"再構成\"してサーバーへ保存しますが"_s));
+    EXPECT_EQ(ReadFolderBytes(remote), remoteBefore);
+    // A move whose upload did not happen deletes nothing here.
+    modal.queueAnswer(IDNO);
+    EXPECT_FALSE(list->MoveSelectedToFolder(remote));
+    EXPECT_EQ(Ids(local), IdList({"a", "b"}));
+
+    // Offline, nothing is asked: a beep.
+    EnImap4Online = 0;
+    EXPECT_FALSE(list->CopySelectedToFolder(remote));
+    EXPECT_EQ(modal.count(), boxes + 2);
+    EXPECT_EQ(serverOpBeeps, 1);
+}
+
+// The select-and-receive list: the identity each listed head carries, at its item's index, for
+// the entries with an action.
+TEST_F(ServerOperationsTest, TheChosenEntriesAreTheIdentitiesOfTheHeadsWithAnAction)
+{
+    std::vector<StoredMessage> messages = Plain({"a", "b", "c"});
+    messages[0].extraHeader = u"X-Korvi-Uidl: uid-a\r\n"_s;
+    messages[1].extraHeader = u"X-Korvi-Uidl: uid-b\r\n"_s;
+    messages[2].extraHeader = u"X-Korvi-Uidl: uid-\r\n c\r\n"_s;
+    WriteMessages(CurrentFolderSet.sent, messages);
+    Show(CurrentFolderSet.sent);
+    int count = -1;
+    EXPECT_TRUE(list->CollectSelectedUidls(&count).isEmpty());
+    EXPECT_EQ(count, 0);
+
+    SetPop3SelectionCountQuery([] { return ThePop3Manager().SelectionCount(); });
+    ThePop3Manager().SetSelectionCount(3);
+    ThePop3Manager().SetSelectionAction(0, 1);
+    ThePop3Manager().SetSelectionAction(2, 2);
+    const QStringList chosen = list->CollectSelectedUidls(&count);
+    ThePop3Manager().ClearSelection();
+    SetPop3SelectionCountQuery(nullptr);
+    ASSERT_EQ(ThePop3Manager().SelectionCount(), 0);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(chosen, (QStringList{u"uid-a"_s, QString(), u"uid- c"_s}));
+}
+
+// ---- Attachment references of a stored message ----
+
+class AttachmentRefsTest : public DeleteMoveTest {
+protected:
+    QString Attached(const QString& relative) const { return DataFolders.attachmentFolder + relative; }
+    // A message "m" in the saved folder whose header lists the files (relative to the
+    // attachment folder), shown and selected.
+    void ShowReferencing(const QStringList& relative, const QString& extraHeader = {})
+    {
+        std::vector<StoredMessage> messages = Plain({"before", "m", "after"});
+        messages[1].attachment = !relative.isEmpty();
+        if (!relative.isEmpty())
+            messages[1].extraHeader = u"X-Korvi-Attachment-File: "_s + relative.join(u',') + u",\r\n"_s;
+        messages[1].extraHeader += extraHeader;
+        WriteMessages(Saved(), messages);
+        Show(Saved());
+        SelectRows({1});
+        ASSERT_EQ(RowSubject(1), u"件名 m"_s);
+    }
+    QString Saved() const { return Account(u"保存.ctx"_s); }
+    // The stored text of "m" as the list reads it.
+    QString StoredText()
+    {
+        QString text;
+        list->ReadSelectionText(&text, true);
+        return text;
+    }
+    QStringList References()
+    {
+        QStringList paths;
+        TheMailManager().GetAttachmentFileList(StoredText(), &paths);
+        return paths;
+    }
+    const ScopedSetting<int> rendition_{AddTagRemovedPart, 1};
+};
+
+// Removing the second of three references leaves two and one record line naming the file as
+// the attachment folder sees it; the neighbours are untouched.
+TEST_F(AttachmentRefsTest, RemovingAReferenceKeepsTheOthersAndRecordsTheRemovedOne)
+{
+    ShowReferencing({u"20240101_f1/a.txt"_s, u"20240101_f1/b.txt"_s, u"20240101_f1/c.txt"_s});
+    list->RemoveAttachmentRefs({Attached(u"20240101_f1/b.txt"_s)}, true);
+    EXPECT_EQ(References(), (QStringList{Attached(u"20240101_f1/a.txt"_s), Attached(u"20240101_f1/c.txt"_s)}));
+    const QString text = StoredText();
+    EXPECT_EQ(text.count(u"X-Korvi-DeletedAttachment: "_s), 1);
+    EXPECT_TRUE(text.contains(u"\r\nX-Korvi-DeletedAttachment: 20240101_f1/b.txt\r\n\r\n本文 m\r\n"_s))
+        << text.toStdString();
+    EXPECT_EQ(Ids(Saved()), IdList({"before", "m", "after"}));
+
+    // Without the record, the line is not written.
+    list->RemoveAttachmentRefs({Attached(u"20240101_f1/c.txt"_s)}, false);
+    EXPECT_EQ(References(), QStringList{Attached(u"20240101_f1/a.txt"_s)});
+    EXPECT_EQ(StoredText().count(u"X-Korvi-DeletedAttachment: "_s), 1);
+}
+
+// Names that the message does not reference exactly change nothing: file names differ by case
+// here, and a name with a line break could never be written as one header line.
+TEST_F(AttachmentRefsTest, NamesThatAreNotReferencedExactlyChangeNothing)
+{
+    ShowReferencing({u"20240101_f1/a.txt"_s, u"20240101_f1/B.txt"_s});
+    const FolderBytes before = ReadFolderBytes(Saved());
+    for (const QString& name :
+         {Attached(u"20240101_f1/b.txt"_s), Attached(u"20240101_f1/A.TXT"_s), Attached(u"20240101_f1/x.txt"_s),
+          Attached(u"20240101_f1/a.txt\r\nBcc: x@example.jp"_s), QString()}) {
+        list->RemoveAttachmentRefs({name}, true);
+        EXPECT_EQ(ReadFolderBytes(Saved()), before) << name.toStdString();
+    }
+    list->RemoveAttachmentRefs({}, true);
+    EXPECT_EQ(ReadFolderBytes(Saved()), before);
+}
+
+// Added paths join the list up to 50 in all; a path outside the attachment folder, one that
+// climbs out with "..", or one with a line break is never added.
+TEST_F(AttachmentRefsTest, AddedReferencesStayInsideTheAttachmentFolderAndBelowFifty)
+{
+    ShowReferencing({u"20240101_f1/a.txt"_s});
+    list->AddAttachmentRefs({Attached(u"20240101_f1/a.txt"_s), Attached(u"20240101_f1/new.txt"_s),
+                             dir_.path() + u"/outside.txt"_s, Attached(u"20240101_f1/../../outside.txt"_s),
+                             Attached(u"20240101_f1/x\r\ny.txt"_s)});
+    EXPECT_EQ(References(), (QStringList{Attached(u"20240101_f1/a.txt"_s), Attached(u"20240101_f1/new.txt"_s)}));
+    EXPECT_EQ(Ids(Saved()), IdList({"before", "m", "after"}));
+
+    QStringList fifty;
+    for (int i = 0; i < 50; ++i)
+        fifty.append(u"20240102_f2/%1.txt"_s.arg(i));
+    ShowReferencing(fifty);
+    const FolderBytes before = ReadFolderBytes(Saved());
+    list->AddAttachmentRefs({Attached(u"20240102_f2/50.txt"_s)});
+    EXPECT_EQ(ReadFolderBytes(Saved()), before);
+}
+
+// Attaching copies into the message's folder; an existing file there is overwritten only after
+// the question, and No keeps it and adds no reference.
+TEST_F(AttachmentRefsTest, AttachingAFileOverAnExistingOneAsksFirst)
+{
+    ASSERT_TRUE(WriteBytes(Attached(u"20240101_f1/a.txt"_s), "old a"));
+    ASSERT_TRUE(WriteBytes(Attached(u"20240101_f1/b.txt"_s), "old b"));
+    const QString source = dir_.path() + u"/in/"_s;
+    ASSERT_TRUE(WriteBytes(source + u"b.txt"_s, "new b"));
+    ASSERT_TRUE(WriteBytes(source + u"c.txt"_s, "new c"));
+    ShowReferencing({u"20240101_f1/a.txt"_s});
+    const int boxes = modal.count();
+    modal.queueAnswer(IDNO);
+    list->AttachFilesToMessage({source + u"b.txt"_s, source + u"c.txt"_s});
+    ASSERT_EQ(modal.count(), boxes + 1);
+    EXPECT_EQ(modal.texts().last(),
+              Attached(u"20240101_f1/b.txt"_s) + u" がすでに存在しますが、このファイルに上書きしますか？"_s);
+    EXPECT_EQ(FileBytes(Attached(u"20240101_f1/b.txt"_s)), "old b");
+    EXPECT_EQ(FileBytes(Attached(u"20240101_f1/c.txt"_s)), "new c");
+    EXPECT_EQ(References(), (QStringList{Attached(u"20240101_f1/a.txt"_s), Attached(u"20240101_f1/c.txt"_s)}));
+
+    // A message without attachments gets a folder of its own.
+    ShowReferencing({});
+    list->AttachFilesToMessage({source + u"b.txt"_s});
+    const QStringList added = References();
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_TRUE(added[0].startsWith(DataFolders.attachmentFolder)) << added[0].toStdString();
+    EXPECT_EQ(FileBytes(added[0]), "new b");
+}
+
+// An item's files are deleted with their folder; a file straight in the attachment folder is
+// deleted, but the attachment folder itself stays.
+TEST_F(AttachmentRefsTest, DeletingAnItemsFilesNeverRemovesTheAttachmentFolder)
+{
+    ASSERT_TRUE(WriteBytes(Attached(u"20240101_f1/a.txt"_s), "a"));
+    ASSERT_TRUE(WriteBytes(Attached(u"top.txt"_s), "t"));
+    ShowReferencing({u"20240101_f1/a.txt"_s});
+    EXPECT_TRUE(list->SelectionHasAttachmentFiles());
+    list->DeleteItemAttachmentFiles(list->RowToItem(1));
+    EXPECT_FALSE(QFileInfo::exists(Attached(u"20240101_f1"_s)));
+    EXPECT_FALSE(list->SelectionHasAttachmentFiles());
+
+    // A check level that lets a reference name a file straight in the attachment folder.
+    const ScopedSetting<int> level(AheaderCheckLevel, 1);
+    ShowReferencing({u"top.txt"_s});
+    list->DeleteItemAttachmentFiles(list->RowToItem(1));
+    EXPECT_FALSE(QFileInfo::exists(Attached(u"top.txt"_s)));
+    EXPECT_TRUE(QFileInfo(DataFolders.attachmentFolder).isDir());
+}
+
+// The rendition: an HTML body named so by its header gets its plain text in front; a message
+// of attachments only gets its first attachment's, when that is an HTML file of 1 to 4,194,304
+// bytes with no zero byte inside the attachment folder.
+TEST_F(AttachmentRefsTest, TheRenditionOfAnHtmlMessage)
+{
+    const QString html = u"<html><body><p>会議は<b>月曜</b>です</p></body></html>"_s;
+    const QString htmlHeader = u"From: a@example.jp\r\nContent-Type: text/html; charset=utf-8\r\n"_s;
+    const QString plainHeader = u"From: a@example.jp\r\nContent-Type: text/plain\r\n"_s;
+    const QByteArray fileHtml
+        = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\">"
+          "</head><body>\xe6\xb7\xbb\xe4\xbb\x98\xe3\x81\xae\xe8\xa1\xa8</body></html>";
+    ASSERT_TRUE(WriteBytes(Attached(u"20240103_h/page.HTM"_s), fileHtml));
+    ASSERT_TRUE(WriteBytes(Attached(u"20240103_h/big.htm"_s), QByteArray(4194305, 'a')));
+    ASSERT_TRUE(WriteBytes(Attached(u"20240103_h/nul.htm"_s), QByteArray("<html>\0</html>", 14)));
+    ASSERT_TRUE(WriteBytes(Attached(u"20240103_h/page.txt"_s), fileHtml));
+    ASSERT_TRUE(WriteBytes(dir_.path() + u"/outside.htm"_s, fileHtml));
+    const auto attachmentsOnly = [&](const QString& relative) {
+        return u"From: a@example.jp\r\nX-Korvi-Attachment-File: "_s + relative + u",\r\n"_s;
+    };
+    struct Case {
+        const char* name;
+        QString header;
+        QString body;
+        QString expected;  // empty: unchanged
+    };
+    const QString rendered = u"[HTML Tag Removed Part by Korvi]\r\n\r\n"_s;
+    const Case cases[] = {
+        {"an HTML body", htmlHeader, html,
+         htmlHeader + u"\r\n"_s + rendered + HtmlToPlainText(html, false, false) + u"\r\n\r\n[HTML Part]\r\n\r\n"_s
+             + html},
+        {"HTML under a plain header", plainHeader, html, {}},
+        {"a plain body", htmlHeader, u"会議は月曜です"_s, {}},
+        {"an HTML attachment in capitals",
+         attachmentsOnly(u"20240103_h/page.HTM"_s),
+         {},
+         attachmentsOnly(u"20240103_h/page.HTM"_s) + u"\r\n"_s + rendered + u"添付の表"_s},
+        {"an attachment over 4 MiB", attachmentsOnly(u"20240103_h/big.htm"_s), {}, {}},
+        {"an attachment with a zero byte", attachmentsOnly(u"20240103_h/nul.htm"_s), {}, {}},
+        {"an attachment that is no HTML file", attachmentsOnly(u"20240103_h/page.txt"_s), {}, {}},
+        {"an attachment outside the folder", attachmentsOnly(u"../outside.htm"_s), {}, {}},
+        {"a missing attachment", attachmentsOnly(u"20240103_h/gone.htm"_s), {}, {}},
+    };
+    for (const Case& c : cases) {
+        const QString text = c.header + u"\r\n"_s + c.body;
+        QString shown = text;
+        list->AddHtmlRendition(&shown, c.header);
+        EXPECT_EQ(shown, c.expected.isEmpty() ? text : c.expected) << c.name;
+    }
+    const ScopedSetting<int> off(AddTagRemovedPart, 0);
+    QString shown = htmlHeader + u"\r\n"_s + html;
+    list->AddHtmlRendition(&shown, htmlHeader);
+    EXPECT_EQ(shown, htmlHeader + u"\r\n"_s + html);
 }

@@ -44,7 +44,6 @@ public:
     std::vector<int> pluginEvents;
     // Event 1010 rewrites the summary into this when it is not empty.
     QString rewrittenSummary;
-    std::vector<std::pair<QList<int>, bool>> seenUpdates;
 
     void Reset()
     {
@@ -53,7 +52,6 @@ public:
         paneVisibility.clear();
         paneFiles.clear();
         pluginEvents.clear();
-        seenUpdates.clear();
     }
 
     void ClearReadingView() override { ++clears; }
@@ -71,10 +69,6 @@ public:
         pluginEvents.push_back(event);
         if (text != nullptr && !rewrittenSummary.isEmpty())
             *text = rewrittenSummary;
-    }
-    void UpdateImapSeenFlags(const QString&, const QList<int>& items, bool seen) override
-    {
-        seenUpdates.emplace_back(items, seen);
     }
     // A reading view with pagesLeft more pages below the one shown.
     bool ReadingViewExists() const override { return true; }
@@ -376,14 +370,11 @@ TEST_F(SelectionTest, MarkingTheSelectionWritesTheStatusAndPagingOnlyTheCount)
     EXPECT_EQ(ReadFlagsOnDisk(), u"110"_s);
     EXPECT_EQ(UnreadCountFile(), 1);
     EXPECT_FALSE(list->StatusDirty());
-    ASSERT_EQ(reading.seenUpdates.size(), 1u);
-    EXPECT_EQ(reading.seenUpdates[0], std::make_pair(QList<int>{0, 1}, true));
 
     list->MarkSelectedUnread();
     EXPECT_EQ(list->UnreadCount(), 3);
     EXPECT_EQ(ReadFlagsOnDisk(), u"000"_s);
     EXPECT_EQ(UnreadCountFile(), 3);
-    EXPECT_EQ(reading.seenUpdates.back(), std::make_pair(QList<int>{0, 1}, false));
 
     // Paging past one message: the count is written, the status waits for the folder change.
     Select(2);
@@ -392,11 +383,9 @@ TEST_F(SelectionTest, MarkingTheSelectionWritesTheStatusAndPagingOnlyTheCount)
     EXPECT_EQ(UnreadCountFile(), 2);
     EXPECT_EQ(ReadFlagsOnDisk(), u"000"_s);
     EXPECT_TRUE(list->StatusDirty());
-    EXPECT_EQ(reading.seenUpdates.back(), std::make_pair(QList<int>{2}, true));
     // Nothing left to read: nothing more happens.
-    const size_t updates = reading.seenUpdates.size();
     list->MarkSelectedRead(true);
-    EXPECT_EQ(reading.seenUpdates.size(), updates);
+    EXPECT_EQ(UnreadCountFile(), 2);
 }
 
 TEST_F(SelectionTest, SpacePagesTheShownMessageThenMovesToTheNextAndReadsBackToThePrevious)

@@ -100,23 +100,9 @@ public:
     {
         (void)accountIndex, (void)event, (void)text, (void)capacity;
     }
-    // IMAP4: false when an online operation may not run now; the seen flag of the items set or
-    // cleared on the server; the body of a message stored as its header only fetched.
-    virtual bool ImapOnlineCheck() { return true; }
-    virtual void UpdateImapSeenFlags(const QString& folder, const QList<int>& items, bool seen)
-    {
-        (void)folder, (void)items, (void)seen;
-    }
-    virtual void FetchImapBody(const QString& folder, int item) { (void)folder, (void)item; }
-
     // ---- Marks, reply kinds, saving, rereading, finding
-    // The current account's mark that stands for the server's flagged state (0: none), and that
-    // state set or cleared on the server for the items.
+    // The current account's mark that stands for the server's flagged state (0: none).
     virtual int ImapFlaggedMarkNumber() { return 0; }
-    virtual void UpdateImapFlaggedFlags(const QString& folder, const QList<int>& items, bool flagged)
-    {
-        (void)folder, (void)items, (void)flagged;
-    }
     // The main frame's address-book entry for the collected pairs (same length each).
     virtual void AddAddressToBook(const QStringList& names, const QStringList& addresses)
     {

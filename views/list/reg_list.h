@@ -381,8 +381,52 @@ public:
     // copy is not one of the server's (the local copy goes on); otherwise *result is the server
     // copy's success.
     bool CopySelectedToServerFolder(const QString& target, int* result);
-    // The server ids of the selection in the order and scope the server operations use.
-    QStringList CollectServerIds() const;
+    // The server ids of the selection in the order and scope the server operations use; the
+    // hidden replies of closed heads only withHiddenReplies.
+    QStringList CollectServerIds(bool withHiddenReplies = true) const;
+    // An IMAP4 message's server id as its recipient text keeps it; empty when it has none or it
+    // is not a UID (optionally followed by "_" and the mailbox's UIDVALIDITY).
+    static QString ServerIdOf(const MessageListRecord& record);
+
+    // ---- Server operations from the list (IMAP4 online mode)
+    // False, with 59761 (report) or a beep, while a communication keeps a server operation in the
+    // shown remote folder from running now.
+    bool CheckServerReady(bool report) const;
+    // The server flags (ImapFlagSeen, ImapFlagFlagged) of the selection set or cleared; whole:
+    // with hidden replies, and always as one operation. True when the folder carries no flags to
+    // the server (the caller goes on alone) or the operation was started.
+    bool SetServerFlagsOfSelected(int kind, bool set, bool whole);
+    // The body of the single selected message fetched when its stored text is the header alone.
+    void FetchBodyOnClick(const QString& text);
+    // The click of the list ended: the left-button flag cleared, a header-only body fetched.
+    int OnListClick();
+    // The selection rebuilt into complete messages and uploaded to the server mailbox target,
+    // after question 35275. True when not handled here; *result the upload's success.
+    bool ReconstructSelectedToServer(const QString& target, int* result);
+    // The select-and-receive list: the identity of each listed head with a chosen action, at its
+    // item's index; empty (count 0) when none.
+    QStringList CollectSelectedUidls(int* count) const;
+
+    // ---- Attachment references of the stored message, the HTML rendition
+    // The references equal to names dropped from the single selected (else the focused) message;
+    // with record, one "X-Korvi-DeletedAttachment: " line for each.
+    void RemoveAttachmentRefs(const QStringList& names, bool record);
+    // Paths inside the attachment folder added as references of the single selected message (at
+    // most kMaxRowAttachments in all).
+    void AddAttachmentRefs(const QStringList& paths);
+    // The files copied into the selected message's attachment folder (a new one for its first)
+    // and referenced; an existing file is overwritten only after question 59802.
+    void AttachFilesToMessage(const QStringList& paths);
+    int GetItemAttachmentNames(int item, QStringList* names) const;
+    // The item's attachment files, and their folder when it is left empty; a beep when some name
+    // lies outside the attachment folder.
+    void DeleteItemAttachmentFiles(int item);
+    // Some selected message names an attachment file that exists.
+    bool SelectionHasAttachmentFiles() const;
+    // With AddTagRemovedPart on, the shown text of an HTML message (or of one whose first
+    // attachment is an HTML file) gets the plain text of its HTML in front. The stored message
+    // stays as it is.
+    void AddHtmlRendition(QString* text, const QString& header) const;
     bool CopySelectedToFolder(const QString& target);
     bool MoveSelectedToFolder(const QString& target);
     // flags: a nonzero byte per message to delete (null: every message). 1 on success.
@@ -1027,6 +1071,12 @@ private:
     // ---- Deleting, moving, copying and purging messages (private) ----
     // The attachment paths named in the stored message of an item with the attachment flag.
     int GetAttachmentPathsOfItem(int item, QStringList* paths) const;
+    // The text of the single selected message (dot-stuffing undone) and its attachment
+    // references; false when not exactly one row is selected or the text is empty.
+    bool ReadOnlySelectedMessage(QString* text, QStringList* references);
+    // The selected message's stored text replaced by text with lines added to its header; the
+    // message shown again and the attachment pane refilled.
+    void ReplaceSelectedMessage(const QString& text, const QString& addedHeaderLines);
     // Index lines for the items, their offsets counted on from firstOffset by their lengths, and
     // their status lines: what a copy appends after their texts.
     // The selected rows top to bottom, or bottom to top with olderFirst.
@@ -1110,6 +1160,8 @@ extern int RebuildingThreadsFlag;
 extern int UnreadJumpPendingFlag;
 // Set when the list asked the frame to reassemble a split message.
 extern int ReassemblyRequestedFlag;
+// 1 while the list rebuilds its selection for an upload to a server mailbox.
+extern int ReconstructToServerFlag;
 
 // ---- Marks, reply kinds, saving, rereading, finding
 // Set while a message is reread from its source, and while one is stored again as received.

@@ -27,6 +27,7 @@
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
+#include "transport/imap_own_session.h"
 #include "transport/worker_threads.h"
 #include "views/list/message_list_model.h"
 #include "views/tree/folder_tree.h"
@@ -36,13 +37,6 @@
 #include <QItemSelectionModel>
 
 namespace {
-
-// The server id an IMAP4 message keeps in its recipient text: the field after the first U+0001.
-QString ServerIdOf(const MessageListRecord& record)
-{
-    const QStringList fields = record.recipients.split(QChar(u'\x01'));
-    return fields.size() > 1 ? fields[1] : QString();
-}
 
 // The remote list of select-and-receive takes no copies while it has entries or a patrol runs.
 bool RemoteListRefusesCopy(const QString& target)
@@ -54,6 +48,21 @@ bool RemoteListRefusesCopy(const QString& target)
 }
 
 }  // namespace
+
+QString CRegList::ServerIdOf(const MessageListRecord& record)
+{
+    const QStringList fields = record.recipients.split(QChar(u'\x01'));
+    if (fields.size() < 2)
+        return {};
+    // The UID, or the UID, "_" and the mailbox's UIDVALIDITY. Anything else in the index (a
+    // hand-edited "1:*", say) would stand for more than one message on the server.
+    const QString& id = fields[1];
+    const qsizetype underscore = id.indexOf(u'_');
+    if (!IsImapUidText(id.first(underscore < 0 ? id.size() : underscore))
+        || (underscore >= 0 && !IsImapUidText(id.sliced(underscore + 1))))
+        return {};
+    return id;
+}
 
 // ---- Building the appended lines ----
 
@@ -146,11 +155,7 @@ int CRegList::GetAttachmentPathsOfRow(int row, QStringList* paths) const
 
 void CRegList::DeleteAttachmentFilesOfRow(int row)
 {
-    QStringList paths;
-    if (GetAttachmentPathsOfRow(row, &paths) == 0)
-        return;
-    if (!TheMailManager().DeleteAttachmentFiles(paths))
-        MessageBeep();
+    DeleteItemAttachmentFiles(RowToItem(row));
 }
 
 void CRegList::ReleaseAttachmentsOfDeletedItems(const QString& folder)
@@ -177,10 +182,7 @@ void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, 
     const bool groupThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
     bool removeFiles = force || (showsTrash && DeleteAttachmentWithTrashMail != 0 && deleteAttachmentFiles);
     if (showsTrash && DeleteAttachmentWithTrashMail != 0 && deleteAttachmentFiles) {
-        bool anyAttachment = false;
-        for (const int item : SelectedItemsInOrder(false, groupThreads))
-            anyAttachment = anyAttachment || Item(item).attachment != 0;
-        if (anyAttachment) {
+        if (SelectionHasAttachmentFiles()) {
             const int answer
                 = MessageBoxByStringId(DeleteWithAttachmentsStringId, MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
             if (answer == IDCANCEL)
@@ -192,7 +194,7 @@ void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, 
 
     const int selected = GetSelectedCount();
     bool copyToTrash = toTrash && !showsTrash && !trash.isEmpty();
-    if (IsRemoteImapFolder(folderPath_) && !Neighbours().ImapOnlineCheck())
+    if (IsRemoteImapFolder(folderPath_) && !CheckServerReady(false))
         return;
     // A move deletes only after its copy, which for a message whose body is still on the server
     // holds the header alone: the server keeps the message.
@@ -228,11 +230,8 @@ void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, 
     for (const int item : items) {
         if (!IsValidItem(item))
             continue;
-        if (removeFiles) {
-            QStringList paths;
-            if (GetAttachmentPathsOfItem(item, &paths) > 0 && !TheMailManager().DeleteAttachmentFiles(paths))
-                MessageBeep();
-        }
+        if (removeFiles)
+            DeleteItemAttachmentFiles(item);
         const MessageListRecord& record = Item(item);
         if (record.read == 0)
             --unreadCount_;
@@ -272,12 +271,12 @@ void CRegList::DeleteSelectedMessages(bool toTrash, bool deleteAttachmentFiles, 
 
 // ---- The selection on the server ----
 
-QStringList CRegList::CollectServerIds() const
+QStringList CRegList::CollectServerIds(bool withHiddenReplies) const
 {
     // Newest first without threads: the selection is walked backwards, so that the server sees
     // the oldest message first.
     const bool olderFirst = OlderOrderForCopy != 0 && ThreadViewFlag == 0 && NewItemOnTopFlag != 0;
-    const bool withClosedThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
+    const bool withClosedThreads = withHiddenReplies && ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
     QStringList ids;
     for (const int item : SelectedItemsInOrder(olderFirst, withClosedThreads)) {
         if (!IsValidItem(item))
@@ -304,10 +303,9 @@ bool CRegList::CopySelectedToServerFolder(const QString& target, int* result)
         MessageBeep();
         return false;
     }
-    // A source that is no server mailbox has its messages rebuilt and uploaded instead, which
-    // this list does not do: its local copy goes on.
+    // A source that is no server mailbox has its messages rebuilt and uploaded instead.
     if (!accounts.HasAccountFlag(sourceAccount, kFlagImap4) || !IsRemoteFolderOfImapAccount(folderPath_))
-        return true;
+        return ReconstructSelectedToServer(target, result);
     if (sourceAccount != targetAccount || EnImap4Online == 0) {
         MessageBeep();
         return false;

@@ -210,10 +210,7 @@ void CRegList::mouseReleaseEvent(QMouseEvent* event)
         rightButton_ = 0;
     if (event->button() != Qt::LeftButton || leftButton_ == 0)
         return;
-    leftButton_ = 0;
-    const int row = GetSingleRow(false);
-    if (row >= 0 && IsValidItem(RowToItem(row)))
-        Neighbours().FetchImapBody(folderPath_, RowToItem(row));
+    OnListClick();
 }
 
 void CRegList::mouseDoubleClickEvent(QMouseEvent* event)

@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/main_frame.h"
+#include "transport/imap_response.h"
 #include "views/list/message_list_model.h"
 
 #include <QItemSelectionModel>
@@ -27,7 +28,7 @@ void CRegList::SetMarkOfSelected(int mark)
         return;
     ListNeighbours& neighbours = Neighbours();
     const int flaggedMark = neighbours.ImapFlaggedMarkNumber();
-    if (flaggedMark != 0 && !neighbours.ImapOnlineCheck())
+    if (flaggedMark != 0 && !CheckServerReady(false))
         return;
     QList<int> selectedItems;
     for (int row = GetNextSelectedRow(-1); row >= 0; row = GetNextSelectedRow(row)) {
@@ -49,7 +50,7 @@ void CRegList::SetMarkOfSelected(int mark)
     if (DispMarkCount != 0)
         UpdatePositionDisplay();
     if (flaggedMark != 0)
-        neighbours.UpdateImapFlaggedFlags(folderPath_, selectedItems, mark == flaggedMark);
+        SetServerFlagsOfSelected(ImapFlagFlagged, mark == flaggedMark, false);
 }
 
 void CRegList::SetReplyKindOfSelected(int kind)

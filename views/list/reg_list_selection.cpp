@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/messages.h"
 #include "platform/window_timers.h"
+#include "transport/imap_response.h"
 #include "views/list/message_list_model.h"
 
 #include <QCoreApplication>
@@ -311,6 +312,9 @@ void CRegList::OnSelectionChange(bool fromUser)
         text = CleanLoneCrString(text);
     }
 
+    // The rendition is for reading: a message being edited is shown as it is stored.
+    if (!(EnableHeaderEdit != 0 && GetStoredMessageViews().IsMessageEditMode()))
+        AddHtmlRendition(&text, text.first(manager.SplitHeaderBody(text)));
     const qsizetype headerLength = manager.SplitHeaderBody(text);
     const QString header = text.first(headerLength);
     const QString body = text.mid(headerLength);
@@ -369,7 +373,7 @@ void CRegList::OnSelectionChange(bool fromUser)
     if (fromUser) {
         neighbours.DispatchPluginEvent(ActiveAccountIndex, kPluginEventMessageShown, nullptr, 0);
         if (leftButton_ == 0 && rightButton_ == 0)
-            neighbours.FetchImapBody(folderPath_, item);
+            FetchBodyOnClick(text);
     }
 }
 
@@ -478,8 +482,7 @@ void CRegList::MarkSelectedRead(bool pagingMode)
     const int selected = GetSelectedCount();
     if (unreadCount_ == 0 || selected == 0 || (pagingMode && selected > 1))
         return;
-    ListNeighbours& neighbours = Neighbours();
-    if (!neighbours.ImapOnlineCheck())
+    if (!CheckServerReady(false))
         return;
     const int unreadBefore = unreadCount_;
     QList<int> selectedItems;
@@ -499,15 +502,14 @@ void CRegList::MarkSelectedRead(bool pagingMode)
     if (pagingMode && lastMarked >= 0)
         MarkCrossPostsRead(std::span<const QString>(newsgroups_.data(), size_t(newsgroupCount_)),
                            Item(lastMarked).messageId);
-    neighbours.UpdateImapSeenFlags(folderPath_, selectedItems, true);
+    SetServerFlagsOfSelected(ImapFlagSeen, true, !pagingMode);
 }
 
 void CRegList::MarkSelectedUnread()
 {
     if (GetSelectedCount() == 0)
         return;
-    ListNeighbours& neighbours = Neighbours();
-    if (!neighbours.ImapOnlineCheck())
+    if (!CheckServerReady(false))
         return;
     const int unreadBefore = unreadCount_;
     QList<int> selectedItems;
@@ -516,7 +518,7 @@ void CRegList::MarkSelectedUnread()
         viewport()->repaint();
     SaveStatusFile(folderPath_);
     UpdateUnreadCountDisplay(false);
-    neighbours.UpdateImapSeenFlags(folderPath_, selectedItems, false);
+    SetServerFlagsOfSelected(ImapFlagSeen, false, true);
 }
 
 void CRegList::MarkSelectedReadOnPaging()
