@@ -114,6 +114,8 @@ public:
     void SelectInboxItem();
     int GetTourAccountsInTreeOrder(int* accounts) const;
     int GetSecondTourAccountsInTreeOrder(int* accounts) const;
+    // The send tour's accounts (kFlagSendTour) in the order of the top-level items; the count.
+    int GetSendTourAccountsInTreeOrder(int* accounts) const;
     HTREEITEM GetAccountRootItem(int account) const;
     bool IsTopLevelItem(HTREEITEM item) const;
     QString GetItemFolderPath(HTREEITEM item, bool asDirectory) const;
@@ -321,6 +323,21 @@ public:
     // JumpRound; -1 when none.
     int FindNextAccountWithNewMailInTreeOrder() const;
     int FindPreviousAccountWithNewMailInTreeOrder() const;
+    // True when a folder of the used account, in listing order, holds the mark (-1 any) or the
+    // Id; false for an account not in use.
+    bool AccountHasMarkedFolder(int account, int mark) const;
+    bool AccountHasFolderWithMessageId(int account, const QString& id) const;
+    bool AccountHasFolderReferringToId(int account, const QString& id) const;
+    // Along the top-level items: the mark forms round to the first (last) item with JumpRound; the
+    // Id forms never round, and the next ones start at the first item with fromFirst.
+    int FindNextAccountWithMarkInTreeOrder(int mark) const;
+    int FindPreviousAccountWithMarkInTreeOrder(int mark) const;
+    int FindNextAccountWithMessageIdInTreeOrder(const QString& id, bool fromFirst) const;
+    int FindPreviousAccountWithMessageIdInTreeOrder(const QString& id) const;
+    int FindNextAccountReferringToIdInTreeOrder(const QString& id, bool fromFirst) const;
+    int FindPreviousAccountReferringToIdInTreeOrder(const QString& id) const;
+    // The searches by account index (none when the current account is not in use), or in the
+    // all-accounts mode their tree-order forms.
     int FindNextAccountWithMark(int mark) const;
     int FindPreviousAccountWithMark(int mark) const;
     int FindNextAccountWithMessageId(const QString& id, bool fromFirst) const;
