@@ -345,6 +345,21 @@ public:
     int FindNextAccountReferringToId(const QString& id, bool fromFirst) const;
     int FindPreviousAccountReferringToId(const QString& id) const;
 
+    // ---- Lookups for the other panes (folder_tree_lookups.cpp) ----
+    // The item's folder is the sent folder (of its own account).
+    bool IsSentFolderItem(HTREEITEM item) const;
+    // The item lies below a folder item, not directly below an account.
+    bool IsDeepFolderItem(HTREEITEM item) const;
+    // The path's file title; for a standard folder the label of its item, unless the flag asks for
+    // the file title in the single-account mode.
+    void GetFolderDisplayName(QString* name, const QString& path, bool fileTitleInSingleMode) const;
+    // The labels of the folder's item and the folders above it up to its account, outermost first,
+    // joined by " - "; empty when the path has no item.
+    void GetFolderTitlePath(QString* text, const QString& path) const;
+    // With includeSelf the path itself, then every folder file in and below its sub-directory; at
+    // most kSlotCount; the count.
+    static int CollectSubfolderPaths(const QString& path, QStringList* out, bool includeSelf);
+
     // ---- Drag and drop (folder_tree_drag.cpp) ----
     // A folder drag inside the tree: begun on a folder item when EnableFolderDragDrop is on (0
     // always), followed by the mouse, ended by the button's release (a copy with Ctrl) or cancelled.
@@ -362,8 +377,8 @@ public:
     // The drop itself; true when something was done or handed on.
     bool OnDrop(const QMimeData& data, int effect, QPoint point);
     // The drop of a dragged folder on target (copy or move below it).
-    void CopyFolderByDrop(HTREEITEM target, HTREEITEM dragged);
-    void MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged);
+    void CopyFolderByDrag(HTREEITEM target, HTREEITEM dragged);
+    void MoveFolderByDrag(HTREEITEM target, HTREEITEM dragged);
     // Files dropped from another program: kept, and imported into m_strDropFolder once the drop
     // has ended (WM_IMPORT_DROPPED_FILES).
     void OnDropFiles(const QStringList& paths);
