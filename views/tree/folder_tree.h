@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -304,10 +305,6 @@ public:
     int CollectFolderPathsOfAccount(int account, QStringList* paths) const;
     // The active account's folders in the order the tree shows them.
     void SortFolderPathsInTreeOrder(QStringList* paths) const;
-    // The news-group (board) folders of a sorted list take the order of the account's subscribed
-    // groups (boards), with SortWithNewsg (SortWithBbs) on.
-    void SortNewsGroupPaths(QStringList* paths) const;
-    void SortBoardPaths(QStringList* paths) const;
     // 1 when a folder of the used account holds new mail not exempt from unread jumps.
     int AccountHasNewMailFolder(int account) const;
     // The accounts of the top-level items in tree order, up to the first that names none (at most
@@ -344,6 +341,29 @@ public:
     int FindPreviousAccountWithMessageId(const QString& id) const;
     int FindNextAccountReferringToId(const QString& id, bool fromFirst) const;
     int FindPreviousAccountReferringToId(const QString& id) const;
+
+    // ---- News-group and board folders (folder_tree_auto_folders.cpp) ----
+    // The ".ctx" path of a group's (board's) folder; with an empty name the parent folder's path
+    // without ".ctx" (for boards without BbsFolderName: the account folder). Empty when the account
+    // has no folder or the name is no file name.
+    static QString MakeNewsGroupFolderPath(int account, const QString& group);
+    static QString MakeBoardFolderPath(int account, const QString& board);
+    // The folders of the named groups (boards) of the active account, with their parent folder,
+    // made and shown; names empty or no file names are skipped. 0 after message 59709 when the
+    // folders in use and the new ones would pass kMaxAutoFolders (nothing made), or on a failure.
+    int AddNewsGroupFolders(const QStringList& names);
+    int AddBoardFolders(const QStringList& names);
+    // The children of the account's news (board) parent sorted again.
+    void ResortNewsGroupFolders(int account);
+    void ResortBoardFolders(int account);
+    // The paths in the order of the account's subscription (board) list, with SortWithNewsg
+    // (SortWithBbs) on; a folder not listed after every listed one.
+    static void SortNewsGroupFoldersByList(int account, QStringList* paths);
+    static void SortBoardFoldersByList(int account, QStringList* paths);
+    // The news-group (board) folders of a list sorted into tree order take the order of the
+    // account's subscribed groups (boards), with SortWithNewsg (SortWithBbs) on.
+    void SortNewsGroupPaths(QStringList* paths) const;
+    void SortBoardPaths(QStringList* paths) const;
 
     // ---- Lookups for the other panes (folder_tree_lookups.cpp) ----
     // The item's folder is the sent folder (of its own account).
@@ -532,6 +552,14 @@ private:
     // Inserts the item of one listed folder file under parent, with its class, slot and overlay;
     // false when no slot is left (the level stops), child null when nothing was inserted.
     bool InsertListedFolder(HTREEITEM parent, const QString& path, HTREEITEM* child);
+    // The body of AddNewsGroupFolders and AddBoardFolders: parentPath empty for folders directly
+    // below the account.
+    int AddAutoFolders(const QString& parentPath, const QStringList& names,
+                       const std::function<QString(const QString&)>& pathOf);
+    // The names whose order the parent's children take (the news or board list), or none.
+    QStringList ChildOrderNames(HTREEITEM parent) const;
+    // The names the sort of one parent's children runs with (empty: none).
+    QStringList m_childOrderNames;
     // The rank of a standard folder of the active account, inbox 1 .. trash 5, compared inside
     // the accounts in the all-accounts mode; kOtherFolderRank for any other folder.
     static constexpr int kOtherFolderRank = 20;

@@ -9,12 +9,9 @@
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "transport/account_table.h"
-#include "transport/news_lists.h"
-#include "transport/nntp_client.h"
 #include "views/list/pry_manager.h"
 #include "views/tree/folder_jump_search.h"
 #include "views/tree/folder_tree_model.h"
-#include "views/tree/tree_neighbours.h"
 
 #include <array>
 #include <functional>
@@ -229,35 +226,6 @@ void CFolderTree::SortFolderPathsInTreeOrder(QStringList* paths) const
                                      SortNewsGroupPaths(sorted);
                                      SortBoardPaths(sorted);
                                  });
-}
-
-void CFolderTree::SortNewsGroupPaths(QStringList* paths) const
-{
-    if (SortWithNewsg == 0 || paths->size() < 3)
-        return;
-    const int account = TheAccountManager().GetAccountIndexOfFolder(paths->first());
-    if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagNews))
-        return;
-    std::vector<NewsgroupRecord> records(kMaxNewsgroupRecords);
-    const int count = TheNewsManager().ReadNewsgroupList(account, records.data());
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << records[size_t(i)].name;
-    const QString parent = NewsViews().MakeNewsGroupFolderPath(account, QString());
-    if (!parent.isEmpty())
-        OrderFolderRunByList(paths, parent + u".ctx"_s, names);
-}
-
-void CFolderTree::SortBoardPaths(QStringList* paths) const
-{
-    // Boards directly below the account (no board folder name) have no run of their own to order.
-    if (SortWithBbs == 0 || paths->size() < 3 || BbsFolderName.isEmpty())
-        return;
-    const int account = TheAccountManager().GetAccountIndexOfFolder(paths->first());
-    if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagWebBoard))
-        return;
-    const QString parent = TheAccountManager().GetAccountFolderPath(account) + BbsFolderName + u".ctx"_s;
-    OrderFolderRunByList(paths, parent, TheTreeNeighbours().LoadBoardList(account));
 }
 
 int CFolderTree::AccountHasNewMailFolder(int account) const
