@@ -127,7 +127,8 @@ QString NewsViewServices::MakeNewsGroupFolderPath(int accountIndex, const QStrin
 
 QString MakeNewsGroupFolderPath(int accountIndex, const QString& group)
 {
-    const QString account = TheAccountManager().GetAccountFolderPath(accountIndex);
+    const QString account = TheAccountManager().GetAccountFolderPath(
+        TheAccountManager().IsAccountUsed(accountIndex) ? accountIndex : CurrentAccountIndex);
     if (account.isEmpty())
         return {};
     const QString parent = account + NewsGroupFolderName;

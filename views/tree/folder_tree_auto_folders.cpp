@@ -62,7 +62,8 @@ QString CFolderTree::MakeNewsGroupFolderPath(int account, const QString& group)
 
 QString CFolderTree::MakeBoardFolderPath(int account, const QString& board)
 {
-    const QString accountFolder = TheAccountManager().GetAccountFolderPath(account);
+    const QString accountFolder = TheAccountManager().GetAccountFolderPath(
+        TheAccountManager().IsAccountUsed(account) ? account : CurrentAccountIndex);
     if (accountFolder.isEmpty())
         return {};
     // Without a board folder name the boards sit directly in the account folder, which is then
