@@ -68,15 +68,18 @@ TEST(HeaderCustomViewDialog, KeyboardPicksAFieldAndOkKeepsTheTrimmedNames)
         QTest::keyClick(fields, Qt::Key_Return);
         EXPECT_EQ(beeps.beeps, 1);
         EXPECT_TRUE(fields->hasFocus());
-        // Down to From: and Enter: it goes in at the caret, and the edit has the focus again.
+        // Down to From: (the third) and Enter: it goes in at the caret, and the edit has the focus
+        // again.
         QTest::keyClick(fields, Qt::Key_Down);
         QTest::keyClick(fields, Qt::Key_Down);
-        QTest::keyClick(fields, Qt::Key_Down);
+        ASSERT_EQ(fields->currentItem()->text(), u"From:"_s);
         QTest::keyClick(fields, Qt::Key_Return);
         EXPECT_TRUE(edit->hasFocus());
         EXPECT_EQ(edit->toPlainText(), u"Subject:\nX-ML-Name:\nFrom:\n"_s);
         EXPECT_TRUE(dialog.isVisible()) << "Enter on the list does not close the dialog";
-        QTest::keyClicks(edit, u"  X-Spam:  \n\n"_s);
+        QTest::keyClicks(edit, u"  X-Spam:  "_s);
+        QTest::keyClick(edit, Qt::Key_Return);
+        QTest::keyClick(edit, Qt::Key_Return);
         Shoot(&dialog, u"header_custom_view_dialog"_s);
         // Tab leaves the edit for the list, the help button and OK.
         QTest::keyClick(edit, Qt::Key_Tab);
@@ -130,7 +133,7 @@ TEST(HeaderCustomViewDialog, CancelKeepsTheNames)
     CHeaderCustomViewDialog dialog;
     dialog.names = {u"Date:"_s};
     ModalDialogDriver driver([&](QDialog*) {
-        QTest::keyClicks(Control<QPlainTextEdit>(&dialog, CHeaderCustomViewDialog::kNamesEditId), u"To:\n"_s);
+        QTest::keyClicks(Control<QPlainTextEdit>(&dialog, CHeaderCustomViewDialog::kNamesEditId), u"To:"_s);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     });
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
