@@ -410,28 +410,26 @@ double IconMatch(CFolderTree* tree, HTREEITEM item, const QImage& image, const Q
     return probed == 0 ? 0.0 : double(matched) / probed;
 }
 
-// The server's mailboxes reach the tree when the user asks for them: 「IMAP4サーバーから再読込み」 from
-// the account's context menu makes 「仕事」 and a/b/c at once, each with the remote mark over its
+// The server's mailboxes reach the tree as soon as the account becomes IMAP4 and the program reads
+// the server's list: 「仕事」 and a/b/c appear without a restart, each with the remote mark over its
 // icon, and the levels the server cannot select (a, a/b of its mbox layout) grey.
-TEST_F(Imap, RereadingFromTheServerShowsItsMailboxesAtOnce)
+TEST_F(Imap, TheServersMailboxesAppearInTheTreeAtOnce)
 {
-    StartOnImapInbox();
-    if (IsSkipped() || HasFatalFailure())
-        return;
+    StartMailServers();
+    QString why;
+    if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
+        GTEST_SKIP() << why.toStdString();
     peers::DovecotServer& dovecot = servers.servers.dovecot;
     QString error;
     for (const QString& mailbox : {u"仕事"_s, u"a/b/c"_s})
         ASSERT_TRUE(dovecot.CreateMailbox(servers.account.user, mailbox, &error)) << error.toStdString();
+    WriteMailAccount();
+    StartProgram();
     CFolderTree* tree = user.MailWindow() ? user.MailWindow()->Tree() : nullptr;
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetItemOfPath(CurrentFolderSet.account + u"仕事.ctx"_s), nullptr) << "not listed yet";
-
-    const QString rootLabel = tree->TreeModel()->RootItem()->label;
-    OpenFolder(rootLabel);
-    tree->setFocus();
-    user.ChooseInNextMenu(u"IMAP4サーバーから再読込み"_s);
-    ASSERT_TRUE(user.PressKey(Qt::Key_Menu));
-    ASSERT_TRUE(user.MenuChosen(u"the reread from the server"_s));
+    MakeImapInSheet(dovecot.ImapPort());
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
 
     const QString account = CurrentFolderSet.account;
