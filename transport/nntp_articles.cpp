@@ -127,8 +127,7 @@ QString NewsViewServices::MakeNewsGroupFolderPath(int accountIndex, const QStrin
 
 QString MakeNewsGroupFolderPath(int accountIndex, const QString& group)
 {
-    const QString account = TheAccountManager().GetAccountFolderPath(
-        TheAccountManager().IsAccountUsed(accountIndex) ? accountIndex : CurrentAccountIndex);
+    const QString account = TheAccountManager().GetAccountFolderPath(accountIndex);
     if (account.isEmpty())
         return {};
     const QString parent = account + NewsGroupFolderName;

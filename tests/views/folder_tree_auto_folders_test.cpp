@@ -62,9 +62,8 @@ TEST_F(AutoFolders, PathsFollowTheFolderNameSettings)
     EXPECT_EQ(CFolderTree::MakeNewsGroupFolderPath(0, u"../x"_s), QString()) << "a name that leaves the folder";
     EXPECT_EQ(CFolderTree::MakeBoardFolderPath(0, u"雑談"_s), account + u"BbsGroup/雑談.ctx"_s);
     EXPECT_EQ(CFolderTree::MakeBoardFolderPath(0, QString()), account + u"BbsGroup"_s);
-    EXPECT_EQ(CFolderTree::MakeNewsGroupFolderPath(2, u"fj.comp"_s), account + u"NewsGroup/fj.comp.ctx"_s)
-        << "an account not in use: the active account's";
-    EXPECT_EQ(CFolderTree::MakeBoardFolderPath(2, u"雑談"_s), account + u"BbsGroup/雑談.ctx"_s);
+    EXPECT_EQ(CFolderTree::MakeNewsGroupFolderPath(kMaxAccounts, u"fj.comp"_s), QString()) << "no account";
+    EXPECT_EQ(CFolderTree::MakeBoardFolderPath(kMaxAccounts, u"雑談"_s), QString());
     BbsFolderName.clear();
     EXPECT_EQ(CFolderTree::MakeBoardFolderPath(0, u"雑談"_s), account + u"雑談.ctx"_s);
     EXPECT_EQ(CFolderTree::MakeBoardFolderPath(0, QString()), account);

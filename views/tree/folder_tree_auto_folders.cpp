@@ -62,8 +62,7 @@ QString CFolderTree::MakeNewsGroupFolderPath(int account, const QString& group)
 
 QString CFolderTree::MakeBoardFolderPath(int account, const QString& board)
 {
-    const QString accountFolder = TheAccountManager().GetAccountFolderPath(
-        TheAccountManager().IsAccountUsed(account) ? account : CurrentAccountIndex);
+    const QString accountFolder = TheAccountManager().GetAccountFolderPath(account);
     if (accountFolder.isEmpty())
         return {};
     // Without a board folder name the boards sit directly in the account folder, which is then
