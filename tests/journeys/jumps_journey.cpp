@@ -50,8 +50,9 @@ protected:
         ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
         const QString path = accounts.GetAccountFolderPath(1) + kFolder;
         ASSERT_TRUE(QDir().mkpath(path));
-        const QString text = u"From: 鈴木 <suzuki@example.jp>\r\nTo: demo@example.jp\r\nSubject: 京都の宿\r\n"
-                             u"Message-Id: <kyoto@example.jp>\r\n\r\n二泊で予約しました。\r\n"_s;
+        const QString text
+            = u"From: 鈴木 <suzuki@example.jp>\r\nTo: demo@example.jp\r\nSubject: 京都の宿\r\n"
+              u"Message-Id: <kyoto@example.jp>\r\n\r\n二泊で予約しました。\r\n"_s;
         const QString index = u"0\r\n"_s + QString::number(text.size() * 2)
                               + u"\r\n鈴木 <suzuki@example.jp>\r\ndemo@example.jp\r\n京都の宿\r\n1704673260\r\n00\r\n"
                                 u"<kyoto@example.jp>\x01\x01\r\n"_s;
