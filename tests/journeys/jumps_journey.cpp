@@ -7,20 +7,13 @@
 #include "foundation/mailer_settings.h"
 #include "support/scoped_setting.h"
 #include "support/stored_bytes.h"
+#include "support/test_files.h"
 #include "views/list/reg_list.h"
-
-#include <QFile>
 
 namespace {
 
 const QString kOtherAccount = u"個人"_s;
 const QString kFolder = u"旅行"_s;
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 class Jumps : public Journey {
 protected:
@@ -56,9 +49,9 @@ protected:
         const QString index = u"0\r\n"_s + QString::number(text.size() * 2)
                               + u"\r\n鈴木 <suzuki@example.jp>\r\ndemo@example.jp\r\n京都の宿\r\n1704673260\r\n00\r\n"
                                 u"<kyoto@example.jp>\x01\x01\r\n"_s;
-        ASSERT_TRUE(WriteFile(path + u".ctx"_s, Utf16(u"11030\r\n"_s)));
-        ASSERT_TRUE(WriteFile(path + u'/' + kFolder + u".hdx"_s, Utf16(index)));
-        ASSERT_TRUE(WriteFile(path + u'/' + kFolder + u".mbx"_s, Utf16(text)));
+        ASSERT_NO_FATAL_FAILURE(WriteAll(path + u".ctx"_s, Utf16(u"11030\r\n"_s)));
+        ASSERT_NO_FATAL_FAILURE(WriteAll(path + u'/' + kFolder + u".hdx"_s, Utf16(index)));
+        ASSERT_NO_FATAL_FAILURE(WriteAll(path + u'/' + kFolder + u".mbx"_s, Utf16(text)));
         *TheAccountManager().Slot(1) = second;
     }
 

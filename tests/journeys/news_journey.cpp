@@ -48,6 +48,18 @@ protected:
         });
     }
 
+    // The group list is empty until it is loaded from the server: the group-list command, its
+    // load button and the kind of list.
+    void LoadGroupList()
+    {
+        user.AnswerNextModalOpeningBox(u"サーバからロード"_s);
+        user.AnswerNextModal(u"OK"_s);
+        ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+        ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+        ASSERT_TRUE(user.ModalAnswered(u"the load's kind of list"_s));
+        ASSERT_TRUE(user.WaitUntilIdle(u"the group list's load"_s));
+    }
+
     peers::InnServer inn;
 };
 
@@ -88,13 +100,7 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
     WriteNewsAccount();
     StartProgram();
 
-    // The group list is empty until it is loaded from the server.
-    user.AnswerNextModalOpeningBox(u"サーバからロード"_s);
-    user.AnswerNextModal(u"OK"_s);
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
-    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
-    ASSERT_TRUE(user.ModalAnswered(u"the load's kind of list"_s));
-    ASSERT_TRUE(user.WaitUntilIdle(u"the group list's load"_s));
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
 
     // The group subscribed from the loaded list.
     bool picked = false;
@@ -152,12 +158,7 @@ TEST_F(News, SubscribedGroupsAppearAtOnceInSubscriptionOrder)
     WriteProfile(u"Mailer"_s, u"SortWithNewsg"_s, u"1"_s);
     StartProgram();
 
-    user.AnswerNextModalOpeningBox(u"サーバからロード"_s);
-    user.AnswerNextModal(u"OK"_s);
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
-    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
-    ASSERT_TRUE(user.ModalAnswered(u"the load's kind of list"_s));
-    ASSERT_TRUE(user.WaitUntilIdle(u"the group list's load"_s));
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
 
     bool added = true;
     user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {

@@ -166,9 +166,7 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
                 continue;
             flagsTaken[size_t(listed)] = true;
             const int bits = listed < flags.size() ? flags[listed] : 0;
-            WriteImapFolderNoInferiorsFlag(entry, (bits & ImapListNoInferiors) != 0);
-            WriteImapFolderNoSelectFlag(entry, (bits & ImapListNoSelect) != 0);
-            WriteImapFolderRemoteFlag(entry, true);
+            WriteImapFolderListFlags(entry, (bits & ImapListNoInferiors) != 0, (bits & ImapListNoSelect) != 0);
             RefreshItemDisplay(entry);
         }
     }
