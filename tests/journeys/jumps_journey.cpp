@@ -9,6 +9,7 @@
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_tree.h"
 
 namespace {
 
@@ -93,6 +94,32 @@ TEST_F(Jumps, MarkAndIdJumpsReachTheSecondAccount)
     ASSERT_TRUE(user.WaitFor([&] { return user.SelectedSubject() == u"京都の宿"_s; },
                              u"the Id jump to the second account's message"_s, 10000))
         << ShownFolder().toStdString();
+}
+
+// In the all-accounts mode a click on another account's folder makes that account the active one
+// and shows the folder; the window title's path of a folder joins its labels with " - ".
+TEST_F(Jumps, AFolderOfAnotherAccountMakesThatAccountActive)
+{
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    const int firstAccount = CurrentAccountIndex;
+    ASSERT_TRUE(user.ExpandFolder(kOtherAccount));
+    OpenFolder(kOtherAccount + u'/' + kFolder);
+    ASSERT_TRUE(user.WaitFor([&] { return user.SelectedSubject() == u"京都の宿"_s || !user.ListSubjects().isEmpty(); },
+                             u"the other account's folder in the list"_s, 10000))
+        << ShownFolder().toStdString();
+    EXPECT_NE(CurrentAccountIndex, firstAccount);
+    EXPECT_EQ(TheAccountManager().GetAccountName(CurrentAccountIndex), kOtherAccount);
+    EXPECT_TRUE(ShownFolder().endsWith(kFolder + u".ctx"_s)) << ShownFolder().toStdString();
+    EXPECT_EQ(user.ListSubjects(), QStringList{u"京都の宿"_s});
+
+    CFolderTree* tree = user.MailWindow() ? user.MailWindow()->Tree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    // The sent folder lists its folders from the start.
+    QString title;
+    tree->GetFolderTitlePath(&title,
+                             TheAccountManager().GetAccountFolderPath(CurrentAccountIndex) + u"送信/待ち.ctx"_s);
+    EXPECT_EQ(title, u"送信 - 待ち"_s);
 }
 
 }  // namespace
