@@ -180,29 +180,34 @@ private:
 };
 
 // ---- News: what the news client and the news commands ask of the mail window's tree and list.
-// The news folders' own calls are left to their defaults.
 class MailWindowNewsViews final : public NewsViewServices {
 public:
     explicit MailWindowNewsViews(CTesmoApp& app) : app_(app) {}
 
     bool FolderTreeExists() override { return Tree() != nullptr; }
+    QString MakeNewsGroupFolderPath(int accountIndex, const QString& group) override
+    {
+        return CFolderTree::MakeNewsGroupFolderPath(accountIndex, group);
+    }
     QString SelectedFolderPath() override
     {
         CFolderTree* tree = Tree();
         return tree ? tree->GetSelectedFolderPath() : QString();
     }
     bool IsRemoteFolderPath(const QString& path) override { return CFolderTree::IsRemoteFolderPath(path); }
-    // The group folders are made on disk; the tree shows them once it lists the account again.
+    // The tree makes the active account's group folders and shows them at once; another
+    // account's are made on disk and shown when the tree lists that account.
     bool CreateNewsgroupFolders(int accountIndex, const QStringList& names) override
     {
-        const bool made = NewsViewServices::CreateNewsgroupFolders(accountIndex, names);
-        RefreshNewsgroupFolders(accountIndex);
-        return made;
+        CFolderTree* tree = Tree();
+        if (tree && accountIndex == CurrentAccountIndex)
+            return tree->AddNewsGroupFolders(names) != 0;
+        return NewsViewServices::CreateNewsgroupFolders(accountIndex, names);
     }
-    void RefreshNewsgroupFolders(int) override
+    void RefreshNewsgroupFolders(int accountIndex) override
     {
         if (CFolderTree* tree = Tree())
-            tree->Rebuild();
+            tree->ResortNewsGroupFolders(accountIndex);
     }
     bool ListExists() override { return List() != nullptr; }
     QString ListFolderPath() override

@@ -13,6 +13,7 @@
 #include "foundation/account_paths.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
 #include "mail/list_cache.h"
 #include "mail/mail_manager.h"
 #include "platform/modal.h"
@@ -31,6 +32,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -594,6 +596,165 @@ void BM_RepaintOf60FoldersWithCounts(benchmark::State& state)
     EnableTrashMark = savedTrash;
 }
 BENCHMARK(BM_RepaintOf60FoldersWithCounts)->Unit(benchmark::kMillisecond);
+
+// ---- 5. Across folders: a Message-Id jump, and a server's mailboxes made into folders ----
+
+constexpr int kIdJumpFolders = 1600 - kStandardFolders;
+constexpr int kIdJumpMessages = 100;
+
+QString JumpId(int folder, int message)
+{
+    return u"<%1.%2@bench.example.jp>"_s.arg(folder).arg(message);
+}
+
+// 1,600 folders of 100 messages, each with its index file; every Message-Id is different.
+BenchDataFolder& IdJumpFolder()
+{
+    static std::unique_ptr<BenchDataFolder> made;
+    if (made)
+        return *made;
+    made = std::make_unique<BenchDataFolder>(std::vector<int>{0});
+    made->AddStandardFolders(0);
+    for (int f = 0; f < kIdJumpFolders; ++f) {
+        const QString relative = u"一覧%1"_s.arg(f, 4, 10, QChar(u'0'));
+        made->Add(0, relative, kIdJumpMessages);
+        const QString path = made->FolderPath(0, relative);
+        QString index;
+        for (int m = 0; m < kIdJumpMessages; ++m)
+            index += u"0\r\n100\r\nfrom@example.jp\r\nto@example.jp\r\n件名 %1\r\n1700000000\r\n00\r\n"_s.arg(m)
+                     + JumpId(f, m) + QChar(1) + QChar(1) + u"\r\n"_s;
+        QFile file(path.chopped(4) + u'/' + relative + u".hdx"_s);
+        made->ok = file.open(QIODevice::WriteOnly) && file.write(Utf16LeBytes(index)) > 0 && made->ok;
+    }
+    return *made;
+}
+
+// Timed: the tree's forward search for the folder holding the id of the last folder's last
+// message, from no selection. Anchor: GNU grep listing the index files that hold the id's UTF-16LE
+// bytes, in the same run.
+void BM_MessageIdJumpOver1600Folders(benchmark::State& state)
+{
+    BenchDataFolder& data = IdJumpFolder();
+    if (!data.ok) {
+        Fail(state, "the data folder could not be written");
+        return;
+    }
+    data.Use();
+    auto tree = OpenTree();
+    tree->SelectItem(tree->GetAccountRootItem(0));
+    const QString id = JumpId(kIdJumpFolders - 1, kIdJumpMessages - 1);
+    const QString expected = data.FolderPath(0, u"一覧%1"_s.arg(kIdJumpFolders - 1, 4, 10, QChar(u'0')));
+    double best = -1;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const QString found = tree->FindNextFolderWithMessageId(false, id);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (found != expected) {
+            Fail(state, "the folder of the id was not found");
+            break;
+        }
+        best = best < 0 ? ms : std::min(best, ms);
+    }
+    tree->OnDestroy();
+    QString pattern;
+    for (const QChar c : id)
+        pattern += QRegularExpression::escape(QString(c)) + u"\\x00"_s;
+    double grepBest = -1;
+    for (int run = 0; run < 5; ++run) {
+        QProcess grep;
+        QElapsedTimer clock;
+        clock.start();
+        grep.start(u"grep"_s, {u"-rlaP"_s, u"--include=*.hdx"_s, pattern, DataFolders.accountFolder});
+        grep.waitForFinished(-1);
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        if (grep.readAllStandardOutput().count('\n') != 1) {
+            Fail(state, "grep did not find the one index file");
+            break;
+        }
+        grepBest = grepBest < 0 ? ms : std::min(grepBest, ms);
+    }
+    state.counters["korvi_best_ms"] = best;
+    state.counters["grep_best_ms"] = grepBest;
+    state.counters["korvi_over_grep"] = grepBest > 0 ? best / grepBest : 0;
+}
+BENCHMARK(BM_MessageIdJumpOver1600Folders)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Timed: 1,000 mailboxes three deep (10 x 10 x 10, with their 110 parent levels) made into the
+// folders of an IMAP4 account from the server's list, in a fresh account folder each time.
+// Anchor: mkdir -p and touch of the same directories and status files, in one shell.
+void BM_ImapMailboxesMadeIntoFolders(benchmark::State& state)
+{
+    double best = -1;
+    double anchorBest = -1;
+    int made = 0;
+    for (auto _ : state) {
+        BenchDataFolder data({0});
+        data.AddStandardFolders(0);
+        data.Use();
+        TheAccountManager().SetAccountFlag(0, true, kFlagImap4);
+        auto tree = OpenTree();
+        QStringList paths;
+        QStringList directories;
+        QStringList files;
+        for (int a = 0; a < 10; ++a)
+            for (int b = 0; b < 10; ++b)
+                for (int c = 0; c < 10; ++c)
+                    paths << data.FolderPath(0, u"箱%1/中%2/葉%3"_s.arg(a).arg(b).arg(c));
+        QElapsedTimer clock;
+        clock.start();
+        const int result = tree->CreateImapFoldersFromList(paths, 0, QList<int>(paths.size(), 0));
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        made = tree->CountUsedSlots() - kStandardFolders;
+        tree->OnDestroy();
+        TheAccountManager().SetAccountFlag(0, false, kFlagImap4);
+        if (result != 1 || made != 1110) {
+            Fail(state, "the tree made " + std::to_string(made) + " folders, not 1110");
+            break;
+        }
+        best = best < 0 ? ms : std::min(best, ms);
+
+        // The same files and directories by the shell, in a fresh folder.
+        QTemporaryDir other;
+        const QString root = other.path() + u"/Account1/"_s;
+        QString script = u"set -e\n"_s;
+        QStringList levels;
+        for (const QString& path : std::as_const(paths)) {
+            const QString inner = path.mid(data.AccountFolder(0).size());
+            QString partial;
+            for (const QString& level : inner.chopped(4).split(u'/')) {
+                partial += level;
+                if (!levels.contains(partial))
+                    levels << partial;
+                partial += u'/';
+            }
+        }
+        QFile list(other.path() + u"/levels"_s);
+        list.open(QIODevice::WriteOnly);
+        for (const QString& level : std::as_const(levels))
+            list.write((root + level + u'\n').toUtf8());
+        list.close();
+        script += u"cd '"_s + other.path() + u"'\n"_s;
+        script += u"xargs -d '\\n' mkdir -p < levels\n"_s;
+        script += u"sed 's/$/.ctx/' levels | xargs -d '\\n' touch\n"_s;
+        QProcess shell;
+        QElapsedTimer anchorClock;
+        anchorClock.start();
+        shell.start(u"sh"_s, {u"-c"_s, script});
+        shell.waitForFinished(-1);
+        const double anchorMs = double(anchorClock.nsecsElapsed()) / 1e6;
+        if (shell.exitCode() != 0 || !QFileInfo::exists(root + u"箱9/中9/葉9.ctx"_s)) {
+            Fail(state, "the shell did not make the folders");
+            break;
+        }
+        anchorBest = anchorBest < 0 ? anchorMs : std::min(anchorBest, anchorMs);
+    }
+    state.counters["folders"] = made;
+    state.counters["korvi_best_ms"] = best;
+    state.counters["mkdir_touch_best_ms"] = anchorBest;
+    state.counters["korvi_over_shell"] = anchorBest > 0 ? best / anchorBest : 0;
+}
+BENCHMARK(BM_ImapMailboxesMadeIntoFolders)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -38,6 +38,16 @@ qsizetype ListSubfolders(const QString& pattern, QStringList& out, qsizetype cap
 qsizetype ListFolderTree(const QString& folderPattern, QStringList& out, qsizetype capacity);
 qsizetype ListMatchingFiles(const QString& pattern, QStringList& out, qsizetype capacity);
 qsizetype ListMatchingFilesInTree(const QString& pattern, QStringList& out, qsizetype capacity);
+// The same two listings by the names the folder tree calls them: the pattern's own folder, and
+// the pattern's folder with every folder below it (-1 after message 57695 when they do not fit).
+inline int FindFirstOfPatterns(const QString& pattern, QStringList* out, qsizetype capacity)
+{
+    return int(ListMatchingFiles(pattern, *out, capacity));
+}
+inline int ExpandWildcardsInFileList(const QString& pattern, QStringList* out, qsizetype capacity)
+{
+    return int(ListMatchingFilesInTree(pattern, *out, capacity));
+}
 
 // Creates every missing level of the path (at most 29 levels); true when all of them exist.
 bool CreateFolderPath(const QString& path);

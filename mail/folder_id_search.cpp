@@ -3,6 +3,7 @@
 #include "mail/id_search.h"
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
+#include "mail/stored_message_views.h"
 
 std::atomic<int> IdSearchCancelFlag{0};
 
@@ -59,8 +60,9 @@ bool IdSearchEscapePressed()
 {
     if (IdSearchCancelFlag.load() != 0)
         return true;
+    // The window's Esc: the probe of the frame's search when one runs, else the mail window's own.
     const IdSearchEscapeProbe probe = InstalledEscapeProbe.load();
-    if (probe && probe())
+    if (probe ? probe() : GetStoredMessageViews().EscapePressed())
         IdSearchCancelFlag = 1;
     return IdSearchCancelFlag.load() != 0;
 }

@@ -11,5 +11,6 @@ extern std::atomic<int> IdSearchCancelFlag;
 using IdSearchEscapeProbe = bool (*)();
 // Installs the probe (null: none, Esc is never heard); returns the previous one.
 IdSearchEscapeProbe SetIdSearchEscapeProbe(IdSearchEscapeProbe probe);
-// Asks the probe; when Esc was pressed, sets IdSearchCancelFlag. True when the flag is set.
+// Asks the probe (none installed: the stored-message views' EscapePressed); when Esc was pressed,
+// sets IdSearchCancelFlag. True when the flag is set.
 bool IdSearchEscapePressed();

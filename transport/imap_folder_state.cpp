@@ -79,6 +79,22 @@ void WriteImapFolderUidValidity(const QString& folder, quint32 value)
     WriteStateValue(folder, kUidValidityKey, QString::number(value));
 }
 
+void WriteImapFolderListFlags(const QString& folder, bool noInferiors, bool noSelect)
+{
+    if (folder.isEmpty())
+        return;
+    // One read and one write of the file, however many keys: a listing writes a thousand folders.
+    const QString path = GetImapInfoPath(folder);
+    bool readable = true;
+    platform::ProfileFile profile = platform::ProfileFile::Load(path, &readable);
+    if (!readable)
+        return;
+    profile.SetValue(kImapStateSection, kNoInferiorsKey, noInferiors ? u"1" : u"0");
+    profile.SetValue(kImapStateSection, kNoSelectKey, noSelect ? u"1" : u"0");
+    profile.SetValue(kImapStateSection, kRemoteKey, u"1");
+    profile.Save(path);
+}
+
 bool ReadImapFolderNoSelectFlag(const QString& folder)
 {
     return ReadStateValue(folder, kNoSelectKey) != 0;

@@ -25,6 +25,9 @@ void WriteImapFolderNoSelectFlag(const QString& folder, bool on);
 void WriteImapFolderNoInferiorsFlag(const QString& folder, bool on);
 bool ReadImapFolderRemoteFlag(const QString& folder);
 void WriteImapFolderRemoteFlag(const QString& folder, bool on);
+// What a server's list gives a folder, in one write of its state file: the two LIST flags, and the
+// remote mark set.
+void WriteImapFolderListFlags(const QString& folder, bool noInferiors, bool noSelect);
 
 bool IsSelectableRemoteImapFolder(const QString& folder);
 bool IsRemoteFolderOfImapAccount(const QString& folder);

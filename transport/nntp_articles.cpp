@@ -122,6 +122,11 @@ NewsViewServices& NewsViews()
 
 QString NewsViewServices::MakeNewsGroupFolderPath(int accountIndex, const QString& group)
 {
+    return ::MakeNewsGroupFolderPath(accountIndex, group);
+}
+
+QString MakeNewsGroupFolderPath(int accountIndex, const QString& group)
+{
     const QString account = TheAccountManager().GetAccountFolderPath(accountIndex);
     if (account.isEmpty())
         return {};

@@ -174,6 +174,10 @@ public:
     }
 };
 // Returns the previous one; null restores the defaults.
+// The ".ctx" path of the group's folder below the account's news folder; with an empty group the
+// news folder's own path without ".ctx". Empty when the account has no folder or the group's name
+// would name another place. Always the given account's: a news job never writes into another's.
+QString MakeNewsGroupFolderPath(int accountIndex, const QString& group);
 NewsViewServices* SetNewsViewServices(NewsViewServices* services);
 NewsViewServices& NewsViews();
 

@@ -500,3 +500,81 @@ TEST_F(Imap, FolderCommandsReachTheServersMailboxes)
 }
 
 }  // namespace
+
+namespace {
+
+// The share of the icon's pixels, in a fresh paint of the tree, that show image where it is opaque
+// and cover (the overlay, when given) leaves it free, and that show cover where cover is opaque.
+double IconMatch(CFolderTree* tree, HTREEITEM item, const QImage& image, const QImage* cover)
+{
+    const QModelIndex index = tree->TreeModel()->IndexOf(item);
+    tree->scrollTo(index);
+    const QRect row = tree->visualRect(index);
+    const QImage painted = tree->viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QPoint origin(row.left() + 1, row.top() + (row.height() - 16) / 2);
+    const QImage picture = image.convertToFormat(QImage::Format_ARGB32);
+    const QImage overlay = cover ? cover->convertToFormat(QImage::Format_ARGB32) : QImage();
+    int probed = 0;
+    int matched = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) {
+            QRgb expected = 0;
+            if (!overlay.isNull() && qAlpha(overlay.pixel(x, y)) == 255)
+                expected = overlay.pixel(x, y);
+            else if (qAlpha(picture.pixel(x, y)) == 255 && (overlay.isNull() || qAlpha(overlay.pixel(x, y)) == 0))
+                expected = picture.pixel(x, y);
+            else
+                continue;
+            ++probed;
+            matched += painted.pixel(origin + QPoint(x, y)) == expected ? 1 : 0;
+        }
+    }
+    return probed == 0 ? 0.0 : double(matched) / probed;
+}
+
+// The server's mailboxes reach the tree as soon as the account becomes IMAP4 and the program reads
+// the server's list: 「仕事」 and a/b/c appear without a restart, each with the remote mark over its
+// icon, and the levels the server cannot select (a, a/b of its mbox layout) grey.
+TEST_F(Imap, TheServersMailboxesAppearInTheTreeAtOnce)
+{
+    StartMailServers();
+    QString why;
+    if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
+        GTEST_SKIP() << why.toStdString();
+    peers::DovecotServer& dovecot = servers.servers.dovecot;
+    QString error;
+    for (const QString& mailbox : {u"仕事"_s, u"a/b/c"_s})
+        ASSERT_TRUE(dovecot.CreateMailbox(servers.account.user, mailbox, &error)) << error.toStdString();
+    WriteMailAccount();
+    StartProgram();
+    CFolderTree* tree = user.MailWindow() ? user.MailWindow()->Tree() : nullptr;
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetItemOfPath(CurrentFolderSet.account + u"仕事.ctx"_s), nullptr) << "not listed yet";
+    MakeImapInSheet(dovecot.ImapPort());
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
+
+    const QString account = CurrentFolderSet.account;
+    ASSERT_TRUE(user.WaitFor([&] { return tree->GetItemOfPath(account + u"仕事.ctx"_s) != nullptr; },
+                             u"仕事 in the tree"_s, 10000))
+        << user.FolderLabels().join(u'\n').toStdString();
+    ASSERT_TRUE(user.ExpandFolder(u"a"_s));
+    ASSERT_TRUE(user.ExpandFolder(u"b"_s));
+    const std::vector<QImage>& images = tree->ImageList();
+    const QImage& overlay = images[size_t(tree->RemoteOverlayImage())];
+    for (const QString& relative : {u"仕事"_s, u"a"_s, u"a/b"_s, u"a/b/c"_s}) {
+        SCOPED_TRACE(relative.toStdString());
+        HTREEITEM item = tree->GetItemOfPath(account + relative + u".ctx"_s);
+        ASSERT_NE(item, nullptr) << user.FolderLabels().join(u'\n').toStdString();
+        EXPECT_EQ(item->overlay, 1);
+        const bool grey = relative == u"a"_s || relative == u"a/b"_s;
+        EXPECT_EQ(item->image >= tree->GreyFolderFirstImage() && item->image < tree->RemoteOverlayImage(), grey);
+        EXPECT_GT(IconMatch(tree, item, images[size_t(item->image)], &overlay), 0.9) << "the icon as painted";
+    }
+    // The grey picture is not the plain folder's: the probe tells them apart.
+    HTREEITEM a = tree->GetItemOfPath(account + u"a.ctx"_s);
+    EXPECT_LT(IconMatch(tree, a, images[CFolderTree::kClosedFolderImage], &overlay), 0.9);
+    user.Screenshot(u"imap_server_folders"_s);
+}
+
+}  // namespace

@@ -48,6 +48,18 @@ protected:
         });
     }
 
+    // The group list is empty until it is loaded from the server: the group-list command, its
+    // load button and the kind of list.
+    void LoadGroupList()
+    {
+        user.AnswerNextModalOpeningBox(u"サーバからロード"_s);
+        user.AnswerNextModal(u"OK"_s);
+        ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+        ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+        ASSERT_TRUE(user.ModalAnswered(u"the load's kind of list"_s));
+        ASSERT_TRUE(user.WaitUntilIdle(u"the group list's load"_s));
+    }
+
     peers::InnServer inn;
 };
 
@@ -88,13 +100,7 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
     WriteNewsAccount();
     StartProgram();
 
-    // The group list is empty until it is loaded from the server.
-    user.AnswerNextModalOpeningBox(u"サーバからロード"_s);
-    user.AnswerNextModal(u"OK"_s);
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
-    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
-    ASSERT_TRUE(user.ModalAnswered(u"the load's kind of list"_s));
-    ASSERT_TRUE(user.WaitUntilIdle(u"the group list's load"_s));
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
 
     // The group subscribed from the loaded list.
     bool picked = false;
@@ -135,6 +141,50 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
     const QByteArray article = inn.ReadArticle(Group, "3");
     EXPECT_TRUE(article.contains("References: " + peers::TestArticleId(1, u"j"_s))) << article.toStdString();
     EXPECT_EQ(inn.OverviewLines(Group).size(), 3);
+}
+
+// Two groups subscribed in the group list: their folders are made at once, below NewsGroup, in
+// the order they were subscribed (SortWithNewsg), without a restart or a receive.
+TEST_F(News, SubscribedGroupsAppearAtOnceInSubscriptionOrder)
+{
+    StartMailServers();
+    StartNewsServer();
+    if (IsSkipped())
+        return;
+    QString error;
+    for (const QString& group : {u"korvi.zeta"_s, u"korvi.alpha"_s})
+        ASSERT_TRUE(inn.CreateGroup(group, true, &error)) << error.toStdString();
+    WriteNewsAccount();
+    WriteProfile(u"Mailer"_s, u"SortWithNewsg"_s, u"1"_s);
+    StartProgram();
+
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
+
+    bool added = true;
+    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
+        for (const QString& group : {u"korvi.zeta"_s, u"korvi.alpha"_s})
+            added = added && PickGroup(dialog, group) && ClickButton(dialog, u"追加"_s);
+    });
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+    ASSERT_TRUE(added) << "the two groups could not be subscribed";
+
+    ASSERT_TRUE(user.ExpandFolder(u"NewsGroup"_s));
+    const QStringList labels = user.FolderLabels();
+    const auto at = [&labels](const QString& name) {
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            if (labels[i].trimmed() == name)
+                return i;
+        }
+        return qsizetype(-1);
+    };
+    const qsizetype parent = at(u"NewsGroup"_s);
+    const qsizetype zeta = at(u"korvi.zeta"_s);
+    const qsizetype alpha = at(u"korvi.alpha"_s);
+    ASSERT_GE(parent, 0) << labels.join(u'\n').toStdString();
+    EXPECT_GT(zeta, parent) << labels.join(u'\n').toStdString();
+    EXPECT_GT(alpha, zeta) << "not in subscription order:\n" << labels.join(u'\n').toStdString();
+    user.Screenshot(u"news_group_folders"_s);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "mail/id_search.h"
 #include "mail/mail_manager.h"
+#include "mail/stored_message_views.h"
 #include "folder_test_support.h"
 #include "support/test_files.h"
 
@@ -68,6 +69,29 @@ TEST_F(FolderIdSearchTest, EscAnswersAtOnceAndLeavesTheFlagSet)
     EXPECT_TRUE(manager_.FolderHasMessageReferringToId(folder_.folder(), u"<none@example.jp>"_s));
     IdSearchCancelFlag = 0;
     EXPECT_FALSE(manager_.FolderHasMessageReferringToId(folder_.folder(), u"<none@example.jp>"_s));
+}
+
+class EscapeView final : public StoredMessageViews {
+public:
+    EscapeView() { previous_ = SetStoredMessageViews(this); }
+    ~EscapeView() override { SetStoredMessageViews(previous_); }
+    EscapeView(const EscapeView&) = delete;
+    EscapeView& operator=(const EscapeView&) = delete;
+    bool EscapePressed() override { return ++polls >= 2; }
+    int polls = 0;
+
+private:
+    StoredMessageViews* previous_ = nullptr;
+};
+
+// Without the frame's probe, the mail window's Esc stops the scan: once per folder it is asked.
+TEST_F(FolderIdSearchTest, TheMailWindowsEscStopsAScanWithoutAProbe)
+{
+    EscapeView view;
+    EXPECT_FALSE(manager_.FolderHasMessageWithId(folder_.folder(), u"<none@example.jp>"_s));
+    EXPECT_EQ(view.polls, 1);
+    EXPECT_TRUE(manager_.FolderHasMessageWithId(folder_.folder(), u"<none@example.jp>"_s));
+    EXPECT_EQ(IdSearchCancelFlag.load(), 1);
 }
 
 }  // namespace

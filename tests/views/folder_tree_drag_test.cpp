@@ -137,7 +137,7 @@ TEST_F(TreeDrag, ControlCopiesAndBothFoldersReadEqual)
 
     // A folder without messages has an empty status file; it copies all the same.
     ASSERT_EQ(QFileInfo(FolderPath(0, u"空"_s)).size(), 0);
-    tree->CopyFolderByDrop(Item(0, u"アーカイブ"_s), Item(0, u"空"_s));
+    tree->CopyFolderByDrag(Item(0, u"アーカイブ"_s), Item(0, u"空"_s));
     EXPECT_TRUE(QFileInfo(FolderPath(0, u"アーカイブ/空"_s)).isFile());
     EXPECT_EQ(beeps.beeps, 0);
     ExpectSlotInvariants(*tree);
@@ -152,8 +152,8 @@ TEST_F(TreeDrag, AFolderNeverGoesIntoItselfOrBelowItself)
     for (HTREEITEM target : {Item(0, u"仕事/予定"_s), Item(0, u"仕事/予定/来週"_s)}) {
         ASSERT_NE(target, nullptr);
         const int beepsBefore = beeps.beeps;
-        tree->CopyFolderByDrop(target, work);
-        tree->MoveFolderByDrop(target, work);
+        tree->CopyFolderByDrag(target, work);
+        tree->MoveFolderByDrag(target, work);
         EXPECT_EQ(beeps.beeps, beepsBefore + 2) << target->label.toStdString();
     }
     // Onto itself: a beep, with the mouse too.
@@ -181,7 +181,7 @@ TEST_F(TreeDrag, RefusedMovesChangeNothing)
     };
     for (const Row& row : rows) {
         const int beepsBefore = beeps.beeps;
-        tree->MoveFolderByDrop(Item(0, row.target), Item(0, row.dragged));
+        tree->MoveFolderByDrag(Item(0, row.target), Item(0, row.dragged));
         EXPECT_EQ(beeps.beeps, beepsBefore + 1) << row.name;
     }
     EXPECT_EQ(FilesBelow(AccountFolder(0)), before);

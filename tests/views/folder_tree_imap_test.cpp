@@ -156,6 +156,44 @@ TEST_F(FolderTreeImap, APathThatLeavesTheAccountFolderMakesNothingAnywhere)
     ExpectSlotInvariants(*tree);
 }
 
+TEST_F(FolderTreeImap, ManyRefusedNamesInOneListingShowOneBoxWithTheCount)
+{
+    Open();
+    const QString account = AccountFolder(0);
+    QStringList paths;
+    for (int i = 0; i < 40; ++i)
+        paths << account + u"bad"_s + QString::number(i) + u"\r"_s + u".ctx"_s;
+    paths << account + u"../up.ctx"_s << account + QString(300, u'x') + u".ctx"_s << FolderPath(0, u"良い"_s);
+    const QStringList before = Entries();
+    ASSERT_EQ(tree->CreateImapFoldersFromList(paths, 0, QList<int>(paths.size(), 0)), 1);
+    ASSERT_EQ(modal.count(), 1) << modal.texts().join(u'\n').toStdString();
+    EXPECT_TRUE(modal.texts().first().contains(u"bad0"_s));
+    EXPECT_TRUE(modal.texts().first().contains(u"41"_s)) << modal.texts().first().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(FolderPath(0, u"良い"_s)));
+    QStringList after = Entries();
+    after.removeIf([](const QString& entry) { return entry.contains(u"良い"_s); });
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(FolderTreeImap, TenThousandMailboxesStopAtTheLimitOfAutomaticFolders)
+{
+    Open();
+    // Slots taken without folders on disk stand for a tree that already holds many folders.
+    while (tree->CountUsedSlots() < 1200)
+        ASSERT_GE(tree->AllocateSlot(FolderPath(0, u"既存/"_s + QString::number(tree->CountUsedSlots()))), 0);
+    QStringList paths;
+    for (int i = 0; i < 10000; ++i)
+        paths << FolderPath(0, u"大量/"_s + QString::number(i));
+    ASSERT_EQ(tree->CreateImapFoldersFromList(paths, 0, QList<int>(paths.size(), 0)), 0);
+    // Each mailbox needs two levels: the run stops once one more would pass the limit.
+    EXPECT_GE(tree->CountUsedSlots(), CFolderTree::kMaxAutoFolders - 1);
+    EXPECT_LE(tree->CountUsedSlots(), CFolderTree::kMaxAutoFolders);
+    ASSERT_EQ(modal.count(), 1);
+    EXPECT_TRUE(modal.texts().first().contains(u"フォルダ自動作成はできません"_s))
+        << modal.texts().first().toStdString();
+    EXPECT_LE(QDir(AccountFolder(0) + u"大量"_s).entryList({u"*.ctx"_s}, QDir::Files).size(), 80);
+}
+
 TEST_F(FolderTreeImap, WithTheSettingOffRefusedPathsAreSkippedSilently)
 {
     const ScopedSetting<int> quiet{DispRemoteFolderInvalid, 0};

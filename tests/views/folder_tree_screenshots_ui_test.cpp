@@ -4,6 +4,8 @@
 #include "folder_tree_fixture.h"
 
 #include "foundation/message_box.h"
+#include "mail/account_flags.h"
+#include "transport/imap_response.h"
 #include "resources/string_ids.h"
 #include "support/screenshot_support.h"
 #include "views/dialogs/folder_dialogs.h"
@@ -63,6 +65,25 @@ TEST_F(FolderTreeScreenshots, LabelEditorFromF2)
     Pump();
     Shoot(tree.get(), u"folder_tree_label_editor"_s);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+}
+
+// An account that is both IMAP4 and news: the server's mailboxes with the remote mark, the level
+// the server cannot select grey, and the news groups below NewsGroup.
+TEST_F(FolderTreeScreenshots, ServerMailboxesAndNewsGroups)
+{
+    const ScopedSetting<QString> newsFolder{NewsGroupFolderName, u"NewsGroup"_s};
+    TheAccountManager().SetAccountFlag(0, true, kFlagImap4 | kFlagNews);
+    const QStringList mailboxes{FolderPath(0, u"プロジェクト"_s), FolderPath(0, u"プロジェクト/進行中"_s),
+                                FolderPath(0, u"Archive"_s)};
+    ASSERT_EQ(tree->CreateImapFoldersFromList(mailboxes, 0, {ImapListNoSelect, 0, 0}), 1);
+    ASSERT_EQ(tree->AddNewsGroupFolders({u"fj.comp.lang.c++"_s, u"japan.mail"_s}), 1);
+    tree->ExpandItem(Item(0, u"プロジェクト"_s));
+    tree->ExpandItem(Item(0, u"NewsGroup"_s));
+    tree->resize(320, 520);
+    Pump();
+    EXPECT_GE(Item(0, u"プロジェクト"_s)->image, tree->GreyFolderFirstImage());
+    EXPECT_EQ(Item(0, u"Archive"_s)->overlay, 1);
+    Shoot(tree.get(), u"folder_tree_server_and_news_folders"_s);
 }
 
 TEST_F(FolderTreeScreenshots, NewFolderDialog)

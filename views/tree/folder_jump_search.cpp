@@ -173,21 +173,32 @@ void OrderFolderRunByList(QStringList* paths, const QString& parent, const QStri
         ++end;
     if (end - (at + 1) < 2)
         return;
+    std::stable_sort(paths->begin() + at + 1, paths->begin() + end,
+                     [&](const QString& a, const QString& b) { return CompareByNameList(a, b, names) < 0; });
+}
+
+int FindNameInList(const QString& name, const QStringList& names)
+{
+    if (name.isEmpty())
+        return -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names[i].compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+int CompareByNameList(const QString& path1, const QString& path2, const QStringList& names)
+{
     // A title that is not listed comes after every listed one.
-    constexpr qsizetype kUnlisted = 10000;
+    constexpr int kUnlisted = 10000;
     const auto position = [&names](const QString& path) {
-        const QString title = QFileInfo(path).completeBaseName();
-        for (qsizetype i = 0; i < names.size(); ++i) {
-            if (names[i].compare(title, Qt::CaseInsensitive) == 0)
-                return i;
-        }
-        return kUnlisted;
+        const int found = FindNameInList(QFileInfo(path).completeBaseName(), names);
+        return found < 0 ? kUnlisted : found;
     };
-    std::stable_sort(paths->begin() + at + 1, paths->begin() + end, [&](const QString& a, const QString& b) {
-        const qsizetype pa = position(a);
-        const qsizetype pb = position(b);
-        if (pa == kUnlisted && pb == kUnlisted)
-            return a.compare(b, Qt::CaseInsensitive) < 0;
-        return pa < pb;
-    });
+    const int position1 = position(path1);
+    const int position2 = position(path2);
+    if (position1 == kUnlisted && position2 == kUnlisted)
+        return path1.compare(path2, Qt::CaseInsensitive);
+    return position1 == position2 ? 0 : (position1 < position2 ? -1 : 1);
 }

@@ -25,3 +25,8 @@ void OrderFolderRunByList(QStringList* paths, const QString& parent, const QStri
 // the current folder is not listed or is the last (first) one.
 QString FindFolderInOrder(const QStringList& ordered, const QString& current, bool forward, bool fromEdge,
                           const std::function<bool(const QString&)>& hasMatch);
+// The position of the name in names, compared without case; -1 when missing or empty.
+int FindNameInList(const QString& name, const QStringList& names);
+// Two folders by the positions of their file titles in names: a title not listed comes after
+// every listed one, two unlisted ones by their whole paths without case. Negative, 0, positive.
+int CompareByNameList(const QString& path1, const QString& path2, const QStringList& names);

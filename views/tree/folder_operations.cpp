@@ -437,9 +437,7 @@ void CFolderTree::CreateServerFolderForNewFolder(const QString& path)
     int flags = 0;
     if (!frame->CreateImapFolderOnline(path, dialog.serverChoice == CNewFolderDialog::kCreateNode, &flags))
         return;
-    WriteImapFolderNoInferiorsFlag(path, (flags & 1) != 0);
-    WriteImapFolderNoSelectFlag(path, (flags & 2) != 0);
-    WriteImapFolderRemoteFlag(path, true);
+    WriteImapFolderListFlags(path, (flags & 1) != 0, (flags & 2) != 0);
     RefreshItemDisplay(path);
 }
 

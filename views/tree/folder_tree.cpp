@@ -477,6 +477,12 @@ int CFolderTree::GetSecondTourAccountsInTreeOrder(int* accounts) const
     });
 }
 
+int CFolderTree::GetSendTourAccountsInTreeOrder(int* accounts) const
+{
+    return CollectTourAccounts(*m_model, accounts,
+                               [](int account) { return TheAccountManager().HasAccountFlag(account, kFlagSendTour); });
+}
+
 HTREEITEM CFolderTree::GetAccountRootItem(int account) const
 {
     const QString name = TheAccountManager().GetAccountName(account);

@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,8 @@ public:
     void SelectInboxItem();
     int GetTourAccountsInTreeOrder(int* accounts) const;
     int GetSecondTourAccountsInTreeOrder(int* accounts) const;
+    // The send tour's accounts (kFlagSendTour) in the order of the top-level items; the count.
+    int GetSendTourAccountsInTreeOrder(int* accounts) const;
     HTREEITEM GetAccountRootItem(int account) const;
     bool IsTopLevelItem(HTREEITEM item) const;
     QString GetItemFolderPath(HTREEITEM item, bool asDirectory) const;
@@ -332,10 +335,6 @@ public:
     int CollectFolderPathsOfAccount(int account, QStringList* paths) const;
     // The active account's folders in the order the tree shows them.
     void SortFolderPathsInTreeOrder(QStringList* paths) const;
-    // The news-group (board) folders of a sorted list take the order of the account's subscribed
-    // groups (boards), with SortWithNewsg (SortWithBbs) on.
-    void SortNewsGroupPaths(QStringList* paths) const;
-    void SortBoardPaths(QStringList* paths) const;
     // 1 when a folder of the used account holds new mail not exempt from unread jumps.
     int AccountHasNewMailFolder(int account) const;
     // The accounts of the top-level items in tree order, up to the first that names none (at most
@@ -351,12 +350,65 @@ public:
     // JumpRound; -1 when none.
     int FindNextAccountWithNewMailInTreeOrder() const;
     int FindPreviousAccountWithNewMailInTreeOrder() const;
+    // True when a folder of the used account, in listing order, holds the mark (-1 any) or the
+    // Id; false for an account not in use.
+    bool AccountHasMarkedFolder(int account, int mark) const;
+    bool AccountHasFolderWithMessageId(int account, const QString& id) const;
+    bool AccountHasFolderReferringToId(int account, const QString& id) const;
+    // Along the top-level items: the mark forms round to the first (last) item with JumpRound; the
+    // Id forms never round, and the next ones start at the first item with fromFirst.
+    int FindNextAccountWithMarkInTreeOrder(int mark) const;
+    int FindPreviousAccountWithMarkInTreeOrder(int mark) const;
+    int FindNextAccountWithMessageIdInTreeOrder(const QString& id, bool fromFirst) const;
+    int FindPreviousAccountWithMessageIdInTreeOrder(const QString& id) const;
+    int FindNextAccountReferringToIdInTreeOrder(const QString& id, bool fromFirst) const;
+    int FindPreviousAccountReferringToIdInTreeOrder(const QString& id) const;
+    // The searches by account index (none when the current account is not in use), or in the
+    // all-accounts mode their tree-order forms.
     int FindNextAccountWithMark(int mark) const;
     int FindPreviousAccountWithMark(int mark) const;
     int FindNextAccountWithMessageId(const QString& id, bool fromFirst) const;
     int FindPreviousAccountWithMessageId(const QString& id) const;
     int FindNextAccountReferringToId(const QString& id, bool fromFirst) const;
     int FindPreviousAccountReferringToId(const QString& id) const;
+
+    // ---- News-group and board folders (folder_tree_auto_folders.cpp) ----
+    // The ".ctx" path of a group's (board's) folder; with an empty name the parent folder's path
+    // without ".ctx" (for boards without BbsFolderName: the account folder). Empty when the account
+    // has no folder or the name is no file name.
+    static QString MakeNewsGroupFolderPath(int account, const QString& group);
+    static QString MakeBoardFolderPath(int account, const QString& board);
+    // The folders of the named groups (boards) of the active account, with their parent folder,
+    // made and shown; names empty or no file names are skipped. 0 after message 59709 when the
+    // folders in use and the new ones would pass kMaxAutoFolders (nothing made), or on a failure.
+    int AddNewsGroupFolders(const QStringList& names);
+    int AddBoardFolders(const QStringList& names);
+    // The children of the account's news (board) parent sorted again.
+    void ResortNewsGroupFolders(int account);
+    void ResortBoardFolders(int account);
+    // The paths in the order of the account's subscription (board) list, with SortWithNewsg
+    // (SortWithBbs) on; a folder not listed after every listed one.
+    static void SortNewsGroupFoldersByList(int account, QStringList* paths);
+    static void SortBoardFoldersByList(int account, QStringList* paths);
+    // The news-group (board) folders of a list sorted into tree order take the order of the
+    // account's subscribed groups (boards), with SortWithNewsg (SortWithBbs) on.
+    void SortNewsGroupPaths(QStringList* paths) const;
+    void SortBoardPaths(QStringList* paths) const;
+
+    // ---- Lookups for the other panes (folder_tree_lookups.cpp) ----
+    // The item's folder is the sent folder (of its own account).
+    bool IsSentFolderItem(HTREEITEM item) const;
+    // The item lies below a folder item, not directly below an account.
+    bool IsDeepFolderItem(HTREEITEM item) const;
+    // The path's file title; for a standard folder the label of its item, unless the flag asks for
+    // the file title in the single-account mode.
+    void GetFolderDisplayName(QString* name, const QString& path, bool fileTitleInSingleMode) const;
+    // The labels of the folder's item and the folders above it up to its account, outermost first,
+    // joined by " - "; empty when the path has no item.
+    void GetFolderTitlePath(QString* text, const QString& path) const;
+    // With includeSelf the path itself, then every folder file in and below its sub-directory; at
+    // most kSlotCount; the count.
+    static int CollectSubfolderPaths(const QString& path, QStringList* out, bool includeSelf);
 
     // ---- Drag and drop (folder_tree_drag.cpp) ----
     // A folder drag inside the tree: begun on a folder item when EnableFolderDragDrop is on (0
@@ -375,8 +427,8 @@ public:
     // The drop itself; true when something was done or handed on.
     bool OnDrop(const QMimeData& data, int effect, QPoint point);
     // The drop of a dragged folder on target (copy or move below it).
-    void CopyFolderByDrop(HTREEITEM target, HTREEITEM dragged);
-    void MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged);
+    void CopyFolderByDrag(HTREEITEM target, HTREEITEM dragged);
+    void MoveFolderByDrag(HTREEITEM target, HTREEITEM dragged);
     // Files dropped from another program: kept, and imported into m_strDropFolder once the drop
     // has ended (WM_IMPORT_DROPPED_FILES).
     void OnDropFiles(const QStringList& paths);
@@ -530,6 +582,14 @@ private:
     // Inserts the item of one listed folder file under parent, with its class, slot and overlay;
     // false when no slot is left (the level stops), child null when nothing was inserted.
     bool InsertListedFolder(HTREEITEM parent, const QString& path, HTREEITEM* child);
+    // The body of AddNewsGroupFolders and AddBoardFolders: parentPath empty for folders directly
+    // below the account.
+    int AddAutoFolders(const QString& parentPath, const QStringList& names,
+                       const std::function<QString(const QString&)>& pathOf);
+    // The names whose order the parent's children take (the news or board list), or none.
+    QStringList ChildOrderNames(HTREEITEM parent) const;
+    // The names the sort of one parent's children runs with (empty: none).
+    QStringList m_childOrderNames;
     // The rank of a standard folder of the active account, inbox 1 .. trash 5, compared inside
     // the accounts in the all-accounts mode; kOtherFolderRank for any other folder.
     static constexpr int kOtherFolderRank = 20;

@@ -217,9 +217,9 @@ void CFolderTree::OnLButtonUp(QPoint point, bool controlHeld)
     } else {
         WaitCursor wait;
         if (controlHeld)
-            CopyFolderByDrop(target, dragged);
+            CopyFolderByDrag(target, dragged);
         else
-            MoveFolderByDrop(target, dragged);
+            MoveFolderByDrag(target, dragged);
     }
     releaseMouse();
     unsetCursor();
@@ -303,7 +303,7 @@ void CFolderTree::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- folder drops ----
 
-void CFolderTree::CopyFolderByDrop(HTREEITEM target, HTREEITEM dragged)
+void CFolderTree::CopyFolderByDrag(HTREEITEM target, HTREEITEM dragged)
 {
     if (TheTreeNeighbours().PatrolOrOnline()) {
         MessageBeep();
@@ -337,7 +337,7 @@ void CFolderTree::CopyFolderByDrop(HTREEITEM target, HTREEITEM dragged)
     UpdateUnreadMark(newPath);
 }
 
-void CFolderTree::MoveFolderByDrop(HTREEITEM target, HTREEITEM dragged)
+void CFolderTree::MoveFolderByDrag(HTREEITEM target, HTREEITEM dragged)
 {
     if (TheTreeNeighbours().PatrolOrOnline()) {
         MessageBeep();

@@ -10,6 +10,7 @@
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_color_table.h"
+#include "views/tree/folder_jump_search.h"
 #include "views/tree/folder_list_cache.h"
 #include "views/tree/tree_neighbours.h"
 
@@ -376,7 +377,9 @@ bool CFolderTree::EnsureFolderFiles(const QString& path)
 
 void CFolderTree::SortChildItems(HTREEITEM parent)
 {
+    m_childOrderNames = ChildOrderNames(parent);
     m_model->SortChildItems(parent, [this](qintptr a, qintptr b) { return CompareFolderItems(a, b); });
+    m_childOrderNames.clear();
 }
 
 int CFolderTree::CompareFolderItems(qintptr data1, qintptr data2) const
@@ -404,6 +407,8 @@ int CFolderTree::CompareFolderItems(qintptr data1, qintptr data2) const
     const int rank2 = StandardFolderRank(path2);
     if (rank1 != kOtherFolderRank || rank2 != kOtherFolderRank)
         return rank1 == rank2 ? 0 : (rank1 < rank2 ? -1 : 1);
+    if (!m_childOrderNames.isEmpty())
+        return CompareByNameList(path1, path2, m_childOrderNames);
     const QString comparable1 = ComparablePath(path1);
     const QString comparable2 = ComparablePath(path2);
     // Without regard to case for the reader; names that differ only in case keep a fixed order.

@@ -15,30 +15,56 @@
 #include "transport/imap_folder_state.h"
 #include "transport/imap_response.h"
 
+#include <QDebug>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
 #include <QFileInfo>
 
 #include <algorithm>
 
 namespace {
 
-int UsedSlotCount(const CFolderTree& tree)
-{
-    int used = 0;
-    for (int slot = 0; slot < CFolderTree::kSlotCount; ++slot)
-        used += tree.IsSlotUsed(slot) ? 1 : 0;
-    return used;
-}
+// What one listing could not make into folders. A server may list thousands of names the tree
+// cannot take: the user sees one box, for the first, with how many more there were; the rest go to
+// the log.
+class InvalidFolderReports {
+public:
+    InvalidFolderReports() = default;
+    InvalidFolderReports(const InvalidFolderReports&) = delete;
+    InvalidFolderReports& operator=(const InvalidFolderReports&) = delete;
+    ~InvalidFolderReports()
+    {
+        if (first_ < 0)
+            return;
+        QString text = FormatStringById(first_, firstPath_);
+        if (more_ > 0)
+            text += QString::fromUtf16(kMoreFailuresNote).arg(more_);
+        MessageBoxText(text, MB_OK | MB_ICONWARNING);
+    }
+    // Failures named only when DispRemoteFolderInvalid asks for them (always: shown regardless).
+    void Add(int stringId, const QString& path, bool always = false)
+    {
+        if (!always && DispRemoteFolderInvalid == 0)
+            return;
+        const QString shown = path.size() > CFolderTree::kMaxShownPathChars
+                                  ? path.left(CFolderTree::kMaxShownPathChars) + QStringLiteral("...")
+                                  : path;
+        if (first_ < 0) {
+            first_ = stringId;
+            firstPath_ = shown;
+            return;
+        }
+        ++more_;
+        qWarning().noquote() << "IMAP4 folder list:" << FormatStringById(stringId, shown);
+    }
 
-// A folder the tree could not make is named to the user only when the setting asks for it.
-void ReportInvalidImapFolder(int stringId, const QString& path)
-{
-    if (DispRemoteFolderInvalid == 0)
-        return;
-    const QString shown = path.size() > CFolderTree::kMaxShownPathChars
-                              ? path.left(CFolderTree::kMaxShownPathChars) + QStringLiteral("...")
-                              : path;
-    MessageBoxByStringId(stringId, MB_OK | MB_ICONWARNING, shown);
-}
+private:
+    static constexpr char16_t kMoreFailuresNote[] = u"\r\n\r\n(ほかに %1 件のフォルダも作成できませんでした)";
+    int first_ = -1;
+    QString firstPath_;
+    int more_ = 0;
+};
 
 // The paths come from what a server listed: each must name a folder inside the account's folder,
 // every level of it a file name of its own, so that no level climbs out ("..") and nothing is
@@ -66,12 +92,22 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
         return 1;
     if (account != CurrentAccountIndex || !m_model)
         return 0;
+    InvalidFolderReports reports;
+    // The levels that took new items, sorted when the run ends however it ends.
+    QSet<HTREEITEM> unsortedParents;
+    const auto sortLevels = qScopeGuard([&] {
+        for (HTREEITEM level : std::as_const(unsortedParents))
+            SortChildItems(level);
+    });
     // Each listed path's flags are taken once, by the first chain entry equal to it.
     std::vector<bool> flagsTaken(size_t(paths.size()), false);
+    QHash<QString, qsizetype> firstListed;
+    for (qsizetype i = paths.size() - 1; i >= 0; --i)
+        firstListed.insert(paths[i], i);
     for (const QString& path : paths) {
         QStringList chain;
         SplitFolderPath(path, &chain, kMaxImapChainEntries);
-        if (UsedSlotCount(*this) + chain.size() > kMaxAutoFolders) {
+        if (CountUsedSlots() + chain.size() > kMaxAutoFolders) {
             MessageBoxByStringId(TooManyAutoFoldersStringId, MB_OK | MB_ICONWARNING);
             return 0;
         }
@@ -79,37 +115,45 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
         if (parent == nullptr)
             return 0;
         if (IsFolderPathTooLong(path)) {
-            ReportInvalidImapFolder(FolderPathTooLongStringId, path);
+            reports.Add(FolderPathTooLongStringId, path);
             continue;
         }
         if (!IsFolderOfAccount(path, account)) {
-            ReportInvalidImapFolder(InvalidFolderFileNameStringId, path);
+            reports.Add(InvalidFolderFileNameStringId, path);
             continue;
         }
         for (const QString& entry : chain) {
             if (QFileInfo::exists(entry)) {
-                SelectFolderByPath(entry, false);
+                // Opening the tree down to a folder lists its level again when it was never open:
+                // done for every mailbox of a long list, that alone would take minutes.
                 parent = GetItemOfPath(entry);
+                if (parent == nullptr) {
+                    SelectFolderByPath(entry, false);
+                    parent = GetItemOfPath(entry);
+                }
             } else {
-                if (UsedSlotCount(*this) >= kSlotCount) {
+                if (CountUsedSlots() >= kSlotCount) {
                     MessageBeep();
                     return 0;
                 }
                 const QString title = QFileInfo(entry).completeBaseName();
                 if (title.isEmpty() || !IsValidFileName(title)) {
-                    ReportInvalidImapFolder(InvalidFolderFileNameStringId, entry);
+                    reports.Add(InvalidFolderFileNameStringId, entry);
                     continue;
                 }
                 if (!EnsureFolderFiles(entry)) {
-                    MessageBoxByStringId(FolderCreationFailedStringId, MB_OK | MB_ICONWARNING, entry);
+                    reports.Add(FolderCreationFailedStringId, entry, true);
                     continue;
                 }
                 const int slot = AllocateSlot(entry);
                 if (slot < 0)
                     return 0;
                 HTREEITEM item = nullptr;
+                // Sorted once at the end: a level that takes thousands of mailboxes would otherwise
+                // be sorted again for each.
                 InsertFolderItem(parent, GetFolderLabel(entry, title), slot, &item, kClosedFolderImage,
-                                 kOpenFolderImage, true, -1, entry, true);
+                                 kOpenFolderImage, true, -1, entry, false);
+                unsortedParents.insert(parent);
                 parent = item;
                 TheMailManager().SetFolderUnreadCount(entry, 0, false);
             }
@@ -117,16 +161,12 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
                 return 0;
             // The first listed path equal to the entry gives its flags, once: a later equal entry
             // of the list gives none, so a folder listed twice keeps what the first line said.
-            qsizetype listed = 0;
-            while (listed < paths.size() && !SameFolderPath(paths[listed], entry))
-                ++listed;
-            if (listed == paths.size() || flagsTaken[size_t(listed)])
+            const qsizetype listed = firstListed.value(entry, -1);
+            if (listed < 0 || flagsTaken[size_t(listed)])
                 continue;
             flagsTaken[size_t(listed)] = true;
             const int bits = listed < flags.size() ? flags[listed] : 0;
-            WriteImapFolderNoInferiorsFlag(entry, (bits & ImapListNoInferiors) != 0);
-            WriteImapFolderNoSelectFlag(entry, (bits & ImapListNoSelect) != 0);
-            WriteImapFolderRemoteFlag(entry, true);
+            WriteImapFolderListFlags(entry, (bits & ImapListNoInferiors) != 0, (bits & ImapListNoSelect) != 0);
             RefreshItemDisplay(entry);
         }
     }

@@ -9,12 +9,9 @@
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "transport/account_table.h"
-#include "transport/news_lists.h"
-#include "transport/nntp_client.h"
 #include "views/list/pry_manager.h"
 #include "views/tree/folder_jump_search.h"
 #include "views/tree/folder_tree_model.h"
-#include "views/tree/tree_neighbours.h"
 
 #include <array>
 #include <functional>
@@ -64,12 +61,41 @@ bool AccountHasJumpFolder(const CFolderTree& tree, int account, const JumpFolder
     return false;
 }
 
-// Accounts do not wrap: forward up to the last index, backward down to 0.
-int FindJumpAccount(const CFolderTree& tree, int first, bool forward, const JumpFolderTest& test)
+// Accounts do not wrap: forward up to the last index, backward down to 0; none when the current
+// account is not in use.
+int FindJumpAccount(int first, bool forward, const std::function<bool(int)>& passes)
 {
+    if (!TheAccountManager().IsAccountUsed(CurrentAccountIndex))
+        return -1;
     WaitCursor wait;
     for (int account = first; account >= 0 && account < CFolderTree::kMaxAccounts; account += forward ? 1 : -1) {
-        if (AccountHasJumpFolder(tree, account, test))
+        if (passes(account))
+            return account;
+    }
+    return -1;
+}
+
+// The Id searches along the top-level items never wrap round: from the first item with
+// fromFirst (tested itself), else from the current account's.
+int FindAccountInTreeOrderOnce(const CFolderTree& tree, bool forward, bool fromFirst,
+                               const std::function<bool(int)>& passes)
+{
+    if (!TheAccountManager().IsAccountUsed(CurrentAccountIndex))
+        return -1;
+    WaitCursor wait;
+    int account = CurrentAccountIndex;
+    if (forward && fromFirst) {
+        account = tree.GetFirstAccountInTree();
+        if (account < 0)
+            return -1;
+        if (passes(account))
+            return account;
+    }
+    for (int i = 0; i < CFolderTree::kMaxAccounts; ++i) {
+        account = forward ? tree.GetNextAccountInTree(account) : tree.GetPreviousAccountInTree(account);
+        if (account < 0)
+            return -1;
+        if (passes(account))
             return account;
     }
     return -1;
@@ -165,18 +191,16 @@ int CFolderTree::FindNextAccountWithNewMail() const
 {
     if (bSeamlessAccount)
         return FindNextAccountWithNewMailInTreeOrder();
-    if (!TheAccountManager().IsAccountUsed(CurrentAccountIndex))
-        return -1;
-    return FindJumpAccount(*this, CurrentAccountIndex + 1, true, IsUnreadJumpFolder);
+    return FindJumpAccount(CurrentAccountIndex + 1, true,
+                           [this](int account) { return AccountHasNewMailFolder(account) != 0; });
 }
 
 int CFolderTree::FindPreviousAccountWithNewMail() const
 {
     if (bSeamlessAccount)
         return FindPreviousAccountWithNewMailInTreeOrder();
-    if (!TheAccountManager().IsAccountUsed(CurrentAccountIndex))
-        return -1;
-    return FindJumpAccount(*this, CurrentAccountIndex - 1, false, IsUnreadJumpFolder);
+    return FindJumpAccount(CurrentAccountIndex - 1, false,
+                           [this](int account) { return AccountHasNewMailFolder(account) != 0; });
 }
 
 int CFolderTree::CollectFolderPathsOfAccount(int account, QStringList* paths) const
@@ -202,35 +226,6 @@ void CFolderTree::SortFolderPathsInTreeOrder(QStringList* paths) const
                                      SortNewsGroupPaths(sorted);
                                      SortBoardPaths(sorted);
                                  });
-}
-
-void CFolderTree::SortNewsGroupPaths(QStringList* paths) const
-{
-    if (SortWithNewsg == 0 || paths->size() < 3)
-        return;
-    const int account = TheAccountManager().GetAccountIndexOfFolder(paths->first());
-    if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagNews))
-        return;
-    std::vector<NewsgroupRecord> records(kMaxNewsgroupRecords);
-    const int count = TheNewsManager().ReadNewsgroupList(account, records.data());
-    QStringList names;
-    for (int i = 0; i < count; ++i)
-        names << records[size_t(i)].name;
-    const QString parent = NewsViews().MakeNewsGroupFolderPath(account, QString());
-    if (!parent.isEmpty())
-        OrderFolderRunByList(paths, parent + u".ctx"_s, names);
-}
-
-void CFolderTree::SortBoardPaths(QStringList* paths) const
-{
-    // Boards directly below the account (no board folder name) have no run of their own to order.
-    if (SortWithBbs == 0 || paths->size() < 3 || BbsFolderName.isEmpty())
-        return;
-    const int account = TheAccountManager().GetAccountIndexOfFolder(paths->first());
-    if (account < 0 || !TheAccountManager().HasAccountFlag(account, kFlagWebBoard))
-        return;
-    const QString parent = TheAccountManager().GetAccountFolderPath(account) + BbsFolderName + u".ctx"_s;
-    OrderFolderRunByList(paths, parent, TheTreeNeighbours().LoadBoardList(account));
 }
 
 int CFolderTree::AccountHasNewMailFolder(int account) const
@@ -296,32 +291,99 @@ int CFolderTree::FindPreviousAccountWithNewMailInTreeOrder() const
     return FindAccountInTreeOrder(*this, false, [this](int account) { return AccountHasNewMailFolder(account) != 0; });
 }
 
+bool CFolderTree::AccountHasMarkedFolder(int account, int mark) const
+{
+    return AccountHasJumpFolder(*this, account, FolderMarkedTest(mark));
+}
+
+bool CFolderTree::AccountHasFolderWithMessageId(int account, const QString& id) const
+{
+    return AccountHasJumpFolder(*this, account, FolderIdTest(id));
+}
+
+bool CFolderTree::AccountHasFolderReferringToId(int account, const QString& id) const
+{
+    return AccountHasJumpFolder(*this, account, FolderReferringTest(id));
+}
+
+int CFolderTree::FindNextAccountWithMarkInTreeOrder(int mark) const
+{
+    return FindAccountInTreeOrder(*this, true, [&](int account) { return AccountHasMarkedFolder(account, mark); });
+}
+
+int CFolderTree::FindPreviousAccountWithMarkInTreeOrder(int mark) const
+{
+    return FindAccountInTreeOrder(*this, false, [&](int account) { return AccountHasMarkedFolder(account, mark); });
+}
+
+int CFolderTree::FindNextAccountWithMessageIdInTreeOrder(const QString& id, bool fromFirst) const
+{
+    return FindAccountInTreeOrderOnce(*this, true, fromFirst,
+                                      [&](int account) { return AccountHasFolderWithMessageId(account, id); });
+}
+
+int CFolderTree::FindPreviousAccountWithMessageIdInTreeOrder(const QString& id) const
+{
+    return FindAccountInTreeOrderOnce(*this, false, false,
+                                      [&](int account) { return AccountHasFolderWithMessageId(account, id); });
+}
+
+int CFolderTree::FindNextAccountReferringToIdInTreeOrder(const QString& id, bool fromFirst) const
+{
+    return FindAccountInTreeOrderOnce(*this, true, fromFirst,
+                                      [&](int account) { return AccountHasFolderReferringToId(account, id); });
+}
+
+int CFolderTree::FindPreviousAccountReferringToIdInTreeOrder(const QString& id) const
+{
+    return FindAccountInTreeOrderOnce(*this, false, false,
+                                      [&](int account) { return AccountHasFolderReferringToId(account, id); });
+}
+
 int CFolderTree::FindNextAccountWithMark(int mark) const
 {
-    return FindJumpAccount(*this, CurrentAccountIndex + 1, true, FolderMarkedTest(mark));
+    if (bSeamlessAccount)
+        return FindNextAccountWithMarkInTreeOrder(mark);
+    return FindJumpAccount(CurrentAccountIndex + 1, true,
+                           [&](int account) { return AccountHasMarkedFolder(account, mark); });
 }
 
 int CFolderTree::FindPreviousAccountWithMark(int mark) const
 {
-    return FindJumpAccount(*this, CurrentAccountIndex - 1, false, FolderMarkedTest(mark));
+    if (bSeamlessAccount)
+        return FindPreviousAccountWithMarkInTreeOrder(mark);
+    return FindJumpAccount(CurrentAccountIndex - 1, false,
+                           [&](int account) { return AccountHasMarkedFolder(account, mark); });
 }
 
 int CFolderTree::FindNextAccountWithMessageId(const QString& id, bool fromFirst) const
 {
-    return FindJumpAccount(*this, fromFirst ? 0 : CurrentAccountIndex + 1, true, FolderIdTest(id));
+    if (bSeamlessAccount)
+        return FindNextAccountWithMessageIdInTreeOrder(id, fromFirst);
+    return FindJumpAccount(fromFirst ? 0 : CurrentAccountIndex + 1, true,
+                           [&](int account) { return AccountHasFolderWithMessageId(account, id); });
 }
 
 int CFolderTree::FindPreviousAccountWithMessageId(const QString& id) const
 {
-    return FindJumpAccount(*this, CurrentAccountIndex - 1, false, FolderIdTest(id));
+    if (bSeamlessAccount)
+        return FindPreviousAccountWithMessageIdInTreeOrder(id);
+    return FindJumpAccount(CurrentAccountIndex - 1, false,
+                           [&](int account) { return AccountHasFolderWithMessageId(account, id); });
 }
 
 int CFolderTree::FindNextAccountReferringToId(const QString& id, bool fromFirst) const
 {
-    return FindJumpAccount(*this, fromFirst ? 0 : CurrentAccountIndex + 1, true, FolderReferringTest(id));
+    if (bSeamlessAccount)
+        return FindNextAccountReferringToIdInTreeOrder(id, fromFirst);
+    return FindJumpAccount(fromFirst ? 0 : CurrentAccountIndex + 1, true,
+                           [&](int account) { return AccountHasFolderReferringToId(account, id); });
 }
 
 int CFolderTree::FindPreviousAccountReferringToId(const QString& id) const
 {
-    return FindJumpAccount(*this, CurrentAccountIndex - 1, false, FolderReferringTest(id));
+    if (bSeamlessAccount)
+        return FindPreviousAccountReferringToIdInTreeOrder(id);
+    return FindJumpAccount(CurrentAccountIndex - 1, false,
+                           [&](int account) { return AccountHasFolderReferringToId(account, id); });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// What the folder tree asks of the panes and services that come after it: the board list, the tab
+// What the folder tree asks of the panes and services that come after it: the tab
 // bar, the frame's and the mail window's titles, the frame's transfer state, the reading view's
 // HTML display and the plug-ins. Each owner installs itself when it lands; until then the tree
 // runs with the defaults below (no lists, no tab bar, nothing to tell). What lies below the views
@@ -12,13 +12,6 @@
 class TreeNeighbours {
 public:
     virtual ~TreeNeighbours() = default;
-
-    // The board list of an account, in its order (empty: none).
-    virtual QStringList LoadBoardList(int account)
-    {
-        (void)account;
-        return {};
-    }
 
     // The tab bar: refresh its selection; the display text of its selected entry (empty: none).
     virtual void UpdateTabBarSelection() {}
