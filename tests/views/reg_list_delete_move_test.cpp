@@ -15,6 +15,7 @@
 #include "transport/pop3_client.h"
 #include "transport/worker_threads.h"
 #include "mail/account_flags.h"
+#include "mail/mail_manager.h"
 #include "platform/file.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"

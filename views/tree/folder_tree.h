@@ -13,6 +13,7 @@
 // first expanded. Exactly one tree exists while the mail window is open; TheFolderTree() reaches
 // it. Everything here runs on the interface thread.
 
+#include "mail/folder_paths.h"
 #include "resources/menu_table.h"
 #include "views/tree/folder_tree_model.h"
 
@@ -670,6 +671,9 @@ private:
     FolderTreeSelectionModel* m_selection = nullptr;
     std::unique_ptr<platform::WindowTimers> m_timers;
 };
+
+// The status file's extension, ready to join to a path.
+inline const QString kFolderExtension = kStatusFileExtension.toString();
 
 // The directory of a folder's sub-folders: its path without ".ctx", then '/'.
 QString SubDirectoryOf(const QString& path);

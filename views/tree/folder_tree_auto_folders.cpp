@@ -26,7 +26,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFolderExtension = u".ctx"_s;
 // The sorts by a list refuse runs longer than this.
 constexpr qsizetype kMaxListSortedPaths = 50000;
 

@@ -22,8 +22,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kFolderExtension = u".ctx"_s;
-
 // A folder's path as its account sees it: inside the account in the all-accounts mode, where the
 // standard paths of another account must match the active account's; whole otherwise.
 QString ComparablePath(const QString& path)
