@@ -60,7 +60,11 @@ int CommandOf(const QAction* action)
 // The reading view's commands on the menu bar.
 bool IsViewCommand(int id)
 {
-    return id == kPrintCommand || id == kPrintPreviewCommand || id == kColumnRulerCommand || id == kLineRulerCommand;
+    return id == kPrintCommand || id == kPrintPreviewCommand || id == kColumnRulerCommand
+           || id == kLineRulerCommand
+           // ---- The find box and find next and previous, in the reading view
+           || id == kFindBoxCommand || id == kFindNextCommand || id == kFindPreviousCommand
+           || id == kFindNextPlainCommand || id == kFindPreviousPlainCommand;
 }
 
 // The view of the composition whose window is active (a frame of its own, or the active MDI

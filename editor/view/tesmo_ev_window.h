@@ -264,6 +264,11 @@ public:
     virtual bool CommandRunning() const { return false; }
     virtual bool DiscardsTyping() const { return false; }
     virtual void RecordOperation(int /*operation*/, int /*flags*/) {}
+    // A record that carries data (the find records); the recorder without data keeps its kind.
+    virtual void RecordOperationData(int operation, int flags, const QByteArray& /*data*/)
+    {
+        RecordOperation(operation, flags);
+    }
     virtual void SetStatusText(const QString& /*text*/) {}
     virtual void SetImeCompositionFont(const QFont& /*font*/) {}
     // The window lost the focus: the document's other views are told.
