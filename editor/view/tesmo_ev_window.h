@@ -306,6 +306,24 @@ public:
     // The wrap column the window's width gives: the columns that fit, minus 5, when 15..255; else 0.
     std::uint32_t GetWindowWrapColumn() const;
 
+    // ---- Caret-row marks and small queries (editor_row_marks_window.cpp)
+    // The caret row's underline and colours, drawn or taken away around a caret move (nothing
+    // while DrawUnderLine and both caret-row colours are off); AtEnd only when the caret stands
+    // on or below the last row (before undo and redo).
+    void DrawCursorRowMarks();
+    void EraseCursorRowMarks();
+    void EraseCursorRowMarksAtEnd();
+    // After the text lost rows: the vanished rows are painted empty when the old last one was
+    // on the window, with the end-of-text mark and the caret-row marks again.
+    void RepaintRemovedRows(std::uint32_t oldCount);
+    // The caret's position in the window's pixels.
+    void GetCaretPixel(QPoint& out) const;
+    void MoveCaretToTextStartOrEnd(bool toStart);
+    // The first occurrence of keyword in text (forward, with case when caseFlag), or null.
+    static const QChar* FindKeywordInText(QStringView text, QStringView keyword, bool caseFlag);
+    // False for a row past the row count; else whether last row and column still lie inside.
+    bool IsRowRangeVisible(int row, int column, int lastRow) const;
+
     // ---- Caret
     TextCell Caret() const { return m_caret; }
     TextCell Goal() const { return m_goal; }
@@ -412,7 +430,11 @@ public:
     // Fills records for from..to (inclusive; the LF of a final CR too); returns the number filled.
     std::uint32_t BuildCellAttributes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
     void ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
-    void ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
+    void ColorQuotedLines(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
+    // The user's keywords and the extended keyword sets in their colours over the n units of text
+    // that start at from (records[0] is from's cell).
+    void ColorizeExtendedKeywords(std::uint32_t from, const char16_t* text, std::uint32_t n,
+                                  std::span<CellAttribute> records) const;
     std::uint32_t ColourRunStart(std::uint32_t offset) const;
     bool IsWholeWordAt(std::uint32_t offset, std::uint32_t length) const;
 
@@ -424,6 +446,9 @@ public:
     void InvertRange(std::uint32_t from, std::uint32_t to, QPainter* painter);
     void DrawMark(QPainter& painter, int kind, int x, int y);
     void DrawEofMark(QPainter* painter, bool prepared, bool erase, bool currentRow);
+    // The background behind the end-of-text mark: the caret row's, the tag-jump or line-mark
+    // colour of its row, or the plain one (always the plain one under a selection).
+    EditorColour EofBackground(bool currentRow) const;
     void DrawUnderline(int row, QPainter* painter, bool draw);
     void ClearRowBackground(int row);
     void FillRangeBackground(std::uint32_t from, std::uint32_t to);
@@ -551,7 +576,7 @@ private:
     void PaintRowBackground(QPainter& painter, int row, std::uint32_t headerLimit, bool currentRow);
     // The empty row behind a final line break, or row 0 of an empty text: end-of-text mark and
     // underline on the row's background.
-    void PaintEmptyRow(QPainter& painter, bool currentRow);
+    void PaintEmptyRowBackground(QPainter& painter, bool currentRow);
     // The last unit of the row (the LF of a closing CR LF).
     std::uint32_t LastUnitOfRow(std::uint32_t row) const;
     // The last row a paint can reach: the partly visible one at the bottom included.
