@@ -12,6 +12,7 @@
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/editor_find.h"
+#include "editor/view/editor_jumps.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "editor/view/tesmo_tree_window.h"
@@ -311,6 +312,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case LineMarkNextCommand:
     case LineMarkPreviousCommand:
     case LineMarkClearAllCommand:
+    case kJumpCommand:
+    case InsertDateCommand:
+    case InsertTimeCommand:
+    case InsertStringCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

@@ -59,6 +59,11 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 32769, u"次のマーク行(&N)", nullptr},
     {Command, 32770, u"前のマーク行(&P)", nullptr},
     {Command, 32771, u"すべてのマーク行を解除(&C)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 32788, u"ジャンプ(&J)...", nullptr},
+    {Command, 32826, u"日付(&D)", nullptr},
+    {Command, 32827, u"時刻(&T)", nullptr},
+    {Command, 32828, u"文字列(&S)...", nullptr},
     // ---- (end of the composition's editing)
     {Separator, 0, nullptr, nullptr},
     {Command, 33131, u"削除(&D)", nullptr},

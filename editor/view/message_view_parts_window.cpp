@@ -394,7 +394,7 @@ bool EditorForView::RunCommand(int id)
 {
     if (!m_window)
         return false;
-    if (m_window->RunMarkCommand(id))
+    if (m_window->RunMarkCommand(id) || m_window->RunJumpCommand(id))
         return true;
     switch (id) {
     case EditCopyCommand:
@@ -408,11 +408,11 @@ bool EditorForView::RunCommand(int id)
         return true;
     case EditUndoCommand:
         if (!m_doc.IsEditLocked(true))
-            UndoEdit(m_window->WindowEdits());
+            m_window->OnEditUndo();
         return true;
     case EditRedoCommand:
         if (!m_doc.IsEditLocked(true))
-            RedoEdit(m_window->WindowEdits());
+            m_window->OnEditRedo();
         return true;
     case SetAnchorCommand:
         m_window->OnSetAnchor();

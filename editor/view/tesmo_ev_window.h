@@ -306,6 +306,24 @@ public:
     // The wrap column the window's width gives: the columns that fit, minus 5, when 15..255; else 0.
     std::uint32_t GetWindowWrapColumn() const;
 
+    // ---- Jumps and text insertion (editor_jumps_window.cpp)
+    // 32788, 32826-32828; false for another command.
+    bool RunJumpCommand(int id);
+    void OnJumpToLine();
+    // The caret to the start of the line (a paragraph or a row, as the window counts lines),
+    // centred; a beep for a line past the last or an empty text.
+    bool JumpToLine(int lineIndex);
+    // The row where the 0-based line starts, or -1.
+    std::int32_t RowOfLineNumber(int lineIndex) const;
+    // The tag line of the caret's paragraph: its file and 0-based line.
+    bool ParseTagJumpLine(QString& path, int& lineIndex) const;
+    // The row's paragraph becomes the highlighted tag-jump line (a wrapped row's middle beeps).
+    void SetTagJumpLine(int row);
+    void InsertDateOrTime(bool date);
+    void OnInsertString();
+    // The string, its "$" variables expanded, at the position (the insert dialog's index).
+    bool InsertPreparedString(int position, const QString& prepared);
+
     // ---- Caret-row marks and small queries (editor_row_marks_window.cpp)
     // The caret row's underline and colours, drawn or taken away around a caret move (nothing
     // while DrawUnderLine and both caret-row colours are off); AtEnd only when the caret stands
@@ -579,6 +597,8 @@ private:
     void PaintEmptyRowBackground(QPainter& painter, bool currentRow);
     // The last unit of the row (the LF of a closing CR LF).
     std::uint32_t LastUnitOfRow(std::uint32_t row) const;
+    // The string at the start (or before the line break at the end) of every selected row.
+    bool InsertAtSelectedRows(bool atStart, const QString& prepared);
     // The last row a paint can reach: the partly visible one at the bottom included.
     int LastPaintedRow() const;
     // Calls cell for each row's span of the cells of from..to on the visible rows.
