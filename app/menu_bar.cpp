@@ -11,6 +11,7 @@
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/editor_conversions.h"
 #include "editor/view/editor_find.h"
 #include "editor/view/editor_jumps.h"
 #include "editor/view/tesmo_ev_window.h"
@@ -316,6 +317,16 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case InsertDateCommand:
     case InsertTimeCommand:
     case InsertStringCommand:
+    case InvertCaseCommand:
+    case UpperCaseCommand:
+    case LowerCaseCommand:
+    case CapitalizeCommand:
+    case HalfToFullWidthCommand:
+    case FullToHalfWidthCommand:
+    case HiraganaToKatakanaCommand:
+    case KatakanaToHiraganaCommand:
+    case TabsToSpacesCommand:
+    case SpacesToTabsCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

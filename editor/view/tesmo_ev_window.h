@@ -306,6 +306,11 @@ public:
     // The wrap column the window's width gives: the columns that fit, minus 5, when 15..255; else 0.
     std::uint32_t GetWindowWrapColumn() const;
 
+    // ---- Selection conversions (editor_conversions_window.cpp)
+    static bool IsConversionCommand(int id);
+    // Converts the character selection (case, width, kana, tabs); false for another command.
+    bool ConvertSelection(int id);
+
     // ---- Jumps and text insertion (editor_jumps_window.cpp)
     // 32788, 32826-32828; false for another command.
     bool RunJumpCommand(int id);

@@ -268,3 +268,26 @@ TEST_F(EditorJumpsTest, DialogsByKeyboardAndTheirScreenshots)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorJumpsTest, AConversionReplacesTheSelectionAsOneUndoStepAndKeepsItSelected)
+{
+    Open(u"abc ﾃｽﾄ\r\nnext"_s);
+    window_->SelectRange(4, 9);  // "ﾃｽﾄ" with the CR LF
+    ASSERT_TRUE(window_->ConvertSelection(32820));
+    EXPECT_EQ(Text(), u"abc テスト\r\nnext"_s);
+    EXPECT_TRUE(window_->SelectionActive());
+    EXPECT_EQ(window_->SelectionStart(), 4u);
+    EXPECT_EQ(window_->SelectionEnd(), 7u) << "the selection ends on the CR";
+    window_->OnEditUndo();
+    window_->OnEditUndo();
+    EXPECT_EQ(Text(), u"abc ﾃｽﾄ\r\nnext"_s);
+    // Without a selection nothing changes; another command is not a conversion.
+    window_->CancelSelection(true);
+    ASSERT_TRUE(window_->ConvertSelection(32817));
+    EXPECT_EQ(Text(), u"abc ﾃｽﾄ\r\nnext"_s);
+    EXPECT_FALSE(window_->ConvertSelection(32823));
+}
+
+}  // namespace
