@@ -19,12 +19,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr const char16_t* kPositionNames[] = {
-    u"カーソル",
-    u"行頭",
-    u"行末",
-    u"クリップボードテキストの行頭",
-    u"クリップボードの先頭",
-    u"クリップボードの最終",
+    u"カーソル", u"行頭", u"行末", u"クリップボードテキストの行頭", u"クリップボードの先頭", u"クリップボードの最終",
 };
 
 }  // namespace
