@@ -11,6 +11,7 @@
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/text/conv_maneger.h"
 #include "editor/view/editor_conversions.h"
 #include "editor/view/editor_find.h"
 #include "editor/view/editor_jumps.h"
@@ -279,6 +280,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Quick search
     case kQuickFindCommand:
     // ---- (end of quick search)
+    case CConvManeger::kFreeConvCommand:
     case kRejectListCommand:
     case kSpamListCommand:
     case kAccountSettingsCommand:

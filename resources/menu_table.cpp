@@ -75,6 +75,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 32825, u"全角カタカナ → ひらがな(&R)", nullptr},
     {Command, 32801, u"タブ → 空白(&S)", nullptr},
     {Command, 32802, u"空白 → タブ(&T)", nullptr},
+    {Command, 32888, u"より自由な変換", nullptr},
     // ---- (end of the composition's editing)
     {Separator, 0, nullptr, nullptr},
     {Command, 33131, u"削除(&D)", nullptr},

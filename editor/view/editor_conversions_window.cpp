@@ -5,6 +5,7 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "editor/document/tesmo_doc.h"
+#include "editor/text/conv_maneger.h"
 #include "editor/text/selection_conversions.h"
 
 bool CTesmoEV::IsConversionCommand(int id)
@@ -79,4 +80,17 @@ bool CTesmoEV::ConvertSelection(int id)
         --selectedEnd;
     SelectRange(start, selectedEnd);
     return true;
+}
+
+QString CTesmoEV::ApplyFreeConversion(bool inPlace)
+{
+    CTesmoDoc& doc = Document();
+    QString text;
+    doc.GetWholeText(text);
+    const QString converted = TheConvManeger().Apply(text);
+    if (inPlace && converted != text && !IsEditRefused()) {
+        CancelSelection(true);
+        ReplaceSelectionWith(0, std::uint32_t(text.size()), converted);
+    }
+    return converted;
 }

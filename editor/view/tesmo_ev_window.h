@@ -310,6 +310,9 @@ public:
     static bool IsConversionCommand(int id);
     // Converts the character selection (case, width, kana, tabs); false for another command.
     bool ConvertSelection(int id);
+    // The free-conversion table over the whole text: the converted text, put in place of the old
+    // one (one undoable step) when inPlace.
+    QString ApplyFreeConversion(bool inPlace);
 
     // ---- Jumps and text insertion (editor_jumps_window.cpp)
     // 32788, 32826-32828; false for another command.
