@@ -1,10 +1,11 @@
 // Jumps and insertions in a composer: the user pastes a long text, jumps to line 120 with
 // ジャンプ from the 編集 menu, inserts the date there with 日付, and puts a string in front of
-// every selected line with 文字列.
+// every selected line with 文字列, and turns a line into full-width forms with 半角 → 全角.
 #include "journey.h"
 
 #include "app/app_command_neighbours.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/editor_conversions.h"
 #include "editor/view/editor_jumps.h"
 #include "editor/view/insert_text_dialog.h"
 #include "editor/view/line_no_dialog.h"
@@ -89,6 +90,18 @@ TEST_F(EditorJumps, JumpToALineInsertTheDateAndNumberTheLines)
         u"the three lines to be numbered"_s, 5000))
         << text().left(60).toStdString();
     user.Screenshot(u"editor_jumps_numbered_lines"_s);
+
+    // 半角 → 全角 on the third line, selected with Shift+End.
+    editor->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Home, Qt::ControlModifier));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Down));
+    ASSERT_TRUE(user.PressKey(Qt::Key_End, Qt::ShiftModifier));
+    ASSERT_TRUE(user.RunCommand(HalfToFullWidthCommand));
+    ASSERT_TRUE(user.WaitFor([&] { return text().contains(u"\r\n［３］　議事録　３　行目\r\n"_s); },
+                             u"the third line in full-width forms"_s, 5000))
+        << text().left(80).toStdString();
+    EXPECT_TRUE(editor->SelectionActive()) << "the converted text stays selected";
 
     user.AnswerNextModal(u"いいえ"_s);
     CloseProgram();
