@@ -245,6 +245,13 @@ TEST_F(EditorJumpsTest, DialogsByKeyboardAndTheirScreenshots)
     EXPECT_FALSE(jump.isVisible());
     EXPECT_EQ(jump.m_offset, 32);
 
+    // A stored string over 8,000 characters comes in cut.
+    {
+        CInsertTextDialog tooLong(false);
+        tooLong.m_string = QString(8001, u'x');
+        tooLong.show();
+        EXPECT_EQ(tooLong.findChild<QLineEdit*>(QString::number(CInsertTextDialog::StringEditId))->text().size(), 8000);
+    }
     CInsertTextDialog insert(false);
     insert.m_string = u"作成日 $Y年$m月$d日 ($l行目)"_s;
     insert.m_position = CInsertTextDialog::RowStarts;
