@@ -2,6 +2,8 @@
 // the frequently used folders), the help, and the opening of documents for the rest of the program.
 
 #include "app/app_command_neighbours.h"
+#include "app/free_conv_command.h"
+#include "editor/text/conv_maneger.h"
 #include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
 #include "app/quick_search_command.h"
@@ -161,6 +163,8 @@ bool CTesmoApp::OnCommand(int id)
     } else if (id == kQuickFindCommand) {
         RunQuickFindCommand(*this);
         // ---- (end of quick search)
+    } else if (id == CConvManeger::kFreeConvCommand) {
+        RunFreeConvCommand(*this);
     } else if (id == kRejectListCommand) {
         RunRejectListCommand(*this);
     } else if (id == kSpamListCommand) {
@@ -186,6 +190,9 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     // ---- (end of quick search)
     // The reject and spam lists: refused inside the command while a transfer runs.
     if (id == kRejectListCommand || id == kSpamListCommand)
+        return true;
+    // The free conversion: its dialog opens even without a window to convert.
+    if (id == CConvManeger::kFreeConvCommand)
         return true;
     // The account commands: refused inside the command while the list is busy.
     if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))

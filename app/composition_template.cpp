@@ -5,6 +5,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/edit_frame_wiring.h"
+#include "app/find_box_wiring.h"
 #include "app/tesmo_app.h"
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
@@ -217,7 +218,13 @@ private:
 
 struct CompositionTemplate::Installed {
     Installed(CompositionTemplate& owner, CTesmoApp& app)
-        : commands(owner), compositions(owner), frame(owner), documents(owner, app), window(owner, app), editFrames(app)
+        : commands(owner),
+          compositions(owner),
+          frame(owner),
+          documents(owner, app),
+          window(owner, app),
+          editFrames(app),
+          findBoxes(app)
     {}
     TemplateCommandNeighbours commands;
     TemplateCompositionServices compositions;
@@ -225,12 +232,14 @@ struct CompositionTemplate::Installed {
     TemplateDocumentNeighbours documents;
     TemplateFrameNeighbours window;
     EditFrameOfMainWindow editFrames;
+    FrameFindBoxes findBoxes;
     AppCommandNeighbours* previousCommands = nullptr;
     CompositionServices* previousCompositions = nullptr;
     FrameCompositionServices* previousFrame = nullptr;
     DocumentNeighbours* previousDocuments = nullptr;
     CompositionFrameNeighbours* previousWindow = nullptr;
     EditFrameNeighbours* previousEditFrames = nullptr;
+    FindBoxes* previousFindBoxes = nullptr;
     // The view of the window in front, and the frame's notice of a new one.
     QPointer<CTesmoView> activeView;
     QMetaObject::Connection activation;
@@ -247,6 +256,8 @@ CompositionTemplate::CompositionTemplate(CTesmoApp& app)
     in.previousDocuments = SetDocumentNeighbours(&in.documents);
     in.previousWindow = SetCompositionFrameNeighbours(&in.window);
     in.previousEditFrames = SetEditFrameNeighbours(&in.editFrames);
+    in.previousFindBoxes = SetFindBoxes(&in.findBoxes);
+    in.findBoxes.RefillFindCombo();
     InstalledTemplate = this;
     // The view of the window that comes to the front is activated and the one before it
     // deactivated: the frame then shows a composition's bars or the mail window's.
@@ -282,6 +293,7 @@ CompositionTemplate::~CompositionTemplate()
         InstalledTemplate = nullptr;
     Installed& in = *installed_;
     QObject::disconnect(in.activation);
+    SetFindBoxes(in.previousFindBoxes);
     SetEditFrameNeighbours(in.previousEditFrames);
     SetCompositionFrameNeighbours(in.previousWindow);
     SetDocumentNeighbours(in.previousDocuments);

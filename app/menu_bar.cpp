@@ -12,7 +12,10 @@
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/text/conv_maneger.h"
+#include "editor/view/editor_conversions.h"
 #include "editor/view/editor_find.h"
+#include "editor/view/editor_jumps.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "editor/view/tesmo_tree_window.h"
@@ -60,7 +63,11 @@ int CommandOf(const QAction* action)
 // The reading view's commands on the menu bar.
 bool IsViewCommand(int id)
 {
-    return id == kPrintCommand || id == kPrintPreviewCommand || id == kColumnRulerCommand || id == kLineRulerCommand;
+    return id == kPrintCommand || id == kPrintPreviewCommand || id == kColumnRulerCommand
+           || id == kLineRulerCommand
+           // ---- The find box and find next and previous, in the reading view
+           || id == kFindBoxCommand || id == kFindNextCommand || id == kFindPreviousCommand
+           || id == kFindNextPlainCommand || id == kFindPreviousPlainCommand;
 }
 
 // The view of the composition whose window is active (a frame of its own, or the active MDI
@@ -252,6 +259,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Quick search
     case kQuickFindCommand:
     // ---- (end of quick search)
+    case CConvManeger::kFreeConvCommand:
     case kRejectListCommand:
     case kSpamListCommand:
     case kAccountSettingsCommand:
@@ -286,6 +294,20 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case LineMarkNextCommand:
     case LineMarkPreviousCommand:
     case LineMarkClearAllCommand:
+    case kJumpCommand:
+    case InsertDateCommand:
+    case InsertTimeCommand:
+    case InsertStringCommand:
+    case InvertCaseCommand:
+    case UpperCaseCommand:
+    case LowerCaseCommand:
+    case CapitalizeCommand:
+    case HalfToFullWidthCommand:
+    case FullToHalfWidthCommand:
+    case HiraganaToKatakanaCommand:
+    case KatakanaToHiraganaCommand:
+    case TabsToSpacesCommand:
+    case SpacesToTabsCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

@@ -5,6 +5,7 @@
 #include "app/composition_template.h"
 #include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
+#include "editor/view/find_boxes.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -15,7 +16,6 @@
 #include "rules/search/find_replace_maneger_a.h"
 #include "rules/search/gf_state_dialog.h"
 #include "rules/search/quick_find_dialog.h"
-#include "shell/frame_bars.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
@@ -99,7 +99,7 @@ void QuickSearchCommand::OnQuickFind()
     request.showSummary = DispQuickFindResult != 0;
     engine.AddPathHistory(request.pattern);
     engine.searchSubFolders = request.subFolders ? 1 : 0;
-    InstalledFrameBars().RefillFindCombo();
+    TheFindBoxes().RefillFindCombo();
 
     result_ = TheAppCommandNeighbours().OpenComposition({});
     if (!result_) {

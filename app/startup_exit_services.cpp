@@ -5,6 +5,7 @@
 #include "addressbook/adr_maneger.h"
 #include "editor/keywords/keyword_sets.h"
 #include "editor/template/template_store.h"
+#include "editor/text/conv_maneger.h"
 #include "extensions/menu_tool_manager.h"
 #include "foundation/data_folder.h"
 #include "mail/mark_manager.h"
@@ -99,6 +100,7 @@ void InstallDataFileSectionOwners()
     InstallDivisionDataFileSection();
     InstallRsvDueDataFileSection();
     InstallMenuToolDataFileSections();
+    InstallConversionTableSection();
     // ---- Quick search: the find histories and options of the second data file
     InstallFindReplaceManegerA();
     // ---- (end of quick search)

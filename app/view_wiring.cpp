@@ -4,6 +4,7 @@
 
 #include "app/child_frame_window.h"
 
+#include "editor/compose/edit_frame_window.h"
 #include "editor/compose/header_bar_window.h"
 #include "editor/document/prop_dialog.h"
 #include "editor/template/template_store.h"
@@ -23,6 +24,8 @@
 #include "views/tree/folder_tree.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -162,6 +165,20 @@ bool MailWindowViewNeighbours::FindTextInFolder(const QString& text, bool forwar
 {
     CRegList* list = TheRegList();
     return list && list->FindTextInFolder(text, forward, matchCase);
+}
+
+void MailWindowViewNeighbours::FocusFindBox(bool ownFrame)
+{
+    // A composition frame of its own holds its own find box; the mail window's is the edit bar's.
+    if (ownFrame) {
+        if (auto* frame = qobject_cast<CEditFrame*>(QApplication::activeWindow()); frame && frame->FindBox()) {
+            frame->FindBox()->setFocus(Qt::ShortcutFocusReason);
+            frame->FindBox()->lineEdit()->selectAll();
+            return;
+        }
+    }
+    if (CMainFrame* frame = TheMainFrame())
+        frame->FocusFindBox();
 }
 
 bool MailWindowViewNeighbours::ListExists() const

@@ -52,6 +52,7 @@ public:
     void SetMailWindowLayout(const std::array<int, 5>& values) override;
     void RestoreMailWindowPanes() override;
     bool FindTextInFolder(const QString& text, bool forward, bool matchCase) override;
+    void FocusFindBox(bool ownFrame) override;
 };
 
 // The children and dialogs of the views that exist: the composer's header bar, the column ruler,

@@ -54,24 +54,6 @@ qsizetype MeasureMenus(QByteArrayView data, qsizetype moreThan, Menu menu)
     return MeasureCountedEntries(data, 20, false, menu);
 }
 
-qsizetype MeasureConversionTable(QByteArrayView data)
-{
-    if (data.size() < 9)
-        return 0;
-    DataFileReader in(data);
-    const qint32 count = in.ReadInt32();
-    in.ReadInt32();
-    if (count > 10)
-        return 0;
-    for (qint32 i = 0; i < count && in.Ok(); ++i) {
-        in.ReadInt32();
-        in.SkipString();
-        in.ReadInt32();
-        in.SkipString();
-    }
-    return in.Ok() ? in.Position() : 0;
-}
-
 qsizetype MeasureContextMenuItems(QByteArrayView data)
 {
     DataFileReader in(data);
@@ -649,4 +631,22 @@ bool CDataFileA::SaveDataFileA(const QString& path, bool makeBackup)
     if (makeBackup && !backup.isEmpty())
         WriteBufferToFile(backup, out.Written(), false);
     return true;
+}
+
+qsizetype MeasureConversionTable(QByteArrayView data)
+{
+    if (data.size() < 9)
+        return 0;
+    DataFileReader in(data);
+    const qint32 count = in.ReadInt32();
+    in.ReadInt32();
+    if (count > 10)
+        return 0;
+    for (qint32 i = 0; i < count && in.Ok(); ++i) {
+        in.ReadInt32();
+        in.SkipString();
+        in.ReadInt32();
+        in.SkipString();
+    }
+    return in.Ok() ? in.Position() : 0;
 }

@@ -73,6 +73,10 @@ constexpr int kSecondFileSectionCount = 9;
 
 // An int32 count below 1 (4 bytes), or at most maxCount int32 identifiers: the list's length, or 0.
 qsizetype MeasureIdentifierList(QByteArrayView data, qint32 maxCount);
+// The free-conversion table: a count of at most 10 pairs and the new-document flag, then each
+// pair's two code types and texts, whole within the data; its length up to the last pair (8 for
+// no pair), or 0. The escape-sequence word that may follow is no part of it.
+qsizetype MeasureConversionTable(QByteArrayView data);
 
 // Section 1: at most kMaxToolMenuRecords tool-menu records (three strings, three int32), at most
 // maxTools tool records (int32, four strings, four int32), then an identifier list of at most

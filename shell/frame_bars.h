@@ -1,6 +1,6 @@
 #pragma once
 // What the main frame asks of the bars and windows that other parts of the shell build (the tab
-// bar's tabs, the extension bar's menus, the find box, the tray icon, the views of the mail
+// bar's tabs, the extension bar's menus, the tray icon, the views of the mail
 // window) and of the compositions. Each default is what the frame does while that part is not
 // there: no such bar content, no such window, no composition.
 
@@ -26,14 +26,7 @@ public:
     virtual ~FrameBars() = default;
     // The user's own button bitmaps (CMenuToolManeger::LoadToolButtonBitmaps).
     virtual void LoadToolButtonBitmaps() {}
-    // The find combo box (CFindComboBox) made as a child of the edit bar; null when it was not made.
-    virtual QWidget* CreateFindBox(QToolBar* editBar)
-    {
-        (void)editBar;
-        return nullptr;
-    }
-    // CMainFrame::RefillFindCombo and the edit bar's button layout.
-    virtual void RefillFindCombo() {}
+    // The edit bar's button layout.
     virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
     // The tab-bar list's count of entries (CAtabManeger).
     virtual int TabListCount() { return 0; }

@@ -4,8 +4,14 @@
 #include "platform/messages.h"
 #include "shell/main_frame.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QWidget>
+
 #include <algorithm>
 #include <iterator>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -79,4 +85,31 @@ CAccTblManeger& TheAccTblManeger()
 {
     static CAccTblManeger table;
     return table;
+}
+
+void InstallCommandKeys(QWidget& window)
+{
+    for (const KeyAssignment& entry : TheAccTblManeger().Entries()) {
+        const bool letterOrDigit = (entry.key >= 'A' && entry.key <= 'Z') || (entry.key >= '0' && entry.key <= '9');
+        const bool held = (entry.modifiers & (CAccTblManeger::kCtrlHeld | CAccTblManeger::kAltHeld)) != 0;
+        // The menu's own items carry their keys; a letter's virtual-key code is its Qt key.
+        if (entry.kind != CAccTblManeger::kExtendedCommandKey || !letterOrDigit || !held)
+            continue;
+        QKeyCombination keys(Qt::Key(entry.key));
+        if (entry.modifiers & CAccTblManeger::kCtrlHeld)
+            keys = QKeyCombination(keys.keyboardModifiers() | Qt::ControlModifier, keys.key());
+        if (entry.modifiers & CAccTblManeger::kShiftHeld)
+            keys = QKeyCombination(keys.keyboardModifiers() | Qt::ShiftModifier, keys.key());
+        if (entry.modifiers & CAccTblManeger::kAltHeld)
+            keys = QKeyCombination(keys.keyboardModifiers() | Qt::AltModifier, keys.key());
+        auto* action = new QAction(&window);
+        action->setObjectName(u"key-command-"_s + QString::number(entry.command));
+        action->setShortcut(QKeySequence(keys));
+        // The window's own: a dialog in front keeps its mnemonics.
+        action->setShortcutContext(Qt::WindowShortcut);
+        const quint16 command = entry.command;
+        QObject::connect(action, &QAction::triggered, &window,
+                         [command] { platform::PostFrameMessage(WM_COMMAND, quintptr(command), 0); });
+        window.addAction(action);
+    }
 }

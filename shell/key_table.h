@@ -8,6 +8,8 @@
 
 #include <span>
 
+class QWidget;
+
 // One entry of the table.
 struct KeyAssignment {
     quint32 key = 0;        // virtual-key code
@@ -48,3 +50,8 @@ private:
 
 // The program's key table.
 CAccTblManeger& TheAccTblManeger();
+
+// The table's command keys held with Ctrl or Alt (find box, find next, find previous...) become
+// keys of the window: each posts its command to the main frame as a menu item would. Keys without
+// Ctrl or Alt stay with the pane that has the focus, which offers them to the table itself.
+void InstallCommandKeys(QWidget& window);

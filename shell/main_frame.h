@@ -20,6 +20,7 @@
 class CComInfo;
 class CTesmoDoc;
 class CTesmoStatusBar;
+class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
 class CWebProgress;
@@ -294,6 +295,11 @@ public:
     // The bars (null before OnCreate) and the text of the status pane with the id ("" when none).
     CTesmoStatusBar* StatusBar() const { return statusBar_; }
     QToolBar* EditBar() const { return editBar_; }
+    // The edit bar's find box (CFindComboBox): its text, the focus with the whole text selected,
+    // and the refill from the find history (newest first, the first entry selected).
+    QString FindBoxText() const;
+    void FocusFindBox();
+    void RefillFindCombo(const QStringList& history);
     QToolBar* MailBar() const { return mailBar_; }
     QToolBar* TabBar() const { return tabBar_; }
     QToolBar* ExtBar() const { return extBar_; }
@@ -788,7 +794,7 @@ private:
     QToolBar* tabBar_ = nullptr;
     QToolBar* extBar_ = nullptr;
     QToolBar* onlineModeBar_ = nullptr;
-    QWidget* findBox_ = nullptr;
+    QComboBox* findBox_ = nullptr;
     QFont tbFont_;
     QFont toolBarFont_;
     QFont statusBarFont_;

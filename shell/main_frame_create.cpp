@@ -10,9 +10,12 @@
 #include "foundation/program_data_file.h"
 #include "foundation/window_helpers_widgets.h"
 #include "resources/string_ids.h"
+#include "shell/key_table.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -39,6 +42,8 @@ constexpr int kEnglishInterfacePoints = 10;
 // at 11 points.
 constexpr int kEnglishFindBoxPoints = 9;
 constexpr int kFindBoxPoints = 11;
+// The find box shows about this many characters of its text.
+constexpr int kFindBoxCharacters = 20;
 // A tab-bar button's length in pixels, for the short tab bar's count of buttons.
 constexpr int kTabButtonPixels = 24;
 // The tab bar's floating form: TabBarAlign 2 with the bar on top and movable.
@@ -110,6 +115,7 @@ int CMainFrame::OnCreate()
     extBarFont_ = CreateExtBarFont(resolution);
     if (CreateEditBar() == -1)
         return -1;
+    InstallCommandKeys(*this);
     statusBar_ = new CTesmoStatusBar(this);
     statusBar_->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
     setStatusBar(statusBar_);
@@ -197,15 +203,18 @@ int CMainFrame::CreateEditBar()
         editBar_->setFont(toolBarFont_);
     FillBarButtons(editBar_, false);
     DockBar(editBar_, DockSide(EditBarAlign));
-    FrameBars& bars = InstalledFrameBars();
-    findBox_ = bars.CreateFindBox(editBar_);
-    if (!findBox_)
-        return 0;  // the bar stays without the find box
+    findBox_ = new QComboBox(editBar_);
     findBox_->setObjectName(QString::number(ID_FIND_COMBO));
+    findBox_->setEditable(true);
+    // The history decides the entries: a typed text joins it only when a search runs.
+    findBox_->setInsertPolicy(QComboBox::NoInsert);
+    findBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    findBox_->setMinimumContentsLength(kFindBoxCharacters);
+    findBox_->setToolTip(u"検索文字列入力"_s);
     findBoxFont_ = FindBoxFont(ScreenResolution());
     findBox_->setFont(findBoxFont_);
-    bars.RefillFindCombo();
-    bars.LayoutEditBarButtons(editBar_);
+    editBar_->addWidget(findBox_);
+    InstalledFrameBars().LayoutEditBarButtons(editBar_);
     return 0;
 }
 
@@ -254,4 +263,30 @@ void CMainFrame::CreateExtBar()
     bars.FillExtBar(extBar_);
     extBar_->hide();
     bars.RefreshExtBar(extBar_);
+}
+
+QString CMainFrame::FindBoxText() const
+{
+    return findBox_ ? findBox_->currentText() : QString();
+}
+
+void CMainFrame::FocusFindBox()
+{
+    if (!findBox_)
+        return;
+    findBox_->setFocus(Qt::ShortcutFocusReason);
+    if (QLineEdit* field = findBox_->lineEdit())
+        field->selectAll();
+}
+
+void CMainFrame::RefillFindCombo(const QStringList& history)
+{
+    if (!findBox_)
+        return;
+    findBox_->clear();
+    findBox_->addItems(history);
+    if (findBox_->count() > 0)
+        findBox_->setCurrentIndex(0);
+    if (QLineEdit* field = findBox_->lineEdit())
+        field->selectAll();
 }

@@ -279,20 +279,15 @@ std::uint32_t CTesmoEV::BuildCellAttributes(std::uint32_t from, std::uint32_t to
     }
 
     ColorizeRow(from, from + n - 1, records.first(n));
-    ColorizeQuotes(from, from + n - 1, records.first(n));
+    ColorQuotedLines(from, from + n - 1, records.first(n));
     return n;
 }
 
-void CTesmoEV::ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const
+void CTesmoEV::ColorizeExtendedKeywords(std::uint32_t from, const char16_t* text, std::uint32_t n,
+                                        std::span<CellAttribute> records) const
 {
-    const CTesmoDoc& doc = Document();
-    const std::uint32_t n = std::min<std::uint32_t>(RangeUnits(doc, from, to), std::uint32_t(records.size()));
-    if (n == 0)
-        return;
-    const char16_t* text = doc.Text().PointerAt(from, n);
     const EditorDisplaySettings& display = TheEditorDisplay();
     WordFinder& finder = Finder();
-
     const auto paintWords = [&](std::uint32_t colour) {
         finder.FindAll(text, n, [&](std::uint32_t i, const WordFinder::Word& word) {
             if (!word.wholeWord || IsWholeWordAt(from + i, word.length))
@@ -305,6 +300,17 @@ void CTesmoEV::ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellA
         if (StartKeywordSet(finder, set))
             paintWords(TextColour(set.colour));
     }
+}
+
+void CTesmoEV::ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const
+{
+    const CTesmoDoc& doc = Document();
+    const std::uint32_t n = std::min<std::uint32_t>(RangeUnits(doc, from, to), std::uint32_t(records.size()));
+    if (n == 0)
+        return;
+    const char16_t* text = doc.Text().PointerAt(from, n);
+    const EditorDisplaySettings& display = TheEditorDisplay();
+    ColorizeExtendedKeywords(from, text, n, records);
 
     if (ClickableUrlEmail) {
         const std::uint32_t link = TextColour(display.link);
@@ -331,7 +337,7 @@ void CTesmoEV::ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellA
     }
 }
 
-void CTesmoEV::ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const
+void CTesmoEV::ColorQuotedLines(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const
 {
     if (Option(OptionQuoteColouring) != 0)
         return;

@@ -2,6 +2,7 @@
 // The editor's find state, shared by every editing window (one for the program), and the numbers
 // of the find, replace and mark commands.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -38,3 +39,26 @@ struct EditorFindState {
     int found = 0;
 };
 EditorFindState& TheEditorFindState();
+
+// The data of the macro record of a find or replace dialog notice: the six notice and option
+// words, both texts with their NUL, then the seven option words that a replay may lack.
+struct FindReplaceRecord {
+    bool findNext = false;
+    bool dialogEnding = false;
+    bool replaceOne = false;
+    bool replaceAll = false;
+    bool matchCase = false;
+    bool down = true;
+    QString findText;
+    QString replaceText;
+    bool widthsDistinct = true;
+    bool regularExpression = false;
+    bool escapeSequences = false;
+    bool wholeWord = false;
+    bool wrapAround = true;
+    bool findInFolder = true;
+    bool keywordExpression = false;
+};
+QByteArray FindReplaceRecordData(const FindReplaceRecord& record);
+// The data of the record of find next or previous from a tool bar: the typed text with its NUL.
+QByteArray FindNextRecordData(const QString& typed);

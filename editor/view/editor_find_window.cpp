@@ -1,6 +1,7 @@
 // The editing window's find and replace, its line marks and its marked strings.
 
 #include "editor/view/editor_find.h"
+#include "editor/view/find_boxes.h"
 #include "editor/view/fr_dialog_window.h"
 #include "editor/view/tesmo_ev_window.h"
 
@@ -12,6 +13,7 @@
 #include "foundation/keyword_search.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
+#include "foundation/state_tests.h"
 #include "foundation/system_helpers.h"
 #include "foundation/text_conversions.h"
 #include "platform/beep.h"
@@ -272,7 +274,8 @@ bool CTesmoEV::FindAndSelect(const QString& text, bool forward, bool matchCase)
 void CTesmoEV::FindNext(bool forward)
 {
     CFindReplaceManegerA& engine = TheFindReplaceManegerA();
-    const QString typed = engine.searchHistory.isEmpty() ? QString() : engine.searchHistory.first();
+    FindBoxes& boxes = TheFindBoxes();
+    const QString typed = boxes.FindBoxText();
     if (typed.isEmpty() || typed.size() > FindTextMaxUnits) {
         platform::RefusalBeep();
         return;
@@ -280,8 +283,9 @@ void CTesmoEV::FindNext(bool forward)
     if (m_selActive && m_selKind == SelectionBox)
         CancelSelection(true);
     engine.AddSearchHistory(typed);
-    InputNeighbours().RecordOperation(OperationFindNext, forward ? 1 : 0);
     FindAndSelect(ResolveEscapes(typed), forward, engine.matchCase != 0);
+    boxes.RefillFindCombo();
+    InputNeighbours().RecordOperationData(OperationFindNext, forward ? 1 : 0, FindNextRecordData(typed));
 }
 
 void CTesmoEV::TakeSelectionAsFindRange()
@@ -439,7 +443,9 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
     }
     state.found = 1;
     ScrollRowIntoView(RowOfOffset(CaretOffset()), 0, false);
-    MessageBoxText(QString::fromUtf16(ReplacedCountText).arg(count), MB_OK);
+    // A macro that replaces may run without the count box when the user asked for that.
+    if (!IsMacroRunning() || DispReplacedCountBox != 0)
+        MessageBoxText(QString::fromUtf16(ReplacedCountText).arg(count), MB_OK);
     if (m_findDialog)
         m_findDialog->close();
     return count;
@@ -730,7 +736,22 @@ void CTesmoEV::OnFindDialogNotice(int notice)
         findText.clear();
     if (replaceText.size() > FindTextMaxUnits)
         replaceText.clear();
-    InputNeighbours().RecordOperation(OperationFindReplace, notice);
+    FindReplaceRecord record;
+    record.findNext = notice == CFRDialog::NoticeFindNext;
+    record.replaceOne = notice == CFRDialog::NoticeReplaceOne;
+    record.replaceAll = notice == CFRDialog::NoticeReplaceAll;
+    record.matchCase = dialog->MatchCase();
+    record.down = dialog->Down();
+    record.findText = findText;
+    record.replaceText = replaceText;
+    record.widthsDistinct = engine.widthsDistinct != 0;
+    record.regularExpression = engine.regularExpression != 0;
+    record.escapeSequences = EnableEscapeSequence != 0;
+    record.wholeWord = WholeWord != 0;
+    record.wrapAround = FindRound != 0;
+    record.findInFolder = FindInFolder != 0;
+    record.keywordExpression = MultiText != 0;
+    InputNeighbours().RecordOperationData(OperationFindReplace, notice, FindReplaceRecordData(record));
     if (findText.isEmpty()) {
         platform::RefusalBeep();
         return;
@@ -743,6 +764,7 @@ void CTesmoEV::OnFindDialogNotice(int notice)
     if (notice != CFRDialog::NoticeFindNext)
         engine.AddReplaceHistory(replaceText);
     dialog->RefillHistories();
+    TheFindBoxes().RefillFindCombo();
     const QString pattern = ResolveEscapes(findText);
     const QString replacement = ResolveEscapes(replaceText);
     switch (notice) {

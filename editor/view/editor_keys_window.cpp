@@ -716,11 +716,14 @@ bool CTesmoEV::FocusAttachmentPane()
 
 void CTesmoEV::OnEditUndo()
 {
+    // The caret row's marks at the text end may lose their row to the undo.
+    EraseCursorRowMarksAtEnd();
     UndoEdit(m_edits);
 }
 
 void CTesmoEV::OnEditRedo()
 {
+    EraseCursorRowMarksAtEnd();
     RedoEdit(m_edits);
 }
 

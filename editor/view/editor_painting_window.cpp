@@ -259,7 +259,7 @@ void CTesmoEV::PaintRowBackground(QPainter& painter, int row, std::uint32_t head
     painter.fillRect(QRect(m_originX, RowTop(row), DrawnRight() - m_originX, m_rowHeight), ToColor(background));
 }
 
-void CTesmoEV::PaintEmptyRow(QPainter& painter, bool currentRow)
+void CTesmoEV::PaintEmptyRowBackground(QPainter& painter, bool currentRow)
 {
     const int row = int(Document().RowCount());
     if (row < FirstPaintedRow() || row > LastPaintedRow())
@@ -443,7 +443,7 @@ void CTesmoEV::RedrawRow(QPainter* painter, int row, bool currentRow)
         PaintRowBackground(*painter, row, GetBodyStartRow(), currentRow);
         DrawRange(RowStartOffset(std::uint32_t(row)), LastUnitOfRow(std::uint32_t(row)), false, painter, currentRow);
     } else if (std::uint32_t(row) == count) {
-        PaintEmptyRow(*painter, currentRow);
+        PaintEmptyRowBackground(*painter, currentRow);
     }
 }
 
@@ -493,6 +493,22 @@ QRect CTesmoEV::EofMarkRect() const
     return {at.x(), at.y() + m_smoothRemainder, EofMarkLength() * m_charWidth, m_rowHeight};
 }
 
+EditorColour CTesmoEV::EofBackground(bool currentRow) const
+{
+    const EditorDisplaySettings& display = TheEditorDisplay();
+    // The background the row has there; a selection shows it on the plain background.
+    const std::uint32_t textRow = RowOfOffset(Document().TextLength());
+    if (SelectionActive())
+        return display.background;
+    if (currentRow && ColorCursorLineBack != 0 && int(textRow) == m_caret.row)
+        return EditorColour(CursorLineBackColor);
+    if (textRow < Document().RowCount() && IsTagJumpRow(textRow))
+        return display.tagJumpBackground;
+    if (textRow < Document().RowCount() && IsRowLineMarked(textRow))
+        return EnHeaderColor != 0 ? display.markedLineBackground : kMarkedRowBackground;
+    return display.background;
+}
+
 void CTesmoEV::DrawEofMark(QPainter* painter, bool /*prepared*/, bool erase, bool currentRow)
 {
     const int length = EofMarkLength();
@@ -503,18 +519,7 @@ void CTesmoEV::DrawEofMark(QPainter* painter, bool /*prepared*/, bool erase, boo
         viewport()->update(rect);
         return;
     }
-    const EditorDisplaySettings& display = TheEditorDisplay();
-    // The background the row has there; a selection shows it on the plain background.
-    const std::uint32_t textRow = RowOfOffset(Document().TextLength());
-    EditorColour background = display.background;
-    if (!SelectionActive()) {
-        if (currentRow && ColorCursorLineBack != 0 && int(textRow) == m_caret.row)
-            background = EditorColour(CursorLineBackColor);
-        else if (textRow < Document().RowCount() && IsTagJumpRow(textRow))
-            background = display.tagJumpBackground;
-        else if (textRow < Document().RowCount() && IsRowLineMarked(textRow))
-            background = EnHeaderColor != 0 ? display.markedLineBackground : kMarkedRowBackground;
-    }
+    const EditorColour background = EofBackground(currentRow);
     painter->save();
     painter->setClipRect(QRect(m_originX, m_originY, viewport()->width(), viewport()->height()), Qt::IntersectClip);
     painter->fillRect(rect, ToColor(background));
@@ -700,7 +705,7 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
     const std::uint32_t len = doc.TextLength();
     const int count = int(doc.RowCount());
     if (len == 0 || count == 0) {
-        PaintEmptyRow(painter, true);
+        PaintEmptyRowBackground(painter, true);
     } else {
         // Rows from the update rectangle; while a smooth scroll steps they sit m_smoothRemainder
         // pixels away from their place.
@@ -724,7 +729,7 @@ void CTesmoEV::OnPaint(QPainter& painter, const QRect& updateRect)
         }
         const std::int32_t lastChar = doc.LastCharPosition();
         if (last >= count && lastChar >= 0 && doc.Text().CharAt(std::uint32_t(lastChar)) == UnitCr)
-            PaintEmptyRow(painter, true);
+            PaintEmptyRowBackground(painter, true);
         // The underline also where no text row was drawn: the caret may stand below the text.
         if (DrawUnderLine != 0 && !SelectionActive())
             DrawUnderline(m_caret.row, &painter, true);

@@ -3,6 +3,8 @@
 
 #include "editor/view/message_view_parts_window.h"
 
+#include "editor/view/editor_jumps.h"
+
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/text/undo_replay.h"
@@ -394,7 +396,7 @@ bool EditorForView::RunCommand(int id)
 {
     if (!m_window)
         return false;
-    if (m_window->RunMarkCommand(id))
+    if (m_window->RunMarkCommand(id) || m_window->RunJumpCommand(id) || m_window->ConvertSelection(id))
         return true;
     switch (id) {
     case EditCopyCommand:
@@ -408,11 +410,11 @@ bool EditorForView::RunCommand(int id)
         return true;
     case EditUndoCommand:
         if (!m_doc.IsEditLocked(true))
-            UndoEdit(m_window->WindowEdits());
+            m_window->OnEditUndo();
         return true;
     case EditRedoCommand:
         if (!m_doc.IsEditLocked(true))
-            RedoEdit(m_window->WindowEdits());
+            m_window->OnEditRedo();
         return true;
     case SetAnchorCommand:
         m_window->OnSetAnchor();
@@ -481,10 +483,21 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
     case OverwritePaneId:
         enabled = m_window->OnUpdateOverwritePane();
         return true;
+    case kJumpCommand:
+    case InsertDateCommand:
+    case InsertTimeCommand:
+    case InsertStringCommand:
+        enabled = true;
+        return true;
     case ReadOnlyPaneId:
         enabled = m_window->OnUpdateReadOnlyPane();
         return true;
     default:
+        // The conversions need characters selected (not a box).
+        if (CTesmoEV::IsConversionCommand(id)) {
+            enabled = m_window->SelectionActive() && m_window->SelectionKind() == SelectionCharacters;
+            return true;
+        }
         return m_window->UpdateCompositionCommand(id, enabled, checked);
     }
 }

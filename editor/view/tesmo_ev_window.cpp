@@ -152,8 +152,9 @@ QPoint CTesmoEV::ColumnRowToPoint(const TextCell& cell) const
 
 std::uint32_t CTesmoEV::GetWindowWrapColumn() const
 {
-    const int columns = (viewport()->width() - m_originX) / m_charWidth - kWindowWrapSpare;
-    return columns >= kWindowWrapLowest && columns <= kWindowWrapHighest ? std::uint32_t(columns) : 0;
+    // The range is that of the columns that fit, before the spare ones come off.
+    const int fit = viewport()->width() > m_originX ? (viewport()->width() - m_originX) / m_charWidth : 0;
+    return fit >= kWindowWrapLowest && fit <= kWindowWrapHighest ? std::uint32_t(fit - kWindowWrapSpare) : 0;
 }
 
 // ---- Caret
@@ -192,20 +193,19 @@ void CTesmoEV::HideCaret()
 
 void CTesmoEV::SetCaret(int column, int row, bool createCaret, bool noScroll)
 {
-    const bool decorated = DrawUnderLine != 0 || ColorCursorLineBack != 0 || ColorCursorLineText != 0;
-    const int oldRow = m_caret.row;
+    // The caret-row colours and underline move with the caret: both rows are painted again.
+    const bool rowChanges = !SelectionActive() && m_caret.row != row;
     viewport()->update(CaretRect());
     if (!noScroll)
         ScrollToMakeVisible(column, row, 0);
+    if (rowChanges)
+        EraseCursorRowMarks();
     m_caret = {column, row};
     m_pendingCaretRowRepaint = 0;
     if (createCaret && hasFocus())
         m_caretCreated = true;
-    // The caret-row colours and underline move with the caret: both rows are painted again.
-    if (decorated && !SelectionActive() && oldRow != row) {
-        RedrawRow(nullptr, oldRow, false);
-        RedrawRow(nullptr, row, true);
-    }
+    if (rowChanges)
+        DrawCursorRowMarks();
     viewport()->update(CaretRect());
     if (m_host)
         m_host->CaretMoved(m_caret);

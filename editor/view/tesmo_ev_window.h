@@ -264,6 +264,11 @@ public:
     virtual bool CommandRunning() const { return false; }
     virtual bool DiscardsTyping() const { return false; }
     virtual void RecordOperation(int /*operation*/, int /*flags*/) {}
+    // A record that carries data (the find records); the recorder without data keeps its kind.
+    virtual void RecordOperationData(int operation, int flags, const QByteArray& /*data*/)
+    {
+        RecordOperation(operation, flags);
+    }
     virtual void SetStatusText(const QString& /*text*/) {}
     virtual void SetImeCompositionFont(const QFont& /*font*/) {}
     // The window lost the focus: the document's other views are told.
@@ -300,6 +305,50 @@ public:
     QPoint ColumnRowToPoint(const TextCell& cell) const;
     // The wrap column the window's width gives: the columns that fit, minus 5, when 15..255; else 0.
     std::uint32_t GetWindowWrapColumn() const;
+
+    // ---- Selection conversions (editor_conversions_window.cpp)
+    static bool IsConversionCommand(int id);
+    // Converts the character selection (case, width, kana, tabs); false for another command.
+    bool ConvertSelection(int id);
+    // The free-conversion table over the whole text: the converted text, put in place of the old
+    // one (one undoable step) when inPlace.
+    QString ApplyFreeConversion(bool inPlace);
+
+    // ---- Jumps and text insertion (editor_jumps_window.cpp)
+    // 32788, 32826-32828; false for another command.
+    bool RunJumpCommand(int id);
+    void OnJumpToLine();
+    // The caret to the start of the line (a paragraph or a row, as the window counts lines),
+    // centred; a beep for a line past the last or an empty text.
+    bool JumpToLine(int lineIndex);
+    // The row where the 0-based line starts, or -1.
+    std::int32_t RowOfLineNumber(int lineIndex) const;
+    // The tag line of the caret's paragraph: its file and 0-based line.
+    bool ParseTagJumpLine(QString& path, int& lineIndex) const;
+    // The row's paragraph becomes the highlighted tag-jump line (a wrapped row's middle beeps).
+    void SetTagJumpLine(int row);
+    void InsertDateOrTime(bool date);
+    void OnInsertString();
+    // The string, its "$" variables expanded, at the position (the insert dialog's index).
+    bool InsertPreparedString(int position, const QString& prepared);
+
+    // ---- Caret-row marks and small queries (editor_row_marks_window.cpp)
+    // The caret row's underline and colours, drawn or taken away around a caret move (nothing
+    // while DrawUnderLine and both caret-row colours are off); AtEnd only when the caret stands
+    // on or below the last row (before undo and redo).
+    void DrawCursorRowMarks();
+    void EraseCursorRowMarks();
+    void EraseCursorRowMarksAtEnd();
+    // After the text lost rows: the vanished rows are painted empty when the old last one was
+    // on the window, with the end-of-text mark and the caret-row marks again.
+    void RepaintRemovedRows(std::uint32_t oldCount);
+    // The caret's position in the window's pixels.
+    void GetCaretPixel(QPoint& out) const;
+    void MoveCaretToTextStartOrEnd(bool toStart);
+    // The first occurrence of keyword in text (forward, with case when caseFlag), or null.
+    static const QChar* FindKeywordInText(QStringView text, QStringView keyword, bool caseFlag);
+    // False for a row past the row count; else whether last row and column still lie inside.
+    bool IsRowRangeVisible(int row, int column, int lastRow) const;
 
     // ---- Caret
     TextCell Caret() const { return m_caret; }
@@ -407,7 +456,11 @@ public:
     // Fills records for from..to (inclusive; the LF of a final CR too); returns the number filled.
     std::uint32_t BuildCellAttributes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
     void ColorizeRow(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
-    void ColorizeQuotes(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
+    void ColorQuotedLines(std::uint32_t from, std::uint32_t to, std::span<CellAttribute> records) const;
+    // The user's keywords and the extended keyword sets in their colours over the n units of text
+    // that start at from (records[0] is from's cell).
+    void ColorizeExtendedKeywords(std::uint32_t from, const char16_t* text, std::uint32_t n,
+                                  std::span<CellAttribute> records) const;
     std::uint32_t ColourRunStart(std::uint32_t offset) const;
     bool IsWholeWordAt(std::uint32_t offset, std::uint32_t length) const;
 
@@ -419,6 +472,9 @@ public:
     void InvertRange(std::uint32_t from, std::uint32_t to, QPainter* painter);
     void DrawMark(QPainter& painter, int kind, int x, int y);
     void DrawEofMark(QPainter* painter, bool prepared, bool erase, bool currentRow);
+    // The background behind the end-of-text mark: the caret row's, the tag-jump or line-mark
+    // colour of its row, or the plain one (always the plain one under a selection).
+    EditorColour EofBackground(bool currentRow) const;
     void DrawUnderline(int row, QPainter* painter, bool draw);
     void ClearRowBackground(int row);
     void FillRangeBackground(std::uint32_t from, std::uint32_t to);
@@ -546,9 +602,11 @@ private:
     void PaintRowBackground(QPainter& painter, int row, std::uint32_t headerLimit, bool currentRow);
     // The empty row behind a final line break, or row 0 of an empty text: end-of-text mark and
     // underline on the row's background.
-    void PaintEmptyRow(QPainter& painter, bool currentRow);
+    void PaintEmptyRowBackground(QPainter& painter, bool currentRow);
     // The last unit of the row (the LF of a closing CR LF).
     std::uint32_t LastUnitOfRow(std::uint32_t row) const;
+    // The string at the start (or before the line break at the end) of every selected row.
+    bool InsertAtSelectedRows(bool atStart, const QString& prepared);
     // The last row a paint can reach: the partly visible one at the bottom included.
     int LastPaintedRow() const;
     // Calls cell for each row's span of the cells of from..to on the visible rows.

@@ -102,6 +102,15 @@ int EditorTextLayout::MaxColumn() const
     return int(m_wrapColumn) + (WordWrap() || LineBreakRules() ? 2 : 0);
 }
 
+int EditorTextLayout::GetHangingCharWidth(std::uint32_t offset) const
+{
+    if (offset >= m_doc.TextLength())
+        return 0;
+    const char16_t unit = UnitAt(offset);
+    const int width = NoEndWidth(unit);
+    return unit == UnitCr && width != 0 ? 2 : width;
+}
+
 char16_t EditorTextLayout::UnitAt(std::uint32_t offset) const
 {
     return m_doc.Text().CharAt(offset);

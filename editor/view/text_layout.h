@@ -76,6 +76,9 @@ public:
     std::uint32_t Option(int index) const { return m_options[std::size_t(index)]; }
     // The widest column a row may reach: the wrap column, two more when a character may hang.
     int MaxColumn() const;
+    // The width of the character at offset where it may not end a row (NoLineEndStr, with the
+    // line-break rules on): 2 for a full-width character or a CR, else 1; 0 when it may.
+    int GetHangingCharWidth(std::uint32_t offset) const;
 
     // ---- Rows
     // Where the row after the one starting at rowStart starts; -1 when that row runs to the end.

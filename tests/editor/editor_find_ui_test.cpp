@@ -2,6 +2,7 @@
 // its line marks and marked strings, and the find and replace dialog.
 
 #include "editor/view/editor_find.h"
+#include "editor/view/find_boxes.h"
 #include "editor/view/fr_dialog_window.h"
 #include "editor/view/tesmo_ev_window.h"
 
@@ -13,6 +14,7 @@
 #include "rules/search/find_replace_maneger_a.h"
 
 #include "document_fixture.h"
+#include "support/scoped_install.h"
 #include "support/screenshot_support.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,94 @@ protected:
     std::unique_ptr<CTesmoDoc> doc_;
     std::unique_ptr<CTesmoEV> window_;
 };
+
+// The tool bar's box as the find commands see it, with the refills counted.
+class TypedFindBox : public FindBoxes {
+public:
+    QString FindBoxText() override { return typed; }
+    void RefillFindCombo() override { ++refills; }
+    QString typed;
+    int refills = 0;
+};
+
+class RecordedData : public EditorInputNeighbours {
+public:
+    void RecordOperationData(int operation, int flags, const QByteArray& data) override
+    {
+        records.push_back({operation, flags, data});
+    }
+    struct Record {
+        int operation;
+        int flags;
+        QByteArray data;
+    };
+    std::vector<Record> records;
+};
+
+// Little-endian words and NUL-ended UTF-16LE texts, written out by hand.
+QByteArray Le(std::initializer_list<quint32> words)
+{
+    QByteArray bytes;
+    for (const quint32 word : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.append(char((word >> shift) & 0xFF));
+    return bytes;
+}
+
+QByteArray Utf16LeZ(const QString& text)
+{
+    QByteArray bytes;
+    for (const QChar unit : text) {
+        bytes.append(char(unit.unicode() & 0xFF));
+        bytes.append(char(unit.unicode() >> 8));
+    }
+    return bytes + QByteArray(2, '\0');
+}
+
+TEST_F(EditorFindTest, FindNextSearchesTheBoxTextAndRecordsIt)
+{
+    TypedFindBox box;
+    const ScopedInstall installed(SetFindBoxes, &box);
+    RecordedData recorder;
+    Open(u"一つ目のテスト、二つ目のテスト"_s);
+    window_->SetInputNeighbours(&recorder);
+    CaretTo(0);
+    box.typed = u"テスト"_s;
+    window_->FindNext(true);
+    EXPECT_EQ(Selected(), std::make_pair(4, 7));
+    EXPECT_EQ(TheFindReplaceManegerA().searchHistory.value(0), u"テスト"_s);
+    EXPECT_EQ(box.refills, 1);
+    ASSERT_EQ(recorder.records.size(), 1u);
+    EXPECT_EQ(recorder.records[0].operation, OperationFindNext);
+    EXPECT_EQ(recorder.records[0].flags, 1);
+    EXPECT_EQ(recorder.records[0].data, Utf16LeZ(u"テスト"_s));
+
+    // An empty box, or one over 80 units, beeps and searches nothing.
+    for (const QString& typed : {QString(), QString(81, u'x')}) {
+        box.typed = typed;
+        beepCount = 0;
+        window_->FindNext(false);
+        EXPECT_EQ(beepCount, 1);
+        EXPECT_EQ(recorder.records.size(), 1u);
+    }
+    window_->SetInputNeighbours(nullptr);
+}
+
+TEST(FindRecords, TheDialogRecordHoldsItsWordsAndTextsInOrder)
+{
+    FindReplaceRecord record;
+    record.replaceAll = true;
+    record.matchCase = true;
+    record.down = true;
+    record.findText = u"テスト"_s;
+    record.replaceText = u"試験"_s;
+    record.wholeWord = true;
+    record.findInFolder = false;
+    const QByteArray expected
+        = Le({0, 0, 0, 1, 1, 1}) + Utf16LeZ(u"テスト"_s) + Utf16LeZ(u"試験"_s) + Le({1, 0, 0, 1, 1, 0, 0});
+    EXPECT_EQ(FindReplaceRecordData(record), expected);
+    EXPECT_EQ(FindReplaceRecordData({}).size(), 6 * 4 + 2 + 2 + 7 * 4);
+}
 
 TEST_F(EditorFindTest, FindNextWrapsAroundOnlyWhenAsked)
 {

@@ -197,11 +197,21 @@ TEST_F(EditorWindowTest, SizeGivesVisibleRowsAndColumnsAndTheWindowWrapColumn)
     EXPECT_EQ(window->GetWindowWrapColumn(), 55u);
     EXPECT_EQ(doc_->WindowWrapColumn(), 55u);
     EXPECT_FALSE(host.moves.empty());
-    // Too narrow: no window wrap column.
-    window->resize(origin.x() + 19 * window->CharWidth(), window->height());
+    // Too narrow: no window wrap column, and the document keeps its own.
+    window->resize(origin.x() + 14 * window->CharWidth(), window->height());
     QCoreApplication::processEvents();
     EXPECT_EQ(window->GetWindowWrapColumn(), 0u);
     EXPECT_EQ(doc_->WindowWrapColumn(), 55u);
+    // The range holds the columns that fit, before the five spare ones come off.
+    const struct {
+        int fit;
+        std::uint32_t wrap;
+    } widths[] = {{100, 95}, {15, 10}, {19, 14}, {255, 250}, {256, 0}, {300, 0}};
+    for (const auto& w : widths) {
+        window->resize(origin.x() + w.fit * window->CharWidth(), window->height());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(window->GetWindowWrapColumn(), w.wrap) << w.fit;
+    }
     doc_->RemoveView(&view);
 }
 
@@ -225,3 +235,42 @@ TEST_F(EditorWindowTest, TextChangeShowsTheCountAndTellsThePlugIns)
 }
 
 }  // namespace
+
+TEST_F(EditorWindowTest, SmallQueriesAnswerForTheCaretTheRowsAndTheText)
+{
+    const ScopedSetting<QString> noEnd{NoLineEndStr, u"（(「"_s};
+    auto window = Open(u"一行目（括弧\r\n二行目(x\r\n三"_s);
+    window->show();
+    QCoreApplication::processEvents();
+
+    // The caret at the text's end and back, and its pixel position.
+    window->MoveCaretToTextStartOrEnd(false);
+    EXPECT_EQ(window->Caret().row, 2);
+    EXPECT_EQ(window->Caret().column, 2) << "behind the full-width 三";
+    QPoint pixel;
+    window->GetCaretPixel(pixel);
+    EXPECT_EQ(pixel, window->ColumnRowToPoint(window->Caret()));
+    window->MoveCaretToTextStartOrEnd(true);
+    EXPECT_EQ(window->CaretOffset(), 0u);
+
+    // A character that may not end a row hangs two columns when full-width, one when half-width;
+    // a CR is two wide; any other character does not hang.
+    EXPECT_EQ(window->GetHangingCharWidth(3), 2);   // （
+    EXPECT_EQ(window->GetHangingCharWidth(0), 0);   // 一
+    EXPECT_EQ(window->GetHangingCharWidth(11), 1);  // (
+    EXPECT_EQ(window->GetHangingCharWidth(6), 0);   // CR, not in the list
+    EXPECT_EQ(window->GetHangingCharWidth(100), 0);
+
+    // Rows past the count are not visible; the column is held against the widest one.
+    const int rows = int(doc_->RowCount());
+    EXPECT_TRUE(window->IsRowRangeVisible(0, 0, rows));
+    EXPECT_FALSE(window->IsRowRangeVisible(rows + 1, 0, rows));
+    EXPECT_FALSE(window->IsRowRangeVisible(0, 0, rows + 1));
+    EXPECT_FALSE(window->IsRowRangeVisible(0, window->MaxColumn() + 1, 0));
+
+    const QString text = u"Keyword keyword KEYWORD"_s;
+    EXPECT_EQ(CTesmoEV::FindKeywordInText(text, u"keyword"_s, true), text.constData() + 8);
+    EXPECT_EQ(CTesmoEV::FindKeywordInText(text, u"keyword"_s, false), text.constData());
+    EXPECT_EQ(CTesmoEV::FindKeywordInText(text, u"none"_s, false), nullptr);
+    EXPECT_EQ(CTesmoEV::FindKeywordInText(text, QString(), false), nullptr);
+}

@@ -262,7 +262,7 @@ TEST_F(MessageViewPartsTest, CopyUndoAndRedoForwardedByTheView)
     EXPECT_TRUE(view_->OnCommand(EditRedoCommand));
     EXPECT_EQ(TextOf(*doc_), u"一行目\r\n二行目です"_s);
     // An id the editing window has no handler for stays with the view.
-    EXPECT_FALSE(view_->Editor()->RunCommand(32801));
+    EXPECT_FALSE(view_->Editor()->RunCommand(32823));
 }
 
 TEST_F(MessageViewPartsTest, PropertiesCountDisplayRowsAndLogicalLines)

@@ -1,7 +1,8 @@
 // Find and replace in a composer: the user writes a text, opens 文字列の置換 from the 編集 menu,
 // types the word and its replacement into the dialog and presses すべてを置換; the count comes in
-// a message box, and Undo brings the words back one replacement at a time. A line mark set on the
-// caret's line is found again from another line.
+// a message box, and Undo brings the words back one replacement at a time. Ctrl+F leads into the
+// edit bar's find box, whose text Enter, Alt+N and Alt+P find. A line mark set on the caret's line
+// is found again from another line.
 #include "journey.h"
 
 #include "app/app_command_neighbours.h"
@@ -9,6 +10,7 @@
 #include "editor/view/editor_find.h"
 #include "editor/view/fr_dialog_window.h"
 #include "editor/view/tesmo_ev_window.h"
+#include "shell/main_frame.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -91,6 +93,35 @@ TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
         ASSERT_TRUE(user.WaitFor([&] { return text().startsWith(expected); }, u"an undo step"_s, 5000))
             << text().toStdString();
     }
+
+    // Ctrl+F puts the focus into the edit bar's find box; Enter there finds its text in the
+    // composer, Alt+N the next occurrence and Alt+P the one before.
+    editor->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Home, Qt::ControlModifier));
+    auto* box = user.Frame()->findChild<QComboBox*>(QString::number(CMainFrame::ID_FIND_COMBO));
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(user.PressKey(Qt::Key_F, Qt::ControlModifier));
+    ASSERT_TRUE(user.WaitFor([&] { return box->lineEdit()->hasFocus(); }, u"the find box to take the focus"_s, 5000));
+    EXPECT_EQ(box->currentText(), u"テスト"_s) << "the box shows the newest find";
+    box->lineEdit()->selectAll();
+    ASSERT_TRUE(user.TypeText(u"結果"_s));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+    ASSERT_TRUE(user.WaitFor([&] { return editor->SelectionActive() && editor->SelectionStart() == 4; },
+                             u"結果 to be selected"_s, 5000));
+    EXPECT_EQ(box->itemText(0), u"結果"_s) << "the box is refilled from the history";
+    editor->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Home, Qt::ControlModifier));
+    box->setEditText(u"テスト"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_N, Qt::AltModifier));
+    ASSERT_TRUE(user.WaitFor([&] { return editor->SelectionActive() && editor->SelectionStart() == 0; },
+                             u"the first テスト to be selected"_s, 5000));
+    ASSERT_TRUE(user.PressKey(Qt::Key_N, Qt::AltModifier));
+    ASSERT_TRUE(user.WaitFor([&] { return editor->SelectionActive() && editor->SelectionStart() == 7; },
+                             u"the second テスト to be selected"_s, 5000));
+    ASSERT_TRUE(user.PressKey(Qt::Key_P, Qt::AltModifier));
+    ASSERT_TRUE(user.WaitFor([&] { return editor->SelectionActive() && editor->SelectionStart() == 0; },
+                             u"Alt+P to go back to the first テスト"_s, 5000));
+    editor->CancelSelection(true);
 
     // A line mark on the first line, found again from the second.
     editor->setFocus();

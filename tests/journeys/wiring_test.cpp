@@ -33,6 +33,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"DocumentNeighbours", "(anonymous namespace)::TemplateDocumentNeighbours"},
     {"EditFrameNeighbours", "EditFrameOfMainWindow"},
     {"FileDialogRunner", "(anonymous namespace)::EditorFileDialogRunner"},
+    {"FindBoxes", "FrameFindBoxes"},
     {"FolderPropertyNeighbours", "TemplateFolderPropertyNeighbours"},
     {"FolderPropertyPageServices", "FolderPropertyPageOwners"},
     {"FolderViews", "ListWindowServices"},

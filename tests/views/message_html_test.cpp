@@ -383,8 +383,28 @@ TEST_F(MessageHtmlTest, OnePageFileServesEveryMessage)
     view->ShowMessageAsHtml(Message(kHtmlHeader, u"<p>third issue</p>"_s));
     EXPECT_EQ(view->Browser()->NavigatedUrl(), u"file://"_s + data.base() + u"Gone/Work/$i123456.html"_s);
     EXPECT_TRUE(PlainText().contains(u"third issue"_s));
-    DeleteHtmlPageFile();
+    CTesmoView::DeletePreviewFile();
     EXPECT_FALSE(QFile::exists(data.base() + u"Gone/Work/$i123456.html"_s));
+}
+
+TEST_F(MessageHtmlTest, DeletePreviewFileTouchesNothingOutsideTheWorkFolder)
+{
+    const ScopedSetting<QString> work(DataFolders.workFolder, data.base() + u"Work/"_s);
+    QDir().mkpath(DataFolders.workFolder);
+    const QString outside = data.base() + u"keep.html"_s;
+    for (const QString& name : {u"../keep.html"_s, data.base() + u"keep.html"_s}) {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept");
+        file.close();
+        const ScopedSetting<QString> page(DataFolders.htmlWorkFileName, name);
+        CTesmoView::DeletePreviewFile();
+        EXPECT_TRUE(QFile::exists(outside)) << name.toStdString();
+    }
+    // No page there: nothing happens and nothing is reported.
+    const ScopedSetting<QString> page(DataFolders.htmlWorkFileName, QString());
+    CTesmoView::DeletePreviewFile();
+    EXPECT_TRUE(QFile::exists(outside));
 }
 
 TEST_F(MessageHtmlTest, PagingAnswersWhetherTheBrowserTookIt)

@@ -231,3 +231,30 @@ TEST(PryManagerSubjects, MakeReplySubjectByTagMode)
 }
 
 }  // namespace
+
+TEST(PryManagerRecord, CheckRecordLengthTakesTheOlderFormAndTheFullForm)
+{
+    const struct {
+        qint64 length;
+        int accepted;
+    } cases[] = {{0, 0}, {19, 0}, {20, 1}, {21, 0}, {32, 0}, {33, 1}, {34, 1}, {4096, 1}};
+    FolderDisplayProps record;
+    record.Flags = 0x55;
+    for (const auto& c : cases)
+        EXPECT_EQ(CPryManeger::CheckRecordLength(&record, c.length), c.accepted) << c.length;
+    EXPECT_EQ(record.Flags, 0x55u);
+}
+
+TEST(PryManagerRecord, SetRecordFlagsChangesOnlyTheGivenBits)
+{
+    FolderDisplayProps record;
+    record.Flags = kPryFlagDecodeWordsInBody | kPryFlagOpenAllThreads;
+    CPryManeger::SetRecordFlags(&record, 0, 0);
+    EXPECT_EQ(record.Flags, kPryFlagDecodeWordsInBody | kPryFlagOpenAllThreads);
+    CPryManeger::SetRecordFlags(&record, 1, kPryFlagOpenAllThreads);
+    EXPECT_EQ(record.Flags, kPryFlagDecodeWordsInBody | kPryFlagOpenAllThreads);
+    CPryManeger::SetRecordFlags(&record, 1, kPryFlagNoOutsideUnreadJump);
+    EXPECT_EQ(record.Flags, kPryFlagDecodeWordsInBody | kPryFlagOpenAllThreads | kPryFlagNoOutsideUnreadJump);
+    CPryManeger::SetRecordFlags(&record, 0, kPryFlagDecodeWordsInBody | kPryFlagCloseAllThreads);
+    EXPECT_EQ(record.Flags, kPryFlagOpenAllThreads | kPryFlagNoOutsideUnreadJump);
+}

@@ -34,7 +34,7 @@ int ReadPropsFile(const QString& folder, FolderDisplayProps* record)
         return 1;
     const qint64 size = file.size();
     const bool oldForm = size == kPryOldFormBytes;
-    if (size > kPryMaxBytes || (!oldForm && size <= kPryWordsBytes) || !file.open(QIODevice::ReadOnly))
+    if (size > kPryMaxBytes || !CPryManeger::CheckRecordLength(record, size) || !file.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray bytes = file.readAll();
     if (bytes.size() != size)
@@ -160,4 +160,18 @@ int IsExemptFromUnreadJump(const QString& folder)
 {
     FolderDisplayProps record;
     return ReadPropsFile(folder, &record) != 0 && (record.Flags & kPryFlagNoOutsideUnreadJump) != 0 ? 1 : 0;
+}
+
+int CPryManeger::CheckRecordLength(const FolderDisplayProps* record, qint64 length)
+{
+    (void)record;  // the length alone decides
+    return length == kPryOldFormBytes || length > kPryWordsBytes ? 1 : 0;
+}
+
+void CPryManeger::SetRecordFlags(FolderDisplayProps* record, int on, quint32 bits)
+{
+    if (on != 0)
+        record->Flags |= bits;
+    else
+        record->Flags &= ~bits;
 }

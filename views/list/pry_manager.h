@@ -51,6 +51,11 @@ public:
     // The same reading as Load into record; the manager is untouched.
     static int LoadRecord(const QString& folder, FolderDisplayProps* record);
 
+    // 1 for a record of the older form (exactly 20 bytes) or of the full form (33 bytes or more).
+    static int CheckRecordLength(const FolderDisplayProps* record, qint64 length);
+    // Sets (on != 0) or clears the bits of the record's flag word; the other bits stay.
+    static void SetRecordFlags(FolderDisplayProps* record, int on, quint32 bits);
+
     int IsDefault() const;
     quint32 GetShowRecipient() const { return props.ShowRecipient; }
     int TestFlag(quint32 bit) const { return (props.Flags & bit) != 0 ? 1 : 0; }

@@ -186,11 +186,17 @@ QString HtmlPageFilePath(const QString& folder)
     return base + name;
 }
 
-void DeleteHtmlPageFile()
+void CTesmoView::DeletePreviewFile()
 {
+    // Only a page of the work folder itself goes: a page name that reaches elsewhere ("../x",
+    // "sub/x") names a file this view never wrote there.
+    const QString name
+        = DataFolders.htmlWorkFileName.isEmpty() ? kDefaultPageName.toString() : DataFolders.htmlWorkFileName;
+    if (DataFolders.workFolder.isEmpty() || name.contains(u'/') || name == u"."_s || name == u".."_s)
+        return;
     const QString path = HtmlPageFilePath();
-    if (QFile::exists(path))
-        QFile::remove(path);
+    if (FileExists(path))
+        DeleteFileQuietly(path);
 }
 
 bool CTesmoView::IsBrowserShown() const

@@ -198,7 +198,7 @@ CTesmoView::~CTesmoView()
     if (g_mailMessageView == this) {
         g_mailMessageView = nullptr;
         // The page file of the HTML display goes with the mail window's view.
-        DeleteHtmlPageFile();
+        DeletePreviewFile();
     }
     // The children go before the widget base deletes their windows.
     m_headerBar.reset();
@@ -976,6 +976,14 @@ bool CTesmoView::UpdateCommand(int id, CommandUpdate& update)
         update.enabled = IsEditMode();
         if (IsEditMode())
             update.checked = (id == kColumnRulerCommand ? DisplayRulerBar : DisplayLineBar) != 0;
+        return true;
+    // The find box and the find commands: a view without text beeps at the search.
+    case kFindBoxCommand:
+    case kFindNextCommand:
+    case kFindPreviousCommand:
+    case kFindNextPlainCommand:
+    case kFindPreviousPlainCommand:
+        update.enabled = true;
         return true;
     case kJumpCommand:
         update.enabled = true;

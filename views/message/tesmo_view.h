@@ -161,6 +161,9 @@ public:
 
     // ---- HTML display (message_html.cpp)
     bool IsBrowserShown() const;
+    // Deletes the page the HTML display wrote in the work folder, when it is there (the mail
+    // window's view does it when it goes); nothing outside the work folder is touched.
+    static void DeletePreviewFile();
     void ShowMessageAsHtml(const QString& message);
     void OpenMessageHtmlExternally(const QString& message, bool beepWhenNone);
     void NavigateBrowser(const QString& path, int pageKind);
@@ -247,6 +250,3 @@ HtmlDisplayHooks* SetHtmlDisplayHooks(HtmlDisplayHooks* hooks);
 // The page file in the folder (the work folder when empty): the process-wide page name, rewritten
 // for every page.
 QString HtmlPageFilePath(const QString& folder = QString());
-// Deletes the page file of the work folder when it exists (the mail window's message view does it
-// when it is destroyed).
-void DeleteHtmlPageFile();
