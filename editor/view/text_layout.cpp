@@ -107,7 +107,7 @@ int EditorTextLayout::GetHangingCharWidth(std::uint32_t offset) const
     if (offset >= m_doc.TextLength())
         return 0;
     const char16_t unit = UnitAt(offset);
-    const int width = NoEndWidth(unit);
+    const int width = LineBreakRules() && m_noRowEnd.test(unit) ? Classes().Width(unit) : 0;
     return unit == UnitCr && width != 0 ? 2 : width;
 }
 
