@@ -226,10 +226,12 @@ AppendOutcome AppendPiecesToKeptFile(platform::ParkedFile& kept, const QString& 
         const bool written = write([&](QByteArrayView piece) {
             if (!file->writeAt(at, piece.data(), piece.size()))
                 return false;
+            const qint64 from = at;
             at += piece.size();
-            // A long append is on its way to the disk while the rest is read, for the caller
-            // that waits for it afterwards.
-            if (piece.size() >= kFileRangePieceBytes)
+            // What was written is on its way to the disk once the file has grown by a piece's
+            // worth, whether by one long append or by many short ones (a receive's messages):
+            // the caller that flushes the file later then waits for little.
+            if (from / kFileRangePieceBytes != at / kFileRangePieceBytes)
                 file->startWriteBack();
             return true;
         });

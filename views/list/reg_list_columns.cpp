@@ -212,6 +212,11 @@ void CRegList::ApplyListFont()
         listFont_ = viewFont_;
         listBoldFont_ = viewBoldFont_;
     }
+    // Every page of a long list lays out each visible cell's text afresh; kerning and ligatures
+    // of scripts that read without them are not worth that cost in a list's rows. Scripts that
+    // need shaping to be legible are shaped all the same.
+    listFont_.setStyleStrategy(QFont::PreferNoShaping);
+    listBoldFont_.setStyleStrategy(QFont::PreferNoShaping);
     customFontFlag_ = 0;
     setFont(listFont_);
     // Widths in characters count half-width cells, and the list's widest half-width texts are
