@@ -27,6 +27,7 @@
 #include "resources/menu_table.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/mode_switches.h"
 #include "transport/account_table.h"
 #include "platform/beep.h"
 #include "views/tree/folder_tree.h"
@@ -289,6 +290,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     default:
         break;
     }
+    // ---- Mode switches and saved modes
+    if (IsModeCommand(id))
+        return Target::Frame;
+    // ---- (end of mode switches and saved modes)
     // ---- Mail commands: reply, forward, marks, display switches, moving through messages
     if (CMainFrame::IsMailCommand(id))
         return Target::Frame;
@@ -392,7 +397,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
-        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand)
+        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
+        || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -606,6 +612,9 @@ bool MenuBar::Dispatch(int id)
             if (frame->DispatchNavigationCommand(id))
                 break;
             // ---- (end of moving through messages, new mail, focus and joined messages)
+            // ---- Mode switches and saved modes
+            if (IsModeCommand(id))
+                return frame->OnModeCommand(id);
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id))
                 return frame->OnMailCommand(id);
@@ -746,6 +755,11 @@ MenuBar::State MenuBar::CommandState(int id) const
             if (frame->NavigationCommandState(id, &state.enabled, &state.checked))
                 break;
             // ---- (end of moving through messages, new mail, focus and joined messages)
+            // ---- Mode switches and saved modes
+            if (IsModeCommand(id)) {
+                state.enabled = frame->ModeCommandState(id, &state.checked);
+                break;
+            }
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
                 state.enabled = frame->OnUpdateMailCommand(id, &state.checked);

@@ -231,6 +231,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33112, u"中止(&S)", nullptr},
     {Command, 33113, u"切断(&D)", nullptr},
+    // ---- Mode switches
+    {Separator, 0, nullptr, nullptr},
+    {Command, 35273, u"ログをとる(&G)", nullptr},
+    // ---- (end of mode switches)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ツール(&T)", nullptr},

@@ -567,6 +567,11 @@ public:
     void ActivateListPaneIfSet();
     // The mail window's pane becomes its active view (the folder tree's Tab and Ctrl+arrow keys).
     void SetActiveMailPaneView(MailPane pane);
+    // ---- Mode switches, saved modes (shell/mode_switches.h) ----
+    // Runs one of the mode commands; false for any other id.
+    bool OnModeCommand(int id);
+    // Its update rule: enabled, and *checked for the switches.
+    bool ModeCommandState(int id, bool* checked) const;
     // ---- Spam and refusal lists from the selected message ----
     static constexpr int ID_ADD_SELECTED_TO_REJECT_LIST = 35234;
     static constexpr int ID_ADD_SELECTED_TO_SPAM_LIST = 35283;
