@@ -7,6 +7,7 @@
 #include "app/export_messages_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
+#include "app/trash_at_exit.h"
 #include "app/tesmo_app.h"
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
@@ -213,6 +214,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Deleting and moving messages
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
+    case ID_EMPTY_TRASH:
         // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     case CFolderTree::ID_NEW_FOLDER:
@@ -521,6 +523,9 @@ bool MenuBar::Dispatch(int id)
                 if (const int chosen = TheMoveManager().ShowMenu(at.x(), at.y(), list))
                     Dispatch(chosen);
             }
+            break;
+        case ID_EMPTY_TRASH:
+            EmptyTrashFolder(TheAccountManager().GetTrashFolderPath(CurrentAccountIndex), true);
             break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree

@@ -29,6 +29,8 @@ public:
     // The message list's delete command and the move menu shown at the list.
     static constexpr int ID_DELETE_MESSAGES = 33131;
     static constexpr int ID_MOVE_MENU = 34251;
+    // Empties the current account's trash, asking first.
+    static constexpr int ID_EMPTY_TRASH = 33184;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).

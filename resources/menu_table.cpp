@@ -70,6 +70,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33717, u"名前の変更(&R)", nullptr},
     {Command, 33716, u"フォルダプロパティ(&P)...", nullptr},
     {Command, 33850, u"移動メニューへ追加(&S)...", nullptr},
+    {Command, 33184, u"ごみ箱を空にする(&E)", nullptr},
     // ---- (end of folder commands of the folder tree)
     // ---- The message list's marks, reply kinds, rereading and other commands
     {Separator, 0, nullptr, nullptr},

@@ -30,6 +30,8 @@ inline constexpr int SendErrorStringId = 59587;
 inline constexpr int ReceiveErrorStringId = 59588;
 inline constexpr int PreparingReceiveStringId = 59601;
 inline constexpr int ContinueWithNextAccountStringId = 59610;
+// Emptying the trash: asked first (Yes/No), or with its attachment files (Yes/No/Cancel).
+inline constexpr int EmptyTrashStringId = 59611;
 inline constexpr int ReceiveTourStringId = 59612;
 inline constexpr int PeriodicReceiveStringId = 59613;
 // Whether the sorting rules follow a renamed folder.
@@ -301,6 +303,7 @@ inline constexpr int FieldTooLongStringId = 61716;
 inline constexpr int PurgeMismatchStringId = 59618;
 // Deleting in the trash deletes the attachment files too (Yes/No/Cancel).
 inline constexpr int DeleteWithAttachmentsStringId = 59811;
+inline constexpr int EmptyTrashWithAttachmentsStringId = 59812;
 // The Delete key in the trash: delete for good, with the attachment files (Yes) or without (No).
 inline constexpr int DeleteFromTrashStringId = 59948;
 // The part-by-part purge could not read or write a message (%1 the folder).
