@@ -5,6 +5,7 @@
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/export_messages_command.h"
+#include "app/folder_maintenance.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/trash_at_exit.h"
@@ -215,6 +216,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
     case ID_EMPTY_TRASH:
+    case ID_COMPACTION:
+    case ID_COMPACT_CURRENT_FOLDER:
+    case ID_DELETE_DUPLICATES:
         // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     case CFolderTree::ID_NEW_FOLDER:
@@ -527,6 +531,15 @@ bool MenuBar::Dispatch(int id)
         case ID_EMPTY_TRASH:
             EmptyTrashFolder(TheAccountManager().GetTrashFolderPath(CurrentAccountIndex), true);
             break;
+        case ID_COMPACTION:
+            OnCompaction();
+            break;
+        case ID_COMPACT_CURRENT_FOLDER:
+            OnCompactCurrentFolder();
+            break;
+        case ID_DELETE_DUPLICATES:
+            OnDeleteDuplicates();
+            break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree
         case kContextMenuCommand:
@@ -691,6 +704,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.enabled = mail->List() != nullptr && !(mail->View() && mail->View()->IsMailEditMode());
         else if (id == ID_MOVE_MENU)
             state.enabled = mail->List() != nullptr;
+        else if (id == ID_COMPACTION || id == ID_COMPACT_CURRENT_FOLDER)
+            state.enabled = CompactionAllowed();
+        else if (id == ID_DELETE_DUPLICATES)
+            state.enabled = mail->List() && !mail->List()->GetFolderPath().isEmpty() && IsBusy(0) == 0;
         else if (CRegList::SortCommandKey(id) >= 0) {
             state.enabled = mail->List() != nullptr;
             state.checked = CRegList::UpdateSortCommand(id);

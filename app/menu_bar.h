@@ -31,6 +31,10 @@ public:
     static constexpr int ID_MOVE_MENU = 34251;
     // Empties the current account's trash, asking first.
     static constexpr int ID_EMPTY_TRASH = 33184;
+    // Compaction of a range of folders (asked), and of the list's folder; duplicate deletion.
+    static constexpr int ID_COMPACTION = 33115;
+    static constexpr int ID_COMPACT_CURRENT_FOLDER = 34343;
+    static constexpr int ID_DELETE_DUPLICATES = 34290;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).

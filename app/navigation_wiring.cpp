@@ -8,6 +8,7 @@
 #include "editor/compose/header_bar_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_mcw_window.h"
+#include "editor/view/tesmo_tree_window.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"

@@ -71,6 +71,9 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33716, u"フォルダプロパティ(&P)...", nullptr},
     {Command, 33850, u"移動メニューへ追加(&S)...", nullptr},
     {Command, 33184, u"ごみ箱を空にする(&E)", nullptr},
+    {Command, 33115, u"コンパクション(&C)...", nullptr},
+    {Command, 34343, u"現在のフォルダをコンパクション(&C)", nullptr},
+    {Command, 34290, u"重複メッセージの削除(&D)", nullptr},
     // ---- (end of folder commands of the folder tree)
     // ---- The message list's marks, reply kinds, rereading and other commands
     {Separator, 0, nullptr, nullptr},

@@ -326,4 +326,10 @@ inline constexpr int ThreadDragToFolderStringId = 59753;
 inline constexpr int ParentWithoutIdStringId = 59831;
 // IMAP4 folders refuse thread editing.
 inline constexpr int ImapThreadEditStringId = 59870;
+inline constexpr int ImapNotSupportedStringId = 59871;
+// The status texts of the folder maintenance: a folder being worked on, the end of the run, the
+// folder being compacted (%1 its name).
+inline constexpr int ProcessingStringId = 59787;
+inline constexpr int RunDoneStringId = 59788;
+inline constexpr int CompactingFolderStringId = 59849;
 // ----

@@ -289,6 +289,9 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- Account settings: basic page
     {59786,
      u"カスタムアカウント型プラグインモジュール %1 がありません。\nこのアカウントは、メールアカウントと見なされます。"},
+    // ---- Folder maintenance ----
+    {59787, u"処理中"},
+    {59788, u"完了"},
     // ---- The attachment panes ----
     {59803,
      u"\"%1\"を削除しますが、よろしいですか？\n\nご注意：添付ファイルは、同一メッセージ(コピーメッセージ)"
@@ -326,6 +329,8 @@ constexpr StringTableEntry kStringTable[] = {
      u"%1 "
      u"のコンパクションは実行できませんでした。ディスクの空き容量を確認してください("
      u"対象メールボックスの2倍以上の空きが必要です）。"},
+    // ---- Folder maintenance ----
+    {59849, u"コンパクション中 - %1 ..."},
     {59851, u"接続エラー"},
     // ---- (end of IMAP4 client) ----
     // ---- IMAP4 receive ----
@@ -366,6 +371,7 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- (end of IMAP4 folder operations) ----
     // ---- IMAP4 frame operations ----
     {59870, u"IMAP4アカウントでは、スレッド編集はできません。"},
+    {59871, u"IMAP4アカウントでは、この機能は未サポートです。"},
     {59872, u"このフォルダの既存メッセージは、すべて、「ごみ箱」へ移動されますが、実行してよろしいですか？"},
     // ---- (end of IMAP4 frame operations) ----
     // ---- Account settings: send and other pages ----

@@ -572,6 +572,8 @@ public:
     bool OnModeCommand(int id);
     // Its update rule: enabled, and *checked for the switches.
     bool ModeCommandState(int id, bool* checked) const;
+    // The status bar's first pane shows the text (the progress of a long frame operation).
+    void ShowStatusText(const QString& text) { SetStatusText(text); }
     // ---- Spam and refusal lists from the selected message ----
     static constexpr int ID_ADD_SELECTED_TO_REJECT_LIST = 35234;
     static constexpr int ID_ADD_SELECTED_TO_SPAM_LIST = 35283;
