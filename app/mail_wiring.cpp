@@ -4,6 +4,7 @@
 #include "app/mail_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/import_command.h"
 #include "app/transfer_icon_animation.h"
 #include "editor/template/template_store.h"
 #include "foundation/admin_profile.h"
@@ -17,6 +18,7 @@
 #include "mail/header_only_text.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "mail/mailbox_import.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/stored_message_views.h"
 #include "platform/beep.h"
@@ -227,6 +229,37 @@ public:
     }
     // The macro language and the plug-ins are not built yet: no macro runs after the receive and
     // no plug-in hears of the new mail.
+};
+
+// ---- The import of mailbox files: the tree's import folder, the folder's account, the status bar
+
+class FrameMailboxImport final : public MailboxImportServices {
+public:
+    QString DefaultImportFolder() override { return ImportTargetFolder(); }
+    CComInfo* MakeFolderJob(const QString& folder) override
+    {
+        CAccountManeger& accounts = TheAccountManager();
+        const int account = folder.isEmpty() ? -1 : accounts.GetAccountIndexOfFolder(folder);
+        return accounts.NewAccountInfo(account >= 0 ? account : CurrentAccountIndex);
+    }
+    void ReleaseFolderJob(CComInfo* job) override { delete job; }
+    // The status bar has no progress bar: its first pane tells the text.
+    void BeginProgress(const QString& text, qint64 total) override
+    {
+        (void)total;
+        ShowText(text);
+    }
+    void SetProgressPosition(qint64 position) override { (void)position; }
+    void EndProgress(const QString& text) override { ShowText(text); }
+    // No key state is read while an import runs: it goes to its end.
+    bool EscapeHeld() override { return false; }
+
+private:
+    static void ShowText(const QString& text)
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->ShowStatusText(text);
+    }
 };
 
 // ---- The outgoing assembly's current account
@@ -541,6 +574,7 @@ struct MailWiring::Owners {
     CurrentAccountOutgoing outgoing;
     ProgramDataFileServices dataFile;
     ListPeriodicReceive periodic;
+    FrameMailboxImport import;
     ListServerOperations listOperations;
     RemoteFolderSelection selection;
     TreeImapFolders imapFolders;
@@ -553,6 +587,7 @@ struct MailWiring::Owners {
     OutgoingServices* previousOutgoing = nullptr;
     DataFileServices* previousDataFile = nullptr;
     PeriodicReceiveServices* previousPeriodic = nullptr;
+    MailboxImportServices* previousImport = nullptr;
     ListNeighbours* previousListNeighbours = nullptr;
     SelectiveReceiveServices* previousSelection = nullptr;
     ImapFolderServices* previousImapFolders = nullptr;
@@ -569,6 +604,7 @@ MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
     in.previousOutgoing = SetOutgoingServices(&in.outgoing);
     in.previousDataFile = SetDataFileServices(&in.dataFile);
     in.previousPeriodic = SetPeriodicReceiveServices(&in.periodic);
+    in.previousImport = SetMailboxImportServices(&in.import);
     // Before the mail window is made: its frame hands the list's IMAP4 calls on to these.
     in.previousListNeighbours = SetListNeighbours(&in.listOperations);
     in.previousSelection = SetSelectiveReceiveServices(&in.selection);
@@ -585,6 +621,7 @@ MailWiring::~MailWiring()
     SetImapFolderServices(in.previousImapFolders);
     SetSelectiveReceiveServices(in.previousSelection);
     SetListNeighbours(in.previousListNeighbours);
+    SetMailboxImportServices(in.previousImport);
     SetPeriodicReceiveServices(in.previousPeriodic);
     SetDataFileServices(in.previousDataFile);
     SetOutgoingServices(in.previousOutgoing);

@@ -6,6 +6,7 @@
 #include "app/composition_template.h"
 #include "app/export_messages_command.h"
 #include "app/folder_maintenance.h"
+#include "app/import_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/trash_at_exit.h"
@@ -219,6 +220,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_COMPACTION:
     case ID_COMPACT_CURRENT_FOLDER:
     case ID_DELETE_DUPLICATES:
+    case ID_IMPORT:
         // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     case CFolderTree::ID_NEW_FOLDER:
@@ -539,6 +541,9 @@ bool MenuBar::Dispatch(int id)
             break;
         case ID_DELETE_DUPLICATES:
             OnDeleteDuplicates();
+            break;
+        case ID_IMPORT:
+            OnImport();
             break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree

@@ -35,6 +35,8 @@ public:
     static constexpr int ID_COMPACTION = 33115;
     static constexpr int ID_COMPACT_CURRENT_FOLDER = 34343;
     static constexpr int ID_DELETE_DUPLICATES = 34290;
+    // Message files imported into the import folder.
+    static constexpr int ID_IMPORT = 33114;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).

@@ -12,6 +12,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 57603, u"上書き保存(&S)", "Ctrl+S"},
     {Command, 57604, u"名前を付けて保存(&A)...", nullptr},
     {Separator, 0, nullptr, nullptr},
+    // ---- Import and export of messages
+    {Command, 33114, u"インポート(&I)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    // ---- (end of import and export of messages)
     // ---- The composition's sending
     {Command, 33081, u"直ぐ送信", nullptr},
     // ---- (end of the composition's sending)

@@ -82,6 +82,9 @@ inline constexpr int RemoveFromTabBarStringId = 59804;
 inline constexpr int UserIdLabelStringId = 59859;
 inline constexpr int SelectionCountStringId = 59882;
 inline constexpr int ExportTitleStringId = 59700;
+// The import's file dialog: its filter (six forms) and its title.
+inline constexpr int ImportFilterStringId = 59965;
+inline constexpr int ImportTitleStringId = 59967;
 inline constexpr int ReadingBackupFileStringId = 59883;
 inline constexpr int UntrustedServerStringId = 59953;
 inline constexpr int FolderFullStringId = 59972;

@@ -439,6 +439,11 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- Command line, data folder and single instance ----
     // ---- Document files
     {59964, u"ご注意 : すべてコードはUnicode(BOM付加, LE)、改行はCRLFで保存されます。"},
+    // ---- Import ----
+    {59965,
+     u"eml(*.eml)|*.eml|Unicode形式(*.mbx)|*.mbx|ソース形式(*.mbx)|*.mbx|UNIX MBOX(*.txt)|*.txt|UNIX MBOX(*.mbx)|*.mbx|"
+     u"UNIX MBOX(*.*)|*.*||"},
+    {59967, u"インポート（この方法によらず、ファイルを任意のフォルダに直接Drag&Dropしてもインポートできます）"},
     {59968, u"データフォルダ位置が、従来版のKorviと競合しているため、起動できません。"},
     {59970, u"指定の場所は、別のKorviが使用している可能性があります。別の場所を指定してください。"},
     {59972,

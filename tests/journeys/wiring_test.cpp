@@ -54,6 +54,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"MailTransportServices", "(anonymous namespace)::AccountJobTransport"},
     {"MainWindowServices", "MailWindowOfFrame"},
     {"MarkPageServices", "ListMarkPageServices"},
+    {"MailboxImportServices", "(anonymous namespace)::FrameMailboxImport"},
     {"MenuServices", "FrameMenuServices"},
     {"MessageExportServices", "ListExportServices"},
     {"MessageListServices", "ListWindowServices"},
@@ -95,8 +96,8 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
     {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.138"},
     {"ImapFrameViews", "5.117"},       {"MacroLanguageHooks", "10.106"},
-    {"MacroListSource", "10.105"},     {"MailboxImportServices", "5.121"},
-    {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
+    {"MacroListSource", "10.105"},     {"MenuMetricsSource", "4.215"},
+    {"ThreadExportSource", "4.217"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
