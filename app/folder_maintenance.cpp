@@ -104,8 +104,8 @@ QStringList FoldersInRange(int range)
 bool CompactionAllowed()
 {
     const CRegList* list = TheRegList();
-    return list && !list->GetFolderPath().isEmpty() && list->GetSelectedCount() == 0 && CommunicatingFlag == 0
-           && SelectiveReceiveFlag == 0 && PatrolReceiveFlag == 0 && TourReceiveFlag == 0 && DialingFlag == 0;
+    return list && !list->GetFolderPath().isEmpty() && CommunicatingFlag == 0 && SelectiveReceiveFlag == 0
+           && PatrolReceiveFlag == 0 && TourReceiveFlag == 0 && DialingFlag == 0;
 }
 
 void OnCompaction()

@@ -20,8 +20,8 @@ QStringList FoldersOfAccount(int account);
 // The folders of the range, in the tree's order of accounts for every account.
 QStringList FoldersInRange(int range);
 
-// Compaction while the list shows a folder, nothing is selected and no transfer, selective
-// receive, tour or dial-up runs.
+// Compaction while the list shows a folder and no transfer, selective receive, tour or dial-up
+// runs. The list's selection does not matter: a row stays selected after every deletion.
 bool CompactionAllowed();
 // "コンパクション": asks the range (CompactionTarget), then compacts it.
 void OnCompaction();
