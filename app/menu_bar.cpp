@@ -122,6 +122,21 @@ void ToggleMailEdit(CTesmoView& view, CRegList* list)
     view.update();
 }
 
+// ---- The account pop-up: account n becomes the current one, its root selected in the tree.
+// Refused while the list works on an IMAP4 server; a message being edited is written back first.
+void SwitchToAccount(CChildFrame& mail, int account)
+{
+    if (ListImapOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    RecordFrameCommand(kSelectAccountCommand + account);
+    if (CTesmoView* view = mail.View(); view && view->IsMailEditMode())
+        view->SaveEditedMessageToFolder();
+    if (account != CurrentAccountIndex && mail.Tree())
+        mail.Tree()->SelectAccountRoot(account);
+}
+
 // ---- Threads: the commands whose items carry a check mark.
 // The list's thread commands and the thread-editing switch.
 bool IsThreadCommand(int id)
@@ -317,7 +332,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     if (CRegList::IsSelectionCommand(id))
         return Target::MailWindow;
     // ---- (end of the list's selection commands)
-    if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id) || IsThreadCommand(id))
+    if ((id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) || IsListCommand(id) || IsThreadCommand(id)
+        || (id >= kSelectAccountCommand && id <= kLastSelectAccountCommand))
         return Target::MailWindow;
     return Target::None;
 }
@@ -406,7 +422,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
         || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
-        || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR))
+        || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR)
+        || (id >= kSelectAccountCommand && id <= kLastSelectAccountCommand))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -556,6 +573,10 @@ bool MenuBar::Dispatch(int id)
         default:
             if (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand) {
                 MoveOrCopyToMenuFolder(mail->List(), id);
+                break;
+            }
+            if (id >= kSelectAccountCommand && id <= kLastSelectAccountCommand) {
+                SwitchToAccount(*mail, id - kSelectAccountCommand);
                 break;
             }
             if (IsThreadCommand(id)) {
@@ -718,6 +739,8 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.checked = CRegList::UpdateSortCommand(id);
         } else if (id == ID_DELETE_MESSAGES || (id >= kFirstMoveMenuCommand && id <= kLastMoveMenuCommand)) {
             state.enabled = mail->List() != nullptr && mail->List()->GetSelectedCount() > 0;
+        } else if (id >= kSelectAccountCommand && id <= kLastSelectAccountCommand) {
+            state.checked = id - kSelectAccountCommand == CurrentAccountIndex;
         } else if (id == ID_MAIL_EDIT) {
             state.enabled = mail->View() != nullptr;
             state.checked = mail->View() != nullptr && mail->View()->IsMailEditMode();

@@ -25,7 +25,6 @@ const QString AccountFileName = u"korvi.acd"_s;
 namespace {
 
 constexpr int kRemoveFromTabBarCommand = 35204;
-constexpr int kSelectAccountCommand = 34516;
 constexpr int kExpandAccountCommand = 34566;
 constexpr int kCollapseAccountCommand = 34616;
 

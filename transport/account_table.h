@@ -46,6 +46,10 @@ struct AccountFolderSet {
     QString trash;
 };
 
+// The account pop-up's commands that make account n (id - kSelectAccountCommand) the current one.
+inline constexpr int kSelectAccountCommand = 34516;
+inline constexpr int kLastSelectAccountCommand = kSelectAccountCommand + kMaxAccounts - 1;
+
 // One item of the tab bar's account pop-up; a command id of 0 is a separator.
 struct AccountMenuItem {
     QString text;
