@@ -6,6 +6,7 @@
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
+#include "foundation/scope_guards.h"
 #include "mail/account_flags.h"
 #include "mail/dd_message_dialog.h"
 #include "mail/do_compaction_dialog.h"
@@ -36,15 +37,6 @@ void ShowProgress(const QString& text)
     if (CMainFrame* frame = TheMainFrame())
         frame->ShowStatusText(text);
 }
-
-// The frame's long operation: the periodic receive and the scheduled send wait meanwhile.
-class FrameOperation {
-public:
-    FrameOperation() { FrameOperationFlag = 1; }
-    ~FrameOperation() { FrameOperationFlag = 0; }
-    FrameOperation(const FrameOperation&) = delete;
-    FrameOperation& operator=(const FrameOperation&) = delete;
-};
 
 bool CurrentAccountIsImap()
 {
@@ -116,7 +108,8 @@ void OnCompaction()
         return;
     }
     list->FlushBeforeFolderChange(list->GetFolderPath());
-    const FrameOperation operation;
+    // The periodic receive and the scheduled send wait while it runs.
+    const CSetTheFlag operation(FrameOperationFlag, 0);
     const int range = AskCompactionRange();
     if (range < 0)
         return;
@@ -134,7 +127,8 @@ void OnCompactCurrentFolder()
     if (list->GetFolderPath().isEmpty())
         return;
     RecordFrameCommand(34343);
-    const FrameOperation operation;
+    // The periodic receive and the scheduled send wait while it runs.
+    const CSetTheFlag operation(FrameOperationFlag, 0);
     CompactFolders(kRangeShownFolder);
 }
 
@@ -174,7 +168,8 @@ void OnDeleteDuplicates()
     if (!list)
         return;
     list->FlushBeforeFolderChange(list->GetFolderPath());
-    const FrameOperation operation;
+    // The periodic receive and the scheduled send wait while it runs.
+    const CSetTheFlag operation(FrameOperationFlag, 0);
     const int range = AskDuplicateDeletion();
     if (range < 0)
         return;

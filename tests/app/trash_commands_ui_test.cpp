@@ -9,8 +9,12 @@
 #include "foundation/message_box.h"
 #include "foundation/mailer_settings.h"
 #include "support/fake_clock.h"
+#include "support/screenshot_support.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +124,32 @@ TEST_F(TrashCommandTest, OnceADayAtTheExitFollowsTheClock)
     clock.SetNow(QDateTime(QDate(2026, 12, 13), QTime(9, 0)));
     EmptyTrashAtExit();
     EXPECT_EQ(Count(trash), 0);
+}
+
+// The question with the attachment files, as it shows over the main window; Cancel keeps all.
+using TrashQuestionTest = StartedApp;
+
+TEST_F(TrashQuestionTest, TheQuestionWithTheAttachmentFilesOnTheScreen)
+{
+    StartApp(true, MessageBoxForm::Screen);
+    const ScopedSetting withFiles(DeleteAttachmentWithTrashMail, 1);
+    const QString trash = TheAccountManager().GetTrashFolderPath(0);
+    StoreDemoMail(trash);
+    const int count = TheMailManager().CountFolderMessages(trash, nullptr);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            ADD_FAILURE() << "no message box is up";
+            return;
+        }
+        shown = box->text();
+        Shoot(box, u"empty_trash_with_attachments"_s);
+        box->reject();
+    });
+    EXPECT_FALSE(EmptyTrashFolder(trash, true));
+    EXPECT_TRUE(shown.startsWith(u"ごみ箱を空にします。"_s)) << shown.toStdString();
+    EXPECT_EQ(TheMailManager().CountFolderMessages(trash, nullptr), count);
 }
 
 }  // namespace
