@@ -18,12 +18,12 @@ namespace {
 constexpr int kMessages = 100000;
 constexpr int kPythonRuns = 3;
 
-// Every tenth message repeats an earlier one's id and size.
+// Every tenth message repeats the id and size of the one five before it.
 std::vector<MessageListRecord> MakeRecords()
 {
     std::vector<MessageListRecord> records(kMessages);
     for (int i = 0; i < kMessages; ++i) {
-        const int source = i % 10 == 9 ? i / 2 : i;
+        const int source = i % 10 == 9 ? i - 5 : i;
         records[size_t(i)].valid = 1;
         records[size_t(i)].messageId = u"<%1.%2@mail.example.jp>"_s.arg(source * 7919).arg(source);
         records[size_t(i)].length = quint32(2000 + source % 5000);
