@@ -5,7 +5,10 @@
 
 #include "app/menu_bar.h"
 #include "mail/folder_paths.h"
+#include "foundation/mailer_settings.h"
+#include "shell/mode_switches.h"
 #include "support/list_corpus.h"
+#include "views/tree/folder_tree.h"
 
 #include <QFile>
 #include <QProcess>
@@ -98,6 +101,59 @@ TEST_F(Maintenance, DuplicatesCompactionAndTheTrash)
     ASSERT_TRUE(user.ModalAnswered(u"the question before the trash is emptied"_s));
     EXPECT_TRUE(FolderIds(trash).isEmpty()) << FolderIds(trash).join(u'\n').toStdString();
     EXPECT_EQ(FolderIds(inbox).size(), 2);
+}
+
+// A Unix mailbox written by Python's mailbox module, imported from the file menu: each message
+// lands once in the import folder.
+const char kPythonMbox[] = R"(
+import mailbox, sys
+from email.message import EmailMessage
+box = mailbox.mbox(sys.argv[1])
+for n, subject in enumerate(['見積書の送付', 'From the office']):
+    m = EmailMessage()
+    m['From'] = 'sato@example.jp'
+    m['To'] = 'demo@example.test'
+    m['Subject'] = subject
+    m['Message-ID'] = '<imported.%d@example.jp>' % n
+    m.set_content('From here on the body of %s\n' % subject)
+    box.add(m)
+box.flush()
+)";
+
+TEST_F(Maintenance, AMailboxFromAnotherProgramIsImportedOnce)
+{
+    WriteDemoAccountWithInbox([](const QString&) {});
+    // The Unix mailbox filter, as a user who chose it last time finds it.
+    WriteProfile(u"Mailer"_s, u"InitialImportIndex"_s, u"4"_s);
+    const QString mbox = home.path() + u"/archive.mbox"_s;
+    QProcess python;
+    python.start(u"python3"_s, {u"-c"_s, QString::fromUtf8(kPythonMbox), mbox});
+    ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
+    StartProgram();
+    user.AnswerNextFileDialog(mbox);
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_IMPORT));
+    ASSERT_TRUE(user.ModalAnswered(u"the import's file dialog"_s));
+    const QString folder = CFolderTree::MakeImportFolderPath();
+    ASSERT_TRUE(user.WaitFor([&] { return FolderIds(folder).size() == 2; }, u"both messages in the import folder"_s));
+    EXPECT_EQ(FolderIds(folder), (QStringList{u"<imported.0@example.jp>"_s, u"<imported.1@example.jp>"_s}));
+    OpenFolder(QFileInfo(folder).completeBaseName());
+    ExpectListed({u"見積書の送付"_s, u"From the office"_s});
+    user.Screenshot(u"maintenance_imported"_s);
+}
+
+// ログをとる on the send menu switches the protocol logs on and off, its item checked while on.
+TEST_F(Maintenance, TheProtocolLogSwitchOnTheSendMenu)
+{
+    WriteDemoAccountWithInbox([](const QString&) {});
+    StartProgram();
+    const int before = CollectLog;
+    ASSERT_TRUE(user.RunCommand(ID_TOGGLE_COLLECT_LOG));
+    EXPECT_EQ(CollectLog, before != 0 ? 0 : 1);
+    MenuBar* bar = user.Frame()->findChild<MenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->CommandState(ID_TOGGLE_COLLECT_LOG).checked, CollectLog != 0);
+    ASSERT_TRUE(user.RunCommand(ID_TOGGLE_COLLECT_LOG));
+    EXPECT_EQ(CollectLog, before);
 }
 
 }  // namespace
