@@ -4,6 +4,8 @@
 #include "app/mail_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/import_command.h"
+#include "app/tesmo_app.h"
 #include "app/transfer_icon_animation.h"
 #include "editor/template/template_store.h"
 #include "foundation/admin_profile.h"
@@ -16,6 +18,7 @@
 #include "mail/account_flags.h"
 #include "mail/job_state.h"
 #include "mail/mail_manager.h"
+#include "mail/mailbox_import.h"
 #include "mail/outgoing_header_lines.h"
 #include "mail/stored_message_views.h"
 #include "platform/beep.h"
@@ -250,6 +253,37 @@ public:
     // no plug-in hears of the new mail.
 };
 
+// ---- The import of mailbox files: the tree's import folder, the folder's account, the status bar
+
+class FrameMailboxImport final : public MailboxImportServices {
+public:
+    QString DefaultImportFolder() override { return ImportTargetFolder(); }
+    CComInfo* MakeFolderJob(const QString& folder) override
+    {
+        CAccountManeger& accounts = TheAccountManager();
+        const int account = folder.isEmpty() ? -1 : accounts.GetAccountIndexOfFolder(folder);
+        return accounts.NewAccountInfo(account >= 0 ? account : CurrentAccountIndex);
+    }
+    void ReleaseFolderJob(CComInfo* job) override { delete job; }
+    // The status bar has no progress bar: its first pane tells the text.
+    void BeginProgress(const QString& text, qint64 total) override
+    {
+        (void)total;
+        ShowText(text);
+    }
+    void SetProgressPosition(qint64 position) override { (void)position; }
+    void EndProgress(const QString& text) override { ShowText(text); }
+    // No key state is read while an import runs: it goes to its end.
+    bool EscapeHeld() override { return false; }
+
+private:
+    static void ShowText(const QString& text)
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->ShowStatusText(text);
+    }
+};
+
 // ---- The outgoing assembly's current account
 
 class CurrentAccountOutgoing final : public OutgoingServices {
@@ -473,6 +507,7 @@ struct MailWiring::Owners {
     CurrentAccountOutgoing outgoing;
     ProgramDataFileServices dataFile;
     ListPeriodicReceive periodic;
+    FrameMailboxImport import;
     ListServerOperations listOperations;
     RemoteFolderSelection selection;
     TreeImapFolders imapFolders;
@@ -486,6 +521,7 @@ struct MailWiring::Owners {
     OutgoingServices* previousOutgoing = nullptr;
     DataFileServices* previousDataFile = nullptr;
     PeriodicReceiveServices* previousPeriodic = nullptr;
+    MailboxImportServices* previousImport = nullptr;
     ListNeighbours* previousListNeighbours = nullptr;
     SelectiveReceiveServices* previousSelection = nullptr;
     ImapFolderServices* previousImapFolders = nullptr;
@@ -503,6 +539,7 @@ MailWiring::MailWiring(CTesmoApp& app) : owners_(std::make_unique<Owners>(app))
     in.previousOutgoing = SetOutgoingServices(&in.outgoing);
     in.previousDataFile = SetDataFileServices(&in.dataFile);
     in.previousPeriodic = SetPeriodicReceiveServices(&in.periodic);
+    in.previousImport = SetMailboxImportServices(&in.import);
     // Before the mail window is made: its frame hands the list's IMAP4 calls on to these.
     in.previousListNeighbours = SetListNeighbours(&in.listOperations);
     in.previousSelection = SetSelectiveReceiveServices(&in.selection);
@@ -521,6 +558,7 @@ MailWiring::~MailWiring()
     SetImapFolderServices(in.previousImapFolders);
     SetSelectiveReceiveServices(in.previousSelection);
     SetListNeighbours(in.previousListNeighbours);
+    SetMailboxImportServices(in.previousImport);
     SetPeriodicReceiveServices(in.previousPeriodic);
     SetDataFileServices(in.previousDataFile);
     SetOutgoingServices(in.previousOutgoing);

@@ -6,8 +6,11 @@
 #include "app/composition_template.h"
 #include "app/export_messages_command.h"
 #include "app/reassemble_command.h"
+#include "app/folder_maintenance.h"
+#include "app/import_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
+#include "app/trash_at_exit.h"
 #include "app/tesmo_app.h"
 #include "app/version_dialog.h"
 #include "editor/compose/header_bar_rules.h"
@@ -31,6 +34,7 @@
 #include "resources/menu_table.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/mode_switches.h"
 #include "transport/account_table.h"
 #include "platform/beep.h"
 #include "views/tree/folder_tree.h"
@@ -221,6 +225,11 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Deleting and moving messages
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
+    case ID_EMPTY_TRASH:
+    case ID_COMPACTION:
+    case ID_COMPACT_CURRENT_FOLDER:
+    case ID_DELETE_DUPLICATES:
+    case ID_IMPORT:
         // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     case CFolderTree::ID_NEW_FOLDER:
@@ -313,6 +322,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     default:
         break;
     }
+    // ---- Mode switches and saved modes
+    if (IsModeCommand(id))
+        return Target::Frame;
+    // ---- (end of mode switches and saved modes)
     // ---- Mail commands: reply, forward, marks, display switches, moving through messages
     if (CMainFrame::IsMailCommand(id))
         return Target::Frame;
@@ -420,7 +433,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
-        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand)
+        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
+        || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -544,6 +558,21 @@ bool MenuBar::Dispatch(int id)
                     Dispatch(chosen);
             }
             break;
+        case ID_EMPTY_TRASH:
+            EmptyTrashFolder(TheAccountManager().GetTrashFolderPath(CurrentAccountIndex), true);
+            break;
+        case ID_COMPACTION:
+            OnCompaction();
+            break;
+        case ID_COMPACT_CURRENT_FOLDER:
+            OnCompactCurrentFolder();
+            break;
+        case ID_DELETE_DUPLICATES:
+            OnDeleteDuplicates();
+            break;
+        case ID_IMPORT:
+            OnImport();
+            break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree
         case kContextMenuCommand:
@@ -640,6 +669,9 @@ bool MenuBar::Dispatch(int id)
             if (CMainFrame::IsAccountMenuCommand(id))
                 return frame->OnAccountMenuCommand(id);
             // ---- (end of the account pop-up)
+            // ---- Mode switches and saved modes
+            if (IsModeCommand(id))
+                return frame->OnModeCommand(id);
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id))
                 return frame->OnMailCommand(id);
@@ -714,6 +746,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.enabled = mail->List() != nullptr && !(mail->View() && mail->View()->IsMailEditMode());
         else if (id == ID_MOVE_MENU)
             state.enabled = mail->List() != nullptr;
+        else if (id == ID_COMPACTION || id == ID_COMPACT_CURRENT_FOLDER)
+            state.enabled = CompactionAllowed();
+        else if (id == ID_DELETE_DUPLICATES)
+            state.enabled = mail->List() && !mail->List()->GetFolderPath().isEmpty() && IsBusy(0) == 0;
         else if (CRegList::SortCommandKey(id) >= 0) {
             state.enabled = mail->List() != nullptr;
             state.checked = CRegList::UpdateSortCommand(id);
@@ -793,6 +829,11 @@ MenuBar::State MenuBar::CommandState(int id) const
                 break;
             }
             // ---- (end of the account pop-up)
+            // ---- Mode switches and saved modes
+            if (IsModeCommand(id)) {
+                state.enabled = frame->ModeCommandState(id, &state.checked);
+                break;
+            }
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
                 state.enabled = frame->OnUpdateMailCommand(id, &state.checked);

@@ -29,6 +29,14 @@ public:
     // The message list's delete command and the move menu shown at the list.
     static constexpr int ID_DELETE_MESSAGES = 33131;
     static constexpr int ID_MOVE_MENU = 34251;
+    // Empties the current account's trash, asking first.
+    static constexpr int ID_EMPTY_TRASH = 33184;
+    // Compaction of a range of folders (asked), and of the list's folder; duplicate deletion.
+    static constexpr int ID_COMPACTION = 33115;
+    static constexpr int ID_COMPACT_CURRENT_FOLDER = 34343;
+    static constexpr int ID_DELETE_DUPLICATES = 34290;
+    // Message files imported into the import folder.
+    static constexpr int ID_IMPORT = 33114;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).

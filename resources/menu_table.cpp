@@ -12,6 +12,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 57603, u"上書き保存(&S)", "Ctrl+S"},
     {Command, 57604, u"名前を付けて保存(&A)...", nullptr},
     {Separator, 0, nullptr, nullptr},
+    // ---- Import and export of messages
+    {Command, 33114, u"インポート(&I)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    // ---- (end of import and export of messages)
     // ---- The composition's sending
     {Command, 33081, u"直ぐ送信", nullptr},
     // ---- (end of the composition's sending)
@@ -87,6 +91,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33717, u"名前の変更(&R)", nullptr},
     {Command, 33716, u"フォルダプロパティ(&P)...", nullptr},
     {Command, 33850, u"移動メニューへ追加(&S)...", nullptr},
+    {Command, 33184, u"ごみ箱を空にする(&E)", nullptr},
+    {Command, 33115, u"コンパクション(&C)...", nullptr},
+    {Command, 34343, u"現在のフォルダをコンパクション(&C)", nullptr},
+    {Command, 34290, u"重複メッセージの削除(&D)", nullptr},
     // ---- (end of folder commands of the folder tree)
     // ---- The message list's marks, reply kinds, rereading and other commands
     {Separator, 0, nullptr, nullptr},
@@ -249,6 +257,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33112, u"中止(&S)", nullptr},
     {Command, 33113, u"切断(&D)", nullptr},
+    // ---- Mode switches
+    {Separator, 0, nullptr, nullptr},
+    {Command, 35273, u"ログをとる(&G)", nullptr},
+    // ---- (end of mode switches)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ツール(&T)", nullptr},

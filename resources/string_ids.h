@@ -30,6 +30,8 @@ inline constexpr int SendErrorStringId = 59587;
 inline constexpr int ReceiveErrorStringId = 59588;
 inline constexpr int PreparingReceiveStringId = 59601;
 inline constexpr int ContinueWithNextAccountStringId = 59610;
+// Emptying the trash: asked first (Yes/No), or with its attachment files (Yes/No/Cancel).
+inline constexpr int EmptyTrashStringId = 59611;
 inline constexpr int ReceiveTourStringId = 59612;
 inline constexpr int PeriodicReceiveStringId = 59613;
 // Whether the sorting rules follow a renamed folder.
@@ -80,6 +82,9 @@ inline constexpr int RemoveFromTabBarStringId = 59804;
 inline constexpr int UserIdLabelStringId = 59859;
 inline constexpr int SelectionCountStringId = 59882;
 inline constexpr int ExportTitleStringId = 59700;
+// The import's file dialog: its filter (six forms) and its title.
+inline constexpr int ImportFilterStringId = 59965;
+inline constexpr int ImportTitleStringId = 59967;
 inline constexpr int ReadingBackupFileStringId = 59883;
 inline constexpr int UntrustedServerStringId = 59953;
 inline constexpr int FolderFullStringId = 59972;
@@ -307,6 +312,7 @@ inline constexpr int FieldTooLongStringId = 61716;
 inline constexpr int PurgeMismatchStringId = 59618;
 // Deleting in the trash deletes the attachment files too (Yes/No/Cancel).
 inline constexpr int DeleteWithAttachmentsStringId = 59811;
+inline constexpr int EmptyTrashWithAttachmentsStringId = 59812;
 // The Delete key in the trash: delete for good, with the attachment files (Yes) or without (No).
 inline constexpr int DeleteFromTrashStringId = 59948;
 // The part-by-part purge could not read or write a message (%1 the folder).
@@ -343,4 +349,10 @@ inline constexpr int ThreadDragToFolderStringId = 59753;
 inline constexpr int ParentWithoutIdStringId = 59831;
 // IMAP4 folders refuse thread editing.
 inline constexpr int ImapThreadEditStringId = 59870;
+inline constexpr int ImapNotSupportedStringId = 59871;
+// The status texts of the folder maintenance: a folder being worked on, the end of the run, the
+// folder being compacted (%1 its name).
+inline constexpr int ProcessingStringId = 59787;
+inline constexpr int RunDoneStringId = 59788;
+inline constexpr int CompactingFolderStringId = 59849;
 // ----

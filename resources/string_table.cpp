@@ -102,6 +102,7 @@ constexpr StringTableEntry kStringTable[] = {
     {59600, u"選択して受信"},
     {59601, u"受信準備中"},
     {59610, u"続行して、次のアカントから受信しますか？"},
+    {59611, u"ごみ箱を空にしますが、よろしいですか？"},
     {59612, u"巡回して受信"},
     {59613, u"定期受信"},
     // ---- Account settings: connection page ----
@@ -302,6 +303,9 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- Account settings: basic page
     {59786,
      u"カスタムアカウント型プラグインモジュール %1 がありません。\nこのアカウントは、メールアカウントと見なされます。"},
+    // ---- Folder maintenance ----
+    {59787, u"処理中"},
+    {59788, u"完了"},
     // ---- The attachment panes ----
     {59802, u"%1 がすでに存在しますが、このファイルに上書きしますか？"},
     {59803,
@@ -313,6 +317,10 @@ constexpr StringTableEntry kStringTable[] = {
     {59811,
      u"添付ファイルも含めて削除しますが、よろしいですか？\n\nご注意：添付ファイルは、同一メッセージ(コピーメッセージ)"
      u"がある場合それらで共有されています。\n"},
+    {59812,
+     u"ごみ箱を空にします。添付ファイルがあった場合、添付ファイルも含めて削除しますが、よろしいですか？\n\nご注意：添付"
+     u"ファイルは、"
+     u"同一メッセージ(コピーメッセージ)がある場合、それらで共有されています。"},
     {59813, u"\"%1\"の添付指定を解除しますが、よろしいですか？"},
     {59814, u"現在選択中の添付ファイル、または現在のメッセージの添付指定を解除しますが、よろしいですか？"},
     // ---- Sending and storing a composition ----
@@ -336,6 +344,8 @@ constexpr StringTableEntry kStringTable[] = {
      u"%1 "
      u"のコンパクションは実行できませんでした。ディスクの空き容量を確認してください("
      u"対象メールボックスの2倍以上の空きが必要です）。"},
+    // ---- Folder maintenance ----
+    {59849, u"コンパクション中 - %1 ..."},
     {59851, u"接続エラー"},
     // ---- (end of IMAP4 client) ----
     // ---- IMAP4 receive ----
@@ -376,6 +386,7 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- (end of IMAP4 folder operations) ----
     // ---- IMAP4 frame operations ----
     {59870, u"IMAP4アカウントでは、スレッド編集はできません。"},
+    {59871, u"IMAP4アカウントでは、この機能は未サポートです。"},
     {59872, u"このフォルダの既存メッセージは、すべて、「ごみ箱」へ移動されますが、実行してよろしいですか？"},
     // ---- (end of IMAP4 frame operations) ----
     // ---- Account settings: send and other pages ----
@@ -444,6 +455,11 @@ constexpr StringTableEntry kStringTable[] = {
     // ---- Command line, data folder and single instance ----
     // ---- Document files
     {59964, u"ご注意 : すべてコードはUnicode(BOM付加, LE)、改行はCRLFで保存されます。"},
+    // ---- Import ----
+    {59965,
+     u"eml(*.eml)|*.eml|Unicode形式(*.mbx)|*.mbx|ソース形式(*.mbx)|*.mbx|UNIX MBOX(*.txt)|*.txt|UNIX MBOX(*.mbx)|*.mbx|"
+     u"UNIX MBOX(*.*)|*.*||"},
+    {59967, u"インポート（この方法によらず、ファイルを任意のフォルダに直接Drag&Dropしてもインポートできます）"},
     {59968, u"データフォルダ位置が、従来版のKorviと競合しているため、起動できません。"},
     {59970, u"指定の場所は、別のKorviが使用している可能性があります。別の場所を指定してください。"},
     {59972,

@@ -10,15 +10,19 @@
 #include "transport/pop3_client.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// One message file: its bytes (at most MaxReceiveMailLen) stored as one received message. Files
+// One message file: its bytes stored as one received message. A file over MaxReceiveMailLen is
+// refused whole: a message cut at the limit would be stored as if it were all there. Files
 // written on this system end their lines with LF; the store keeps CR LF.
 bool ImportEmlFile(const QString& path, const QString& folder)
 {
+    if (QFileInfo(path).size() > std::max(MaxReceiveMailLen, 0))
+        return false;
     ByteBuffer file = ReadFileHeadToBuffer(path, std::max(MaxReceiveMailLen, 0), nullptr, false, false);
     if (!file || file.length() == 0)
         return false;

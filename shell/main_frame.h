@@ -603,6 +603,13 @@ public:
     bool OnUpdateAccountMenuCommand(int id, bool* checked) const;
     // A right click on the tab bar: the account pop-up at the point (global coordinates).
     void OnTabBarContextMenu(const QPoint& globalPos);
+    // ---- Mode switches, saved modes (shell/mode_switches.h) ----
+    // Runs one of the mode commands; false for any other id.
+    bool OnModeCommand(int id);
+    // Its update rule: enabled, and *checked for the switches.
+    bool ModeCommandState(int id, bool* checked) const;
+    // The status bar's first pane shows the text (the progress of a long frame operation).
+    void ShowStatusText(const QString& text) { SetStatusText(text); }
     // ---- Spam and refusal lists from the selected message ----
     static constexpr int ID_ADD_SELECTED_TO_REJECT_LIST = 35234;
     static constexpr int ID_ADD_SELECTED_TO_SPAM_LIST = 35283;

@@ -3,6 +3,7 @@
 // kept in a real profile, the frequently used folders, the help; and a later start's requests
 // carried out on the running program.
 
+#include "scripted_file_dialog.h"
 #include "app/app_command_neighbours.h"
 #include "app/app_file_dialogs.h"
 #include "app/recent_file_list.h"
@@ -112,19 +113,6 @@ public:
 private:
     std::vector<std::unique_ptr<CTesmoDoc>> docs_;
     std::map<QString, CTesmoDoc*> byPath_;
-};
-
-// The file dialog's requests, answered from a script.
-class ScriptedFileDialog final : public FileDialogRunner {
-public:
-    std::vector<FileDialogRequest> requests;
-    std::optional<FileDialogAnswer> answer;
-
-    std::optional<FileDialogAnswer> Run(const FileDialogRequest& request, QWidget*) override
-    {
-        requests.push_back(request);
-        return answer;
-    }
 };
 
 class AppCommands : public ::testing::Test {

@@ -56,6 +56,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"MailTransportServices", "(anonymous namespace)::AccountJobTransport"},
     {"MainWindowServices", "MailWindowOfFrame"},
     {"MarkPageServices", "ListMarkPageServices"},
+    {"MailboxImportServices", "(anonymous namespace)::FrameMailboxImport"},
     {"MenuServices", "FrameMenuServices"},
     {"MessageExportServices", "ListExportServices"},
     {"MessageListServices", "ListWindowServices"},
@@ -92,13 +93,13 @@ const std::map<std::string, std::string> InstalledOwners = {
 
 // Not installed yet: the part of the program whose code will own each.
 const std::map<std::string, std::string> WaitingForPart = {
-    {"AccountPagePlugins", "10.101"},   {"AppStartupNeighbours", "10.107"},
-    {"BextPageServices", "11.117"},     {"ComposerPluginHost", "10.101"},
-    {"DeliveryUploader", "9.141"},      {"EditFrameKeyTranslation", "4.134"},
-    {"EditorDisplaySource", "11.116"},  {"FrameBars", "4.138"},
-    {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
-    {"MailboxImportServices", "5.121"}, {"MenuMetricsSource", "4.215"},
-    {"ThreadExportSource", "4.217"},    {"BoardListSource", "9.103"},
+    {"AccountPagePlugins", "10.101"},  {"AppStartupNeighbours", "10.107"},
+    {"BextPageServices", "11.117"},    {"ComposerPluginHost", "10.101"},
+    {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
+    {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.138"},
+    {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
+    {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
+    {"BoardListSource", "9.103"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
