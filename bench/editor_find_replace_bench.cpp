@@ -112,25 +112,11 @@ const QString& MissText()
     return text;
 }
 
+// Argument 0: find next from the find box. 1: the same miss as replace-all from the dialog
+// searches it, paused every 2,001 places for a look at the user's input when one is due.
 void BM_KorviFindMiss(benchmark::State& state)
 {
-    auto doc = MakeDocument(MissText());
-    CTesmoEV window(*doc);
-    window.resize(800, 600);
-    window.BindDocumentState(true);
-    const auto previous = platform::SetRefusalBeep([] {});
-    for (auto _ : state) {
-        window.MoveCaretToOffset(0);
-        benchmark::DoNotOptimize(window.FindAndSelect(u"見つからない言葉"_s, true, false));
-    }
-    platform::SetRefusalBeep(previous);
-}
-BENCHMARK(BM_KorviFindMiss)->Unit(benchmark::kMillisecond);
-
-// The same miss as replace-all from the dialog searches it: paused every 2,001 places for a look
-// at the user's input when one is due.
-void BM_KorviReplaceAllMiss(benchmark::State& state)
-{
+    const bool replaceAll = state.range(0) == 1;
     auto doc = MakeDocument(MissText());
     CTesmoEV window(*doc);
     window.resize(800, 600);
@@ -138,13 +124,16 @@ void BM_KorviReplaceAllMiss(benchmark::State& state)
     const auto previous = platform::SetRefusalBeep([] {});
     for (auto _ : state) {
         state.PauseTiming();
-        window.OpenFindDialog(true);
+        window.MoveCaretToOffset(0);
+        if (replaceAll)
+            window.OpenFindDialog(true);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(window.ReplaceAll(u"見つからない言葉"_s, u"試験"_s, false));
+        benchmark::DoNotOptimize(replaceAll ? window.ReplaceAll(u"見つからない言葉"_s, u"試験"_s, false) > 0
+                                            : window.FindAndSelect(u"見つからない言葉"_s, true, false));
     }
     platform::SetRefusalBeep(previous);
 }
-BENCHMARK(BM_KorviReplaceAllMiss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KorviFindMiss)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GrepMiss(benchmark::State& state)
 {
