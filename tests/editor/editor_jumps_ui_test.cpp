@@ -277,8 +277,12 @@ TEST_F(EditorJumpsTest, DialogsByKeyboardAndTheirScreenshots)
     // In English the list leaves out the five variables only Japanese use; the order stays.
     const ScopedSetting<int> english{EnglishInterface, 1};
     CInsertTextDialog englishInsert(false);
+    englishInsert.m_string = u"Created $m/$d/$y ($l)"_s;
+    englishInsert.show();
     auto* englishList = englishInsert.findChild<QListWidget*>(QString::number(CInsertTextDialog::VariableListId));
     ASSERT_TRUE(englishList);
+    englishList->scrollToItem(englishList->item(16), QAbstractItemView::PositionAtCenter);
+    Shoot(&englishInsert, u"insert_text_dialog_118_english"_s);
     ASSERT_EQ(englishList->count(), 27);
     EXPECT_EQ(englishList->item(0)->text(), u"$a Abbreviated weekday name"_s);
     EXPECT_EQ(englishList->item(7)->text(), u"$H Hour in 24-hour format (00 - 23)"_s);
