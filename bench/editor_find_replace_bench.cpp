@@ -1,7 +1,7 @@
 // Replace-all of 10,000 hits spread over a 10 MB document, against GNU sed on the same text in
-// UTF-8 in the same run; and a search that misses over 20 MB, against grep -c -F. The editor's
-// replacements each go through the undo store, as the user's would, and the rows are laid out
-// once for them all.
+// UTF-8 in the same run; and a search that misses over 20 MB (from the find box, and as the
+// dialog's replace-all searches it), against grep -c -F. The editor's replacements each go
+// through the undo store, as the user's would, and the rows are laid out once for them all.
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "platform/beep.h"
@@ -65,6 +65,8 @@ void BM_KorviReplaceAll(benchmark::State& state)
         auto window = std::make_unique<CTesmoEV>(*doc);
         window->resize(800, 600);
         window->BindDocumentState(true);
+        // From the dialog, as the user runs it: the run looks for the cancelling click.
+        window->OpenFindDialog(true);
         state.ResumeTiming();
         count = window->ReplaceAll(u"テスト"_s, u"試験"_s, false);
         state.PauseTiming();
@@ -110,20 +112,28 @@ const QString& MissText()
     return text;
 }
 
+// Argument 0: find next from the find box. 1: the same miss as replace-all from the dialog
+// searches it, paused every 2,001 places for a look at the user's input when one is due.
 void BM_KorviFindMiss(benchmark::State& state)
 {
+    const bool replaceAll = state.range(0) == 1;
     auto doc = MakeDocument(MissText());
     CTesmoEV window(*doc);
     window.resize(800, 600);
     window.BindDocumentState(true);
     const auto previous = platform::SetRefusalBeep([] {});
     for (auto _ : state) {
+        state.PauseTiming();
         window.MoveCaretToOffset(0);
-        benchmark::DoNotOptimize(window.FindAndSelect(u"見つからない言葉"_s, true, false));
+        if (replaceAll)
+            window.OpenFindDialog(true);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(replaceAll ? window.ReplaceAll(u"見つからない言葉"_s, u"試験"_s, false) > 0
+                                            : window.FindAndSelect(u"見つからない言葉"_s, true, false));
     }
     platform::SetRefusalBeep(previous);
 }
-BENCHMARK(BM_KorviFindMiss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KorviFindMiss)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_GrepMiss(benchmark::State& state)
 {

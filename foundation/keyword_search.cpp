@@ -196,23 +196,53 @@ bool IsWholeWordAtPlain(const QChar* text, qsizetype length, const QChar* match,
 const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern, bool stopAtFirst,
                                 bool caseSensitive, bool wholeWord)
 {
+    return FindPatternInRange(rangeStart, rangeEnd, pattern, stopAtFirst, caseSensitive, wholeWord, nullptr);
+}
+
+const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern, bool stopAtFirst,
+                                bool caseSensitive, bool wholeWord, SearchPause* pause)
+{
+    // A search that ends without pausing leaves the pause ready for the next search.
+    const qsizetype resumeAt = pause ? pause->resumeAt : -1;
+    if (pause) {
+        pause->paused = false;
+        pause->resumeAt = -1;
+    }
     if (pattern.isEmpty() || !rangeStart || rangeEnd <= rangeStart)
         return nullptr;
     const qsizetype length = rangeEnd - rangeStart;
-    qsizetype from = 0;      // forward: the next place to try
-    qsizetype end = length;  // backward: the text the next match must lie in
+    const qsizetype k = pattern.size();
+    // Forward: the next place to try; backward: the end the match must lie before.
+    qsizetype from = stopAtFirst && resumeAt >= 0 ? std::min(resumeAt, length) : 0;
+    qsizetype end = !stopAtFirst && resumeAt >= 0 ? std::min(resumeAt, length) : length;
+    // Without a pause the whole rest is one piece; with one, pieces of SearchPauseEvery places.
+    const qsizetype piece = pause ? SearchPauseEvery : length;
     while (from < length && end > 0) {
-        const QChar* hit = stopAtFirst
-                               ? FindInWideBuffer(rangeStart + from, length - from, pattern, true, caseSensitive)
-                               : FindInWideBuffer(rangeStart, end, pattern, false, caseSensitive);
-        if (!hit)
-            return nullptr;
+        const qsizetype pieceEnd = stopAtFirst ? std::min(length, from + piece + k - 1) : end;
+        const qsizetype pieceStart = stopAtFirst ? from : std::max<qsizetype>(0, end - piece - k + 1);
+        const QChar* hit
+            = stopAtFirst ? FindInWideBuffer(rangeStart + from, pieceEnd - from, pattern, true, caseSensitive)
+                          : FindInWideBuffer(rangeStart + pieceStart, end - pieceStart, pattern, false, caseSensitive);
+        if (!hit) {
+            if (stopAtFirst ? pieceEnd == length : pieceStart == 0)
+                return nullptr;
+            if (stopAtFirst)
+                from = pieceEnd - k + 1;
+            else
+                end = pieceStart + k - 1;
+            if (pause && pause->due && pause->due()) {
+                pause->paused = true;
+                pause->resumeAt = stopAtFirst ? from : end;
+                return nullptr;
+            }
+            continue;
+        }
         if (!wholeWord || IsWholeWordAt(rangeStart, length, hit, pattern))
             return hit;
         if (stopAtFirst)
             from = hit - rangeStart + 1;
         else
-            end = hit - rangeStart + pattern.size() - 1;
+            end = hit - rangeStart + k - 1;
     }
     return nullptr;
 }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 #include <span>
 
 // The most words an expression is read with (connectives included).
@@ -44,6 +45,20 @@ bool IsWholeWordAtPlain(const QChar* text, qsizetype length, const QChar* match,
 // pattern is empty.
 const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern, bool stopAtFirst,
                                 bool caseSensitive, bool wholeWord);
+
+// A long search that may pause, so that its caller can look at the user's input with no pointer
+// into the text held. Every SearchPauseEvery places tried, due() is asked; when it says yes the
+// search gives nullptr with paused set and resumeAt at the first start not yet tried (forward) or
+// the end the match must lie before (backward). Called again with the same range it goes on from
+// there; resumeAt -1 is the whole range.
+inline constexpr qsizetype SearchPauseEvery = 2001;
+struct SearchPause {
+    std::function<bool()> due;
+    qsizetype resumeAt = -1;
+    bool paused = false;
+};
+const QChar* FindPatternInRange(const QChar* rangeStart, const QChar* rangeEnd, QStringView pattern, bool stopAtFirst,
+                                bool caseSensitive, bool wholeWord, SearchPause* pause);
 
 // Each word that occurs wholly within the text gets its found flag set; flags already set stay
 // set. found has an entry per word.

@@ -47,6 +47,36 @@ const std::array<QStringView, 32> DollarVariableHelpTexts = {
     u"$$ ドル記号",
 };
 
+const std::array<QStringView, 27> DollarVariableHelpTextsEnglish = {
+    u"$a Abbreviated weekday name",
+    u"$A Full weekday name",
+    u"$b Abbreviated month name",
+    u"$B Full month name",
+    u"$d Day of month as decimal number (01 - 31)",
+    u"$D Date and time",
+    u"$e Abbreviated weekday name( = $a)",
+    u"$H Hour in 24-hour format (00 - 23)",
+    u"$I Hour in 12-hour format (01 - 12)",
+    u"$j Day of year as decimal number (001 - 366)",
+    u"$m Month as decimal number (01 - 12)",
+    u"$M Minute as decimal number (00 - 59)",
+    u"$p Current locale's A.M./P.M. indicator",
+    u"$S Second as decimal number (00 - 59)",
+    u"$U Week of year as decimal number, with Sunday as first (00 - 51)",
+    u"$w Weekday as decimal number (0 - 6; Sunday is 0)",
+    u"$W Week of year as decimal number, with Monday as first (00 - 51)",
+    u"$x Date representation for current locale",
+    u"$X Time representation for current locale",
+    u"$y Year without century, as decimal number (00 - 99)",
+    u"$Y Year with century, as decimal number",
+    u"$z Time-zone name or abbreviation; no characters if unknown",
+    u"$f Fully qualified filename",
+    u"$n Filename",
+    u"$l Current line number",
+    u"$c Current column number",
+    u"$$ Dollar sign",
+};
+
 namespace {
 
 std::atomic<EnglishModeTest> englishModeTest{nullptr};

@@ -43,6 +43,8 @@ QString GetJapaneseWeekdayName(qint64 time);
 
 // The variables and their descriptions, in the order the program lists them to the user.
 extern const std::array<QStringView, 32> DollarVariableHelpTexts;
+// The same in English, without the five that only Japanese use ($G, $i, $P, $g, $t).
+extern const std::array<QStringView, 27> DollarVariableHelpTextsEnglish;
 
 // A value as one POSIX shell word: in single quotes, each quote in it written as '\''.
 QString QuoteShellWord(const QString& value);

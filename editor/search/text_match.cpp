@@ -6,8 +6,10 @@
 #include <QString>
 
 const QChar* FindWithOptions(QStringView text, QStringView pattern, const FindOptions& options, bool forward,
-                             qsizetype* matchLength, bool* wholeValue)
+                             qsizetype* matchLength, bool* wholeValue, SearchPause* pause)
 {
+    if (pause)
+        pause->paused = false;
     if (matchLength)
         *matchLength = 0;
     if (wholeValue)
@@ -34,7 +36,8 @@ const QChar* FindWithOptions(QStringView text, QStringView pattern, const FindOp
         hit = FindAnyKeyword(text.data(), text.size(), pattern, forward, options.matchCase, &word);
         length = word.size();
     } else {
-        hit = FindPatternInRange(text.begin(), text.end(), pattern, forward, options.matchCase, options.wholeWord);
+        hit = FindPatternInRange(text.begin(), text.end(), pattern, forward, options.matchCase, options.wholeWord,
+                                 pause);
         length = pattern.size();
     }
     if (!hit)

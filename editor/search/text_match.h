@@ -6,6 +6,8 @@
 
 #include <QStringView>
 
+struct SearchPause;
+
 struct FindOptions {
     bool matchCase = false;          // ASCII letters compare with regard to case
     bool widthsDistinct = true;      // off: full-width and half-width forms compare equal
@@ -19,5 +21,8 @@ struct FindOptions {
 // the flag off it searches literally, folding width and case); else the keyword expression with
 // multiText; else the plain search with the case rule and, with wholeWord, whole words only.
 // *matchLength gets the match's length; *wholeValue is set when the match covers the whole text.
+// With a pause the plain search may stop part way to let its caller look at the user's input
+// (SearchPause, foundation/keyword_search.h); the other engines never pause.
 const QChar* FindWithOptions(QStringView text, QStringView pattern, const FindOptions& options, bool forward,
-                             qsizetype* matchLength = nullptr, bool* wholeValue = nullptr);
+                             qsizetype* matchLength = nullptr, bool* wholeValue = nullptr,
+                             SearchPause* pause = nullptr);

@@ -430,28 +430,12 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
     const std::uint32_t p = std::min(offset, len);
     if (len == 0)
         return p;
-    std::uint32_t result = p;
+    std::uint32_t result = FindExtendedKeywordHit(p);
     // The earliest start among the runs that reach p.
     const auto consider = [&](std::uint32_t start, std::uint32_t length) {
         if (start < p && start + length >= p)
             result = std::min(result, start);
     };
-
-    const std::uint32_t keywordLow = p > kKeywordReach ? p - kKeywordReach : 0;
-    const std::uint32_t keywordHigh = std::min(len, p + kKeywordReach + 1);
-    WordFinder& finder = Finder();
-    const auto findWords = [&] {
-        finder.FindAll(doc.Text().PointerAt(keywordLow, keywordHigh - keywordLow), keywordHigh - keywordLow,
-                       [&](std::uint32_t i, const WordFinder::Word& word) { consider(keywordLow + i, word.length); });
-    };
-    if (StartUserKeywords(finder, TheEditorDisplay()))
-        findWords();
-    if (result == p) {
-        for (const KeywordSet& set : TheKeywordManager().Sets()) {
-            if (StartKeywordSet(finder, set))
-                findWords();
-        }
-    }
     if (result == p && ClickableUrlEmail) {
         const std::uint32_t low = p > kLinkReach ? p - kLinkReach : 0;
         const std::uint32_t high = std::min(len, p + kLinkReach + 1);
@@ -468,22 +452,59 @@ std::uint32_t CTesmoEV::ColourRunStart(std::uint32_t offset) const
         if (mark.position < result && std::uint64_t(mark.position) + mark.length >= result)
             result = mark.position;
     }
+    return AdjustForQuoteMark(result);
+}
 
-    // A repaint must not start between the units of a quote mark.
-    if (Option(OptionQuoteColouring) == 0) {
-        for (const QuoteMarkSetting& quote : QuoteMarkSettings()) {
-            if (result == 0)
-                break;
-            const QString& mark = *quote.mark;
-            if (mark.size() == 2) {
-                if (result < len && doc.Text().CharAt(result - 1) == mark[0].unicode()
-                    && doc.Text().CharAt(result) == mark[1].unicode())
-                    --result;
-            } else if (mark.size() == 1 && ULCommentApplyZen) {
-                const QString wide = ConvertToFullWidth(mark);
-                if (!wide.isEmpty() && doc.Text().CharAt(result - 1) == wide[0].unicode())
-                    --result;
-            }
+std::uint32_t CTesmoEV::FindExtendedKeywordHit(std::uint32_t offset) const
+{
+    const CTesmoDoc& doc = Document();
+    const std::uint32_t len = doc.TextLength();
+    const std::uint32_t p = std::min(offset, len);
+    if (len == 0)
+        return p;
+    std::uint32_t result = p;
+    const std::uint32_t low = p > kKeywordReach ? p - kKeywordReach : 0;
+    const std::uint32_t high = std::min(len, p + kKeywordReach + 1);
+    WordFinder& finder = Finder();
+    const auto findWords = [&] {
+        finder.FindAll(doc.Text().PointerAt(low, high - low), high - low,
+                       [&](std::uint32_t i, const WordFinder::Word& word) {
+                           if (low + i < p && low + i + word.length >= p)
+                               result = std::min(result, low + i);
+                       });
+    };
+    // The user's keywords first; the sets only when none of them reaches p.
+    if (StartUserKeywords(finder, TheEditorDisplay()))
+        findWords();
+    if (result == p) {
+        for (const KeywordSet& set : TheKeywordManager().Sets()) {
+            if (StartKeywordSet(finder, set))
+                findWords();
+        }
+    }
+    return result;
+}
+
+// A repaint must not start between the units of a quote mark.
+std::uint32_t CTesmoEV::AdjustForQuoteMark(std::uint32_t offset) const
+{
+    if (Option(OptionQuoteColouring) != 0)
+        return offset;
+    const CTesmoDoc& doc = Document();
+    const std::uint32_t len = doc.TextLength();
+    std::uint32_t result = std::min(offset, len);
+    for (const QuoteMarkSetting& quote : QuoteMarkSettings()) {
+        if (result == 0)
+            break;
+        const QString& mark = *quote.mark;
+        if (mark.size() == 2) {
+            if (result < len && doc.Text().CharAt(result - 1) == mark[0].unicode()
+                && doc.Text().CharAt(result) == mark[1].unicode())
+                --result;
+        } else if (mark.size() == 1 && ULCommentApplyZen) {
+            const QString wide = ConvertToFullWidth(mark);
+            if (!wide.isEmpty() && doc.Text().CharAt(result - 1) == wide[0].unicode())
+                --result;
         }
     }
     return result;

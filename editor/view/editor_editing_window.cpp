@@ -229,14 +229,7 @@ void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw
     if (edit.applied)
         AdjustAnchors(p, -std::int64_t(count));
     if (redraw && edit.applied) {
-        const std::uint32_t rowsAfter = doc.RowCount();
-        if (rowsAfter < rowsBefore) {
-            // The vacated rows at the bottom, and the one behind them that held the end-of-text mark.
-            const int firstVisible = m_topRow;
-            const int lastVisible = m_topRow + m_visibleRows;
-            for (int row = std::max(int(rowsAfter), firstVisible); row <= std::min(int(rowsBefore), lastVisible); ++row)
-                ClearRowBackground(row);
-        }
+        RepaintRemovedRows(rowsBefore);
         const std::uint32_t from = std::min(runBefore, ColourRunStart(std::min(earliest, doc.TextLength())));
         if (from < doc.TextLength()) {
             RedrawRange(from, edit.changedUpTo);
@@ -607,6 +600,7 @@ void CTesmoEV::ReplaceAllText(const char16_t* units, std::uint32_t count, bool s
     if (!text.empty() && !EnsureTextRoom(doc.Text(), Length(text), &doc))
         return;
     ClearUndoStores(doc.UndoStore(), doc.RedoStore());
+    const std::uint32_t rowsBefore = doc.RowCount();
     m_bodyStart = 0;
     m_headerLineCount = 0;
     CancelSelection(false);
@@ -620,6 +614,7 @@ void CTesmoEV::ReplaceAllText(const char16_t* units, std::uint32_t count, bool s
     InsertText(0, text.data(), Length(text), true, false);
     m_bodyStart = bodyStart;
     m_headerLineCount = int(bodyStart);
-    // The rows the old text held below the new one are painted again.
-    Redraw();
+    // The insertion asked for its rows to be painted (after this, with the body start set); the
+    // rows the old text held below the new one are painted here.
+    RepaintRemovedRows(rowsBefore);
 }

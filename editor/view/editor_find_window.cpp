@@ -17,12 +17,14 @@
 #include "foundation/system_helpers.h"
 #include "foundation/text_conversions.h"
 #include "platform/beep.h"
+#include "platform/clock.h"
 #include "rules/search/find_replace_maneger_a.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -32,8 +34,8 @@ constexpr std::uint32_t kCr = 0x0D;
 constexpr std::uint32_t kTab = 0x09;
 constexpr int kOptionLineMarksModify = 9;
 constexpr int kOptionMarkedStringsModify = 10;
-// Replace-all looks for a cancelling click once every this many replacements.
-constexpr int kStopPollEvery = 64;
+// Replace-all looks for a cancelling click at most this often: a person's click waits no longer.
+constexpr qint64 kStopLookEveryMs = 50;
 
 std::int64_t MarkValueOf(std::uint32_t stored)
 {
@@ -53,23 +55,53 @@ QString ResolveEscapes(const QString& text)
     return resolved;
 }
 
+}  // namespace
+
 // While replace-all runs from the dialog, user input is held back from every window (so nothing
-// edits the text under the run) and a left press on the dialog is noted as a wish to stop.
-class StopClickWatch final : public QObject {
+// edits the text under the run) and a left press on the dialog is noted as a wish to stop. The
+// user's input is looked at (the events pumped) only once a poll is due by the program's clock:
+// each look first lays out the rows the run changed, which costs as much as the rows behind them.
+class ReplaceStopCheck final : public QObject {
 public:
-    explicit StopClickWatch(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
-    ~StopClickWatch() override { qApp->removeEventFilter(this); }
-    bool pressed = false;
+    ReplaceStopCheck(QWidget* dialog, std::function<void()> beforeLook)
+        : m_dialog(dialog), m_beforeLook(std::move(beforeLook)), m_lastLook(platform::MonotonicMilliseconds())
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ReplaceStopCheck() override { qApp->removeEventFilter(this); }
+
+    bool Due() const { return !m_stopped && platform::MonotonicMilliseconds() - m_lastLook >= kStopLookEveryMs; }
+
+    // Looks at the waiting input; a press on the dialog asks whether to stop. False once the user
+    // chose to stop.
+    bool Look()
+    {
+        if (m_stopped)
+            return false;
+        m_lastLook = platform::MonotonicMilliseconds();
+        m_beforeLook();
+        QCoreApplication::processEvents();
+        if (m_pressed) {
+            m_pressed = false;
+            // The question takes the user's answer: nothing is held back while it is open.
+            m_asking = true;
+            m_stopped = MessageBoxText(QString::fromUtf16(StopReplaceQuestion), MB_YESNO) == IDYES;
+            m_asking = false;
+        }
+        return !m_stopped;
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (m_asking)
+            return false;
         switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* widget = qobject_cast<QWidget*>(watched);
             if (m_dialog && widget && widget->window() == m_dialog
                 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                pressed = true;
+                m_pressed = true;
             return true;
         }
         case QEvent::MouseButtonRelease:
@@ -84,9 +116,12 @@ protected:
 
 private:
     QPointer<QWidget> m_dialog;
+    std::function<void()> m_beforeLook;
+    qint64 m_lastLook = 0;
+    bool m_pressed = false;
+    bool m_asking = false;
+    bool m_stopped = false;
 };
-
-}  // namespace
 
 EditorFindState& TheEditorFindState()
 {
@@ -123,12 +158,26 @@ bool CTesmoEV::SearchIn(const QString& pattern, bool forward, std::uint32_t from
     const FindOptions options = engine.CurrentFindOptions(TheEditorFindState().matchCase);
     // Only the searched units are made to lie in one piece: the buffer's gap stays near the
     // caret, so a run of replacements never moves the text behind them.
-    const char16_t* units = Document().Text().PointerAt(from, to - from);
-    if (!units)
-        return false;
-    const QStringView text(units, qsizetype(to - from));
+    // A long literal search of replace-all pauses for a look at the user's input; the look may
+    // lay out rows and move the gap, so the units are fetched again before it goes on.
+    SearchPause pause;
+    if (m_replaceStop)
+        pause.due = [stop = m_replaceStop] { return stop->Due(); };
+    const char16_t* units = nullptr;
+    const QChar* found = nullptr;
     qsizetype matched = 0;
-    const QChar* found = FindWithOptions(text, pattern, options, forward, &matched);
+    for (;;) {
+        units = Document().Text().PointerAt(from, to - from);
+        if (!units)
+            return false;
+        found = FindWithOptions(QStringView(units, qsizetype(to - from)), pattern, options, forward, &matched, nullptr,
+                                m_replaceStop ? &pause : nullptr);
+        if (!pause.paused)
+            break;
+        if (!m_replaceStop->Look())
+            return false;
+    }
+    const QStringView text(units, qsizetype(to - from));
     if (!found || matched <= 0)
         return false;
     hit = from + std::uint32_t(found - text.begin());
@@ -379,9 +428,6 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
         return 0;
     }
     CancelSelection(true);
-    std::unique_ptr<StopClickWatch> watch;
-    if (m_findDialog)
-        watch = std::make_unique<StopClickWatch>(m_findDialog);
     CTesmoDoc& doc = Document();
     const auto* units = reinterpret_cast<const char16_t*>(state.replaceText.utf16());
     const auto unitCount = std::uint32_t(state.replaceText.size());
@@ -389,13 +435,18 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
     std::uint32_t hit = 0;
     std::uint32_t length = 0;
     // The replacements change the text one after the other, each recorded for undo as the user's
-    // own replacement would be; the rows are laid out once for all of them, before anything may
-    // paint them (a poll for the cancelling click lets the window paint).
+    // own replacement would be; the rows are laid out once for all of them, and before any look
+    // at the user's input (which lets the window paint the rows).
     EditRun run;
+    std::unique_ptr<ReplaceStopCheck> stop;
+    if (m_findDialog)
+        stop = std::make_unique<ReplaceStopCheck>(m_findDialog, [this, &run] { LayOutRun(run); });
+    m_replaceStop = stop.get();
     std::uint32_t caret = 0;
     // Each search starts behind the text just inserted: it is never searched again.
     std::int64_t next = m_findRange.active ? m_findRange.start : 0;
-    while (SearchFromCaret(state.findText, true, false, next, true, hit, length)) {
+    while ((!stop || !stop->Due() || stop->Look())
+           && SearchFromCaret(state.findText, true, false, next, true, hit, length)) {
         // Room first, so that a text that cannot grow loses no deleted occurrence. A block that
         // moves tells the views, which read the rows: they are laid out before.
         if (unitCount > length) {
@@ -419,17 +470,9 @@ int CTesmoEV::ReplaceAll(const QString& findText, const QString& replaceText, bo
         caret = hit + unitCount;
         next = caret;
         ++count;
-        if (watch && count % kStopPollEvery == 0) {
-            LayOutRun(run);
-            QCoreApplication::processEvents();
-            if (watch->pressed) {
-                watch->pressed = false;
-                if (MessageBoxText(QString::fromUtf16(StopReplaceQuestion), MB_YESNO) == IDYES)
-                    break;
-            }
-        }
     }
-    watch.reset();
+    m_replaceStop = nullptr;
+    stop.reset();
     LayOutRun(run);
     if (count > 0) {
         doc.SetModifiedFlag(true);
@@ -505,7 +548,7 @@ void CTesmoEV::ToggleLineMark()
     const std::uint32_t row = std::uint32_t(m_caret.row);
     const std::uint32_t start = RowStartOffset(row);
     const bool paragraphStart = row == 0 || start < 2 || doc.Text().CharAt(start - 2) == kCr;
-    const std::int64_t mark = row == 0 ? -2 : std::int64_t(start) - 2;
+    const std::int64_t mark = row == 0 ? kFirstLineMark : std::int64_t(start) - 2;
     const std::uint32_t count = std::min<std::uint32_t>(doc.markedLineCount, MarkedLineCapacity);
     auto* begin = doc.markedLines.begin();
     auto* end = begin + count;

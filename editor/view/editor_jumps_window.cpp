@@ -26,9 +26,6 @@ namespace {
 // Kept while the program runs: the next jump dialog starts with it.
 QString LastJumpText;
 
-constexpr std::int32_t kNoTagJumpLine = -1;
-constexpr std::int32_t kFirstParagraphLine = -2;
-
 bool IsAsciiDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
@@ -130,8 +127,8 @@ bool CTesmoEV::ParseTagJumpLine(QString& path, int& lineIndex) const
 void CTesmoEV::SetTagJumpLine(int row)
 {
     CTesmoDoc& doc = Document();
-    if (doc.TagJumpPosition() != kNoTagJumpLine) {
-        doc.SetTagJumpPosition(kNoTagJumpLine);
+    if (doc.TagJumpPosition() != kNoTagJump) {
+        doc.SetTagJumpPosition(kNoTagJump);
         Redraw();
     }
     if (row < 0 || std::uint32_t(row) >= doc.RowCount()) {
@@ -140,7 +137,7 @@ void CTesmoEV::SetTagJumpLine(int row)
     }
     const std::uint16_t* flags = doc.RowFlags();
     if (row == 0) {
-        doc.SetTagJumpPosition(kFirstParagraphLine);
+        doc.SetTagJumpPosition(std::int32_t(kFirstLineMark));
     } else if (flags[row] != 0) {
         doc.SetTagJumpPosition(std::int32_t(RowStartOffset(std::uint32_t(row))) - 2);
     } else {

@@ -33,8 +33,6 @@ constexpr std::uint32_t kColourContext = 250;
 // Line-marked and header rows without the header colours: black text on this.
 constexpr EditorColour kMarkedRowBackground = 0xCCCC99;
 constexpr EditorColour kBlack = 0x000000;
-constexpr std::int64_t kFirstLineMark = -2;
-constexpr std::int32_t kNoTagJump = -1;
 // The end-of-text mark is shown only when its string has 1 to this many units.
 constexpr qsizetype kEofMarkLongest = 10;
 // Arrows of the line-end and tab marks: the longest shaft, and the head strokes' reach.

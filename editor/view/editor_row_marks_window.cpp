@@ -44,12 +44,13 @@ void CTesmoEV::EraseCursorRowMarksAtEnd()
 void CTesmoEV::RepaintRemovedRows(std::uint32_t oldCount)
 {
     const std::uint32_t rows = Document().RowCount();
-    // The old last row below the window: nothing that vanished was shown.
-    if (rows >= oldCount || int(oldCount) - 1 > LastPaintedRow())
+    // Only vanished rows on screen need painting; the old last row may lie below the window while
+    // rows above it that now hold nothing are shown.
+    if (rows >= oldCount || int(rows) > LastPaintedRow())
         return;
-    const int firstGone = std::max(int(rows), m_topRow);
+    const int firstGone = std::max(int(rows), FirstPaintedRow());
     // The row behind the vanished ones held the end-of-text mark.
-    const int lastGone = int(oldCount) - 1 + (DispEofMark != 0 ? 1 : 0);
+    const int lastGone = std::min(int(oldCount) - 1 + (DispEofMark != 0 ? 1 : 0), LastPaintedRow());
     for (int row = firstGone; row <= lastGone; ++row)
         ClearRowBackground(row);
     DrawEofMark(nullptr, false, false, true);

@@ -1,5 +1,6 @@
 #include "editor/view/insert_text_dialog.h"
 
+#include "foundation/system_helpers.h"
 #include "mail/dollar_variables.h"
 #include "platform/help.h"
 
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <span>
 
 using namespace Qt::StringLiterals;
 
@@ -35,7 +37,10 @@ CInsertTextDialog::CInsertTextDialog(bool recording, QWidget* parent) : QDialog(
     m_variables = new QListWidget(this);
     m_variables->setObjectName(QString::number(VariableListId));
     int widest = 0;
-    for (const QStringView text : DollarVariableHelpTexts) {
+    const std::span<const QStringView> texts = EnglishInterface != 0
+                                                   ? std::span<const QStringView>(DollarVariableHelpTextsEnglish)
+                                                   : std::span<const QStringView>(DollarVariableHelpTexts);
+    for (const QStringView text : texts) {
         m_variables->addItem(text.toString());
         widest = std::max(widest, m_variables->fontMetrics().horizontalAdvance(text.toString()));
     }

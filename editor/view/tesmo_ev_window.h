@@ -35,6 +35,7 @@ class QInputMethodEvent;
 class QMouseEvent;
 class CTesmoEV;
 class CFRDialog;
+class ReplaceStopCheck;
 
 // What the window needs of the view that hosts it (its parent: the composer's view or the mail
 // window's message view). Without a host the window is a composition editor with its own font.
@@ -461,7 +462,14 @@ public:
     // that start at from (records[0] is from's cell).
     void ColorizeExtendedKeywords(std::uint32_t from, const char16_t* text, std::uint32_t n,
                                   std::span<CellAttribute> records) const;
+    // Where a repaint that reaches offset must begin so that every coloured run is drawn whole.
     std::uint32_t ColourRunStart(std::uint32_t offset) const;
+    // The start of the earliest run of ColorizeExtendedKeywords' words (within 30 units) that
+    // starts before offset and reaches it; offset when none.
+    std::uint32_t FindExtendedKeywordHit(std::uint32_t offset) const;
+    // offset, moved back one unit when it would split a quote mark (or the full-width form of a
+    // one-unit mark) from its first unit.
+    std::uint32_t AdjustForQuoteMark(std::uint32_t offset) const;
     bool IsWholeWordAt(std::uint32_t offset, std::uint32_t length) const;
 
     // ---- Painting (editor_painting_window.cpp). Outside paintEvent (painter null) the drawing
@@ -881,5 +889,6 @@ private:
     void TakeQualifyingSelectionAsRange();
     FindRange m_findRange;
     QPointer<CFRDialog> m_findDialog;
-    bool m_stopRequested = false;
+    // While replace-all runs from the dialog: when to look for the user's cancelling click.
+    ReplaceStopCheck* m_replaceStop = nullptr;
 };

@@ -15,10 +15,6 @@
 
 namespace {
 
-// A line mark or the tag-jump line on the first line, which has no CR before it.
-constexpr std::int64_t kFirstLineMark = -2;
-constexpr std::int32_t kNoTagJump = -1;
-
 // Width and break opportunity of every code unit, taken once from the character classes: the
 // walks read them for every unit of the text.
 class UnitClasses {

@@ -21,6 +21,11 @@ inline constexpr char16_t UnitCr = 13;
 inline constexpr char16_t UnitBlank = 32;
 inline constexpr char16_t UnitFullWidthBlank = 0x3000;
 
+// Line marks and the tag-jump line are kept as the offset of the CR that ends the line before
+// theirs; the first line has none and is kept as kFirstLineMark. kNoTagJump: no tag-jump line.
+inline constexpr std::int64_t kFirstLineMark = -2;
+inline constexpr std::int32_t kNoTagJump = -1;
+
 // The places of the editor options in the document's option block.
 inline constexpr int OptionWordWrap = 0;
 inline constexpr int OptionLineBreakRules = 1;

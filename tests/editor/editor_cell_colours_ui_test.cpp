@@ -482,6 +482,12 @@ TEST_F(CellColoursTest, ColouredRunStartsWhereItsRunBegins)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(window_->ColourRunStart(c.offset), c.start);
     }
+    // Its two named steps alone: the keyword hit knows nothing of links, the quote-mark step
+    // nothing of keywords.
+    EXPECT_EQ(window_->FindExtendedKeywordHit(Offset(u"締切"_s) + 1), Offset(u"締切"_s));
+    EXPECT_EQ(window_->FindExtendedKeywordHit(url + 20), url + 20);
+    EXPECT_EQ(window_->AdjustForQuoteMark(Offset(u"// 二"_s) + 1), Offset(u"// 二"_s));
+    EXPECT_EQ(window_->AdjustForQuoteMark(Offset(u"締切"_s) + 1), Offset(u"締切"_s) + 1);
 }
 
 // The text store keeps a gap where the last edit was. Wherever it lies (inside a keyword, a link,

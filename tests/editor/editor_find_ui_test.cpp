@@ -9,22 +9,28 @@
 #include "editor/text/text_buffer.h"
 #include "editor/text/undo_replay.h"
 #include "foundation/frame_settings.h"
+#include "foundation/keyword_search.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "rules/search/find_replace_maneger_a.h"
 
 #include "document_fixture.h"
 #include "support/scoped_install.h"
+#include "support/stepping_clock.h"
 #include "support/screenshot_support.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPushButton>
 
 #include <memory>
 
 namespace {
+
+// How often replace-all looks for the cancelling click, by the program's clock.
+constexpr qint64 kLookEveryMs = 50;
 
 class EditorFindTest : public DocumentTest {
 protected:
@@ -274,6 +280,8 @@ TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
         const CTesmoDoc& doc = *doc_;
         return std::vector<std::uint32_t>(doc.RowStarts(), doc.RowStarts() + doc.RowCount());
     };
+    // Every look for the cancelling click is due: the rows are laid out before each.
+    const SteppingClock clock(kLookEveryMs);
     for (const bool dialog : {false, true}) {
         SCOPED_TRACE(dialog ? "from the dialog" : "without the dialog");
         Open(text, 12);
@@ -290,6 +298,43 @@ TEST_F(EditorFindTest, ReplaceAllOverManyRowsLeavesTheRowsOfAFreshLayout)
         EXPECT_TRUE(Text().startsWith(u"行0 "_s + replacement));
         Open(replaced, 12);
         EXPECT_EQ(rows, rowsOf());
+    }
+}
+
+// A left press on the dialog, seen while a literal search is still on its way to the first hit,
+// asks "中止しますか？": yes stops the replace-all with nothing replaced, no lets it run to the end.
+// The clock moves so that the look before the first search is not due yet and the first look
+// inside the search (after 2,001 places) is.
+TEST_F(EditorFindTest, APressOnTheDialogDuringTheSearchAsksWhetherToStop)
+{
+    const QString text = QString(10 * SearchPauseEvery, u'x') + u"テスト テスト テスト"_s;
+    struct Case {
+        const char* name;
+        int answer;
+        int count;
+        QString after;
+    };
+    const Case cases[] = {
+        {"yes stops", platform::IDYES, 0, text},
+        {"no goes on", platform::IDNO, 3, QString(10 * SearchPauseEvery, u'x') + u"試験 試験 試験"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(text);
+        window_->OpenFindDialog(true);
+        CFRDialog* dialog = window_->FindDialog();
+        ASSERT_TRUE(dialog);
+        const SteppingClock clock(kLookEveryMs * 3 / 5);
+        QCoreApplication::postEvent(dialog, new QMouseEvent(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        boxes_.queueAnswer(c.answer);
+        const int before = boxes_.count();
+        beepCount = 0;
+        EXPECT_EQ(window_->ReplaceAll(u"テスト"_s, u"試験"_s, false), c.count);
+        EXPECT_EQ(Text(), c.after);
+        ASSERT_GE(boxes_.count(), before + 1);
+        EXPECT_EQ(boxes_.texts()[before], u"中止しますか？"_s);
+        EXPECT_EQ(beepCount, c.count == 0 ? 1 : 0);
     }
 }
 

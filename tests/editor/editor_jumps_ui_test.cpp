@@ -6,6 +6,7 @@
 #include "editor/view/tesmo_ev_window.h"
 
 #include "foundation/frame_settings.h"
+#include "foundation/system_helpers.h"
 #include "views/message/tesmo_view.h"
 
 #include "document_fixture.h"
@@ -272,6 +273,24 @@ TEST_F(EditorJumpsTest, DialogsByKeyboardAndTheirScreenshots)
     EXPECT_FALSE(insert.isVisible());
     EXPECT_EQ(insert.m_string, u"[$G"_s);
     EXPECT_EQ(insert.m_position, int(CInsertTextDialog::RowStarts));
+
+    // In English the list leaves out the five variables only Japanese use; the order stays.
+    const ScopedSetting<int> english{EnglishInterface, 1};
+    CInsertTextDialog englishInsert(false);
+    englishInsert.m_string = u"Created $m/$d/$y ($l)"_s;
+    englishInsert.show();
+    auto* englishList = englishInsert.findChild<QListWidget*>(QString::number(CInsertTextDialog::VariableListId));
+    ASSERT_TRUE(englishList);
+    englishList->scrollToItem(englishList->item(16), QAbstractItemView::PositionAtCenter);
+    Shoot(&englishInsert, u"insert_text_dialog_118_english"_s);
+    ASSERT_EQ(englishList->count(), 27);
+    EXPECT_EQ(englishList->item(0)->text(), u"$a Abbreviated weekday name"_s);
+    EXPECT_EQ(englishList->item(7)->text(), u"$H Hour in 24-hour format (00 - 23)"_s);
+    EXPECT_EQ(englishList->item(26)->text(), u"$$ Dollar sign"_s);
+    QStringList tokens;
+    for (int i = 0; i < englishList->count(); ++i)
+        tokens << CInsertTextDialog::TokenOfItem(englishList->item(i)->text());
+    EXPECT_EQ(tokens.join(u' '), u"$a $A $b $B $d $D $e $H $I $j $m $M $p $S $U $w $W $x $X $y $Y $z $f $n $l $c $$"_s);
 }
 
 }  // namespace

@@ -160,6 +160,59 @@ TEST(FindPatternInRange, FirstOrLastMatchThatPassesTheWordTest)
     EXPECT_EQ(at(FindPatternInRange(start, start + 18, u"cat", false, false, false)), 7);
 }
 
+// A search that pauses at every chance and is resumed until it ends finds what the search
+// without pauses finds: a match across a piece's edge, a whole-word test whose neighbour lies in
+// the piece before, and misses. It asks about pausing once per SearchPauseEvery places.
+TEST(FindPatternInRange, APausedSearchResumedFindsWhatAWholeSearchFinds)
+{
+    const qsizetype edge = SearchPauseEvery;
+    QString text(3 * edge + 500, u'x');
+    text.replace(edge - 2, 5, u"needle"_s.left(5));  // "needl" over the first edge: no match
+    text.replace(2 * edge - 3, 6, u"needle"_s);      // a match that straddles the second edge
+    text.replace(edge + 40, 7, u"aneedle"_s);        // a match inside a longer word
+    text.replace(3 * edge, 6, u"needle"_s);          // a whole word right at the third edge...
+    text[3 * edge - 1] = u' ';                       // ...behind a blank of the piece before
+    text[3 * edge + 6] = u' ';
+    const QChar* start = text.constData();
+    const QChar* end = start + text.size();
+    struct Row {
+        const char* name;
+        QString pattern;
+        bool forward;
+        bool wholeWord;
+    };
+    const Row rows[] = {
+        {"forward", u"needle"_s, true, false},   {"forward, whole words", u"needle"_s, true, true},
+        {"backward", u"needle"_s, false, false}, {"backward, whole words", u"needle"_s, false, true},
+        {"a miss", u"haystack"_s, true, false},  {"a miss backward", u"haystack"_s, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QChar* whole = FindPatternInRange(start, end, row.pattern, row.forward, true, row.wholeWord);
+        int asked = 0;
+        SearchPause pause;
+        pause.due = [&] {
+            ++asked;
+            return true;
+        };
+        const QChar* hit = nullptr;
+        int pauses = 0;
+        for (;;) {
+            hit = FindPatternInRange(start, end, row.pattern, row.forward, true, row.wholeWord, &pause);
+            if (!pause.paused)
+                break;
+            ++pauses;
+            ASSERT_LT(pauses, 10) << "the search does not go on";
+        }
+        EXPECT_EQ(hit, whole);
+        EXPECT_EQ(pause.resumeAt, -1) << "a search that ended leaves the pause ready for the next";
+        EXPECT_EQ(asked, pauses);
+        if (!whole) {
+            EXPECT_EQ(pauses, int(text.size() / SearchPauseEvery)) << "once per piece of the text";
+        }
+    }
+}
+
 TEST(FindAnyKeyword, EarliestOrLatestPlaceAndTheEarlierWordAtOnePlace)
 {
     const QString text = u"news, then mailbox"_s;

@@ -1,6 +1,7 @@
 // Jumps and insertions in a composer: the user pastes a long text, jumps to line 120 with
 // ジャンプ from the 編集 menu, inserts the date there with 日付, and puts a string in front of
-// every selected line with 文字列, and turns a line into full-width forms with 半角 → 全角.
+// every selected line with 文字列, turns a line into full-width forms with 半角 → 全角, and sends
+// the message to itself: what comes back is what was converted.
 #include "journey.h"
 
 #include "app/app_command_neighbours.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -103,9 +105,50 @@ TEST_F(EditorJumps, JumpToALineInsertTheDateAndNumberTheLines)
         << text().left(80).toStdString();
     EXPECT_TRUE(editor->SelectionActive()) << "the converted text stays selected";
 
-    user.AnswerNextModal(u"いいえ"_s);
+    // The message goes to the account's own address with 直ぐ送信 and comes back with the
+    // receive: the text that arrives is the text the user converted, line for line.
+    const QString sent = text();
+    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
+    auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
+    ASSERT_TRUE(to && subject) << "the composition has no To or subject field";
+    QTest::mouseClick(to, Qt::LeftButton);
+    ASSERT_TRUE(user.WaitFor([&] { return to->hasFocus(); }, u"the To field to take the focus"_s, 5000));
+    ASSERT_TRUE(user.TypeText(servers.account.address));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+    ASSERT_TRUE(user.WaitFor([&] { return subject->hasFocus(); }, u"Tab to reach the subject"_s, 5000));
+    const QString mailSubject = u"議事録 全角の行"_s;
+    QInputMethodEvent commit;
+    commit.setCommitString(mailSubject);
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    ASSERT_EQ(subject->text(), mailSubject);
+    const int deliveries = servers.servers.postfix->DeliveryCount();
+    ASSERT_TRUE(user.RunCommand(SendNowCommandId));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the send to end"_s));
+    ASSERT_TRUE(servers.servers.postfix->WaitForDeliveries(deliveries + 1)) << "Postfix delivered nothing";
+    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+
+    Receive();
+    OpenFolder(u"受信"_s);
+    ExpectListed({mailSubject});
+    SelectRow(mailSubject);
+    ExpectShown(u"［３］　議事録　３　行目"_s);
+    const QString inbox = TheAccountManager().GetInboxFolderPath(0);
+    CMailManeger store;
+    const QString index = store.ReadFolderIndex(inbox);
+    QString body;
+    for (int n = 0; n < store.CountFolderMessages(inbox, nullptr); ++n) {
+        const QString message = store.ReadMessageText(inbox, n, index);
+        if (message.contains(mailSubject))
+            body = message.mid(message.indexOf(u"\r\n\r\n"_s) + 4);
+    }
+    ASSERT_FALSE(body.isEmpty()) << "the received message is not in the inbox";
+    const QStringList sentLines = sent.split(u"\r\n"_s);
+    const QStringList receivedLines = body.split(u"\r\n"_s);
+    ASSERT_GE(receivedLines.size(), sentLines.size()) << body.left(200).toStdString();
+    for (qsizetype i = 0; i < sentLines.size(); ++i)
+        EXPECT_EQ(receivedLines[i].trimmed(), sentLines[i].trimmed()) << "line " << i + 1;
+    user.Screenshot(u"editor_jumps_full_width_received"_s);
     CloseProgram();
-    EXPECT_TRUE(user.ModalAnswered(u"the question whether to keep the draft"_s));
 }
 
 }  // namespace
