@@ -74,6 +74,15 @@ TEST_F(MailboxBlockReaderTest, AStretchOutsideTheFileGivesNothing)
     EXPECT_EQ(odd.size(), 2);
     EXPECT_EQ(reader.Text(texts_[1].offset, texts_[1].text.size() * 2), texts_[1].text);
 
+    // A message appended while the reader is open is read too.
+    const QString appended = u"六通目\r\n"_s;
+    {
+        QFile file(path_);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(reinterpret_cast<const char*>(appended.utf16()), appended.size() * 2);
+    }
+    EXPECT_EQ(reader.Text(fileBytes_, appended.size() * 2), appended);
+
     MailboxBlockReader missing(dir_.path() + u"/無い.mbx"_s);
     EXPECT_TRUE(missing.Text(0, 4).isEmpty());
 }

@@ -23,8 +23,14 @@ MailboxBlockReader::MailboxBlockReader(const QString& mailboxPath)
 
 QStringView MailboxBlockReader::Text(qint64 offset, qint64 length)
 {
-    if (length < qint64(sizeof(char16_t)) || length > kMaxMessageBytes || offset < 0 || fileSize_ < 0
-        || offset + length > fileSize_)
+    if (length < qint64(sizeof(char16_t)) || length > kMaxMessageBytes || offset < 0 || fileSize_ < 0)
+        return {};
+    // A message stored since the file was opened lies behind its first length.
+    if (offset + length > fileSize_) {
+        const CCriticSec guard(MailboxFileLock);
+        fileSize_ = file_.length();
+    }
+    if (offset + length > fileSize_)
         return {};
     const qint64 characters = length / qint64(sizeof(char16_t));
     // A view needs the text to start on a character of the block: an odd distance reads anew.
