@@ -208,14 +208,14 @@ bool MailWindowViewNeighbours::ReplaceStoredMessage(const ShownMessage& message,
     if (item != message.item || !list->IsValidItem(item) || list->Items()[item].messageId != message.ownId)
         return false;
     if (!headerEdit)
-        return list->SaveEditToItem(text, {}, hasHeaderRows);
+        return list->SaveEditToItem(item, message.ownId, text, {}, hasHeaderRows);
     // The whole message was edited, its header with it.
     const QString header = TheMailManager().GetHeaderPart(text, false);
     if (header.isEmpty() || header.size() >= text.size()) {
         platform::RefusalBeep();
         return false;
     }
-    return list->SaveEditToItem(text.mid(header.size()), header, false);
+    return list->SaveEditToItem(item, message.ownId, text.mid(header.size()), header, false);
 }
 
 int MailWindowViewNeighbours::SelectedMessageCount() const

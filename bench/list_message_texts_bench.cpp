@@ -1,7 +1,8 @@
 // The list's message texts, each against a Python reference in the same run: 10,000 selected
 // messages saved as a UNIX mailbox against Python's mailbox module writing the same messages, and
 // a word found in the last of 100,000 messages against Python reading the ".mbx" and searching
-// each message's text.
+// each message's text (the word in a body, and the last message's subject, which the header
+// summary shows).
 //
 // The folders are written here from their layout (UTF-16LE, CR LF) in a temporary data folder;
 // the list is a real widget on the offscreen platform. KORVI_LIST_TEXTS_SAVED and
@@ -144,6 +145,25 @@ void BM_FindWordInTheLastMessage(benchmark::State& state)
     state.counters["messages"] = n;
 }
 
+// A text whose first character stands in every message's header: each message's header summary
+// is built and searched with its body.
+void BM_FindSubjectOfTheLastMessage(benchmark::State& state)
+{
+    const int n = CountFromEnvironment("KORVI_LIST_TEXTS_SEARCHED", kSearchedMessages);
+    const QString folder = Account(u"検索件名.ctx"_s);
+    WriteFolder(folder, n);
+    theList->Reload(folder, true);
+    const QString subject = u"件名 %1\r\n"_s.arg(n - 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        theList->clearSelection();
+        state.ResumeTiming();
+        if (!theList->FindInMessages(subject, true, 0) || theList->GetNextSelectedRow(-1) != n - 1)
+            state.SkipWithError("the subject was not found in the last row");
+    }
+    state.counters["messages"] = n;
+}
+
 void BM_PythonFindOfTheSameWord(benchmark::State& state)
 {
     const int n = CountFromEnvironment("KORVI_LIST_TEXTS_SEARCHED", kSearchedMessages);
@@ -172,6 +192,7 @@ with open(sys.argv[1], 'rb') as mbx:
 BENCHMARK(BM_SaveAsMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PythonMailboxOfTheSameMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindWordInTheLastMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindSubjectOfTheLastMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PythonFindOfTheSameWord)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/frame_services.h"
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
+#include "rules/search/find_replace_maneger_a.h"
 #include "support/current_account_guard.h"
 #include "transport/account_file.h"
 #include "views/list/list_window_services.h"
@@ -394,6 +395,59 @@ TEST_F(ListCommandsTest, DotsAreSearchedInTheStoredFormAndOtherTextsInTheShownFo
     EXPECT_TRUE(list->SearchRowForText(1, u"A.B"_s, true, 0, true));
     EXPECT_FALSE(list->SearchRowForText(1, u"A.B"_s, true, CRegList::kFindMatchCase, true));
     EXPECT_TRUE(commands.found.empty());
+}
+
+// Unless the whole header is shown, a find sees the view's header summary and the body: a text in
+// a field the summary leaves out is not found, one in a shown field is, also when it runs on into
+// the body. A regular expression whose first character is in no header still finds the summary.
+TEST_F(ListCommandsTest, TheFindSeesTheHeaderAsTheViewShowsIt)
+{
+    Show({{u"Subject: 見積書の件\r\nX-Note: 請求書\r\n\r\n本文です\r\n"_s},
+          {u"Subject: x\r\n\r\n請求書を送ります\r\n"_s},
+          {u"Subject: y\r\nX-Note: 納品書\r\n\r\n..\r\n納品の日程\r\n"_s}});
+    CFindReplaceManegerA& engine = TheFindReplaceManegerA();
+    const ScopedSetting<quint16> regularExpression(engine.regularExpression);
+    struct Case {
+        const char* name;
+        QString text;
+        int headerMode;  // RegulateViewHeader
+        quint16 regex;
+        int foundRow;  // from the top, forward, without wrapping; -1: not found
+    };
+    const Case cases[] = {
+        {"a shown field", u"見積書"_s, 0, 0, 0},
+        {"a field the summary leaves out", u"請求書"_s, 0, 0, 1},
+        {"the same field with the whole header shown", u"請求書"_s, 1, 0, 0},
+        {"from the summary on into the body", u"見積書の件\r\n\r\n本文"_s, 0, 0, 0},
+        {"a first character in no header", u"本文です"_s, 0, 0, 0},
+        {"only a left-out field holds it", u"納品書"_s, 0, 0, -1},
+        {"a body behind a stuffed line", u"納品の日程"_s, 0, 0, 2},
+        {"a regular expression over the summary", u"[見]積書"_s, 0, 1, 0},
+        {"a regular expression over a left-out field", u"[納]品書"_s, 0, 1, -1},
+    };
+    const ScopedSetting<int> round(FindRound, 0);
+    for (const Case& c : cases) {
+        RegulateViewHeader = c.headerMode;
+        engine.regularExpression = c.regex;
+        list->selectionModel()->clearSelection();
+        list->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+        commands.found.clear();
+        const bool found = list->FindInMessages(c.text, true, 0);
+        EXPECT_EQ(found, c.foundRow >= 0) << c.name;
+        if (found) {
+            EXPECT_EQ(list->GetNextSelectedRow(-1), c.foundRow) << c.name;
+        }
+        // A single row's search agrees with the search over the list.
+        for (int row = 0; row < 3; ++row) {
+            const bool rowHolds = list->SearchRowForText(row, c.text, true, 0, true);
+            if (c.foundRow >= 0 && row < c.foundRow) {
+                EXPECT_FALSE(rowHolds) << c.name << " row " << row;
+            }
+            if (row == c.foundRow) {
+                EXPECT_TRUE(rowHolds) << c.name;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "reg_list_test_access.h"
 #include "views/list/message_list_model.h"
 
+#include <QFile>
 #include <QItemSelectionModel>
 
 namespace {
@@ -41,7 +42,7 @@ protected:
         folder_ = Folder(u"受信"_s);
         WriteFolder(folder_, status, index);
         ASSERT_TRUE(WriteBytes(GetMailboxPath(folder_), Utf16(mailbox)));
-        ASSERT_EQ(RegListTestAccess::Show(*list, folder_), int(texts.size()));
+        ASSERT_EQ(RegListTestAccess::Show(*list, folder_, std::max(1000, int(texts.size()))), int(texts.size()));
     }
     void SelectRows(std::initializer_list<int> rows)
     {
@@ -49,6 +50,15 @@ protected:
         for (const int row : rows)
             list->selectionModel()->select(list->ListModel()->index(row, CRegList::kSubjectColumn),
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    // What the writer appends to a file that starts empty, read back as UTF-16.
+    QString Written(bool decodeEuc, int exportForm, bool mboxForm, bool backwards, bool withHidden)
+    {
+        const QString path = Folder(u"書き出し.txt"_s);
+        QFile::remove(path);
+        EXPECT_TRUE(list->WriteSelectionTexts(decodeEuc, exportForm, mboxForm, backwards, withHidden, path, false));
+        return QFile::exists(path) ? ReadUtf16Le(path) : QString();
     }
 
     const ScopedSetting<int> viewByEuc_{ViewByEuc, 0};
@@ -63,21 +73,17 @@ TEST_F(JoinedTextTest, TextsFollowTheSelectionTopDownOrBottomUpAndNameTheirItems
     WriteStoredFolder(texts);
     SelectRows({3, 0, 2});
 
-    QString joined;
-    QList<int> items;
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, false, &items);
+    QString joined = Written(false, CRegList::kExportAsStored, false, false, false);
     EXPECT_EQ(joined, texts[0] + texts[2] + texts[3]);
-    EXPECT_EQ(items, (QList<int>{0, 2, 3}));
-    EXPECT_EQ(list->SelectionLength(false), 2 * (texts[0].size() + texts[2].size() + texts[3].size()));
+    EXPECT_EQ(list->SelectionTextLength(false, -1, 3, false),
+              2 * (texts[0].size() + texts[2].size() + texts[3].size()));
 
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, true, false, &items);
+    joined = Written(false, CRegList::kExportAsStored, false, true, false);
     EXPECT_EQ(joined, texts[3] + texts[2] + texts[0]);
-    EXPECT_EQ(items, (QList<int>{3, 2, 0}));
 
     list->selectionModel()->clearSelection();
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, false, &items);
+    joined = Written(false, CRegList::kExportAsStored, false, false, false);
     EXPECT_TRUE(joined.isEmpty());
-    EXPECT_TRUE(items.isEmpty());
 }
 
 TEST_F(JoinedTextTest, AMessagePastTheEndOfTheMailboxIsLeftOutOfTextAndItems)
@@ -86,13 +92,8 @@ TEST_F(JoinedTextTest, AMessagePastTheEndOfTheMailboxIsLeftOutOfTextAndItems)
     WriteStoredFolder(texts, 2);
     SelectRows({0, 1, 2});
 
-    QString joined;
-    QList<int> items;
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, false, &items);
+    const QString joined = Written(false, CRegList::kExportAsStored, false, false, false);
     EXPECT_EQ(joined, texts[0] + texts[1]);
-    // The copy builds index and status lines from these items: the skipped message must not be
-    // counted, or every later offset in the target would be wrong.
-    EXPECT_EQ(items, (QList<int>{0, 1}));
 }
 
 TEST_F(JoinedTextTest, AClosedThreadBringsItsHiddenRepliesBehindItsHead)
@@ -108,20 +109,16 @@ TEST_F(JoinedTextTest, AClosedThreadBringsItsHiddenRepliesBehindItsHead)
     const ScopedSetting<int> threads(ThreadViewFlag, 1);
     SelectRows({1, 2});
 
-    QString joined;
-    QList<int> items;
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, true, &items);
-    EXPECT_EQ(items, (QList<int>{1, 2, 0, 3}));
+    QString joined = Written(false, CRegList::kExportAsStored, false, false, true);
     EXPECT_EQ(joined, texts[1] + texts[2] + texts[0] + texts[3]);
-    EXPECT_EQ(list->SelectionLength(true), 2 * (texts[0].size() + texts[1].size() + texts[2].size() + texts[3].size()));
 
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, false, &items);
-    EXPECT_EQ(items, (QList<int>{1, 2}));
+    joined = Written(false, CRegList::kExportAsStored, false, false, false);
+    EXPECT_EQ(joined, texts[1] + texts[2]);
 
     // An open head brings nothing more.
     list->MutableItem(2)->replyState &= quint8(~CRegList::kThreadClosedBit);
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, true, &items);
-    EXPECT_EQ(items, (QList<int>{1, 2}));
+    joined = Written(false, CRegList::kExportAsStored, false, false, true);
+    EXPECT_EQ(joined, texts[1] + texts[2]);
 }
 
 TEST_F(JoinedTextTest, AnEucTextIsDecodedOnlyWhenAskedAndTheViewSwitchIsOn)
@@ -132,12 +129,12 @@ TEST_F(JoinedTextTest, AnEucTextIsDecodedOnlyWhenAskedAndTheViewSwitchIsOn)
     WriteStoredFolder({header});
     SelectRows({0});
     QString joined;
-    list->ReadSelectionJoined(&joined, true, CRegList::kExportAsStored, false, false, false);
+    joined = Written(true, CRegList::kExportAsStored, false, false, false);
     EXPECT_EQ(joined, header);
     const ScopedSetting<int> euc(ViewByEuc, 1);
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, false);
+    joined = Written(false, CRegList::kExportAsStored, false, false, false);
     EXPECT_EQ(joined, header);
-    list->ReadSelectionJoined(&joined, true, CRegList::kExportAsStored, false, false, false);
+    joined = Written(true, CRegList::kExportAsStored, false, false, false);
     EXPECT_EQ(joined, sjis);
 }
 
@@ -147,7 +144,7 @@ TEST_F(JoinedTextTest, TheSelectionJoinedAsAMailboxHasOneSeparatorLinePerMessage
     WriteStoredFolder(texts);
     SelectRows({0, 1});
     QString joined;
-    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, true, false, false);
+    joined = Written(false, CRegList::kExportAsStored, true, false, false);
     const QString entry1 = u"From sender1@example.jp Mon, 1 Jan 2024 10:00:01 +0900\r\n"_s
                            + u"From: 差出人1 <sender1@example.jp>\r\nDate: Mon, 1 Jan 2024 10:00:01 +0900\r\n"_s
                            + u"Subject: 件名1\r\nMessage-Id: <j1@example.jp>\r\n\r\n本文1\r\n.dot line\r\n"_s;
@@ -155,6 +152,33 @@ TEST_F(JoinedTextTest, TheSelectionJoinedAsAMailboxHasOneSeparatorLinePerMessage
                            + u"From: 差出人2 <sender2@example.jp>\r\nDate: Mon, 1 Jan 2024 10:00:02 +0900\r\n"_s
                            + u"Subject: 件名2\r\nMessage-Id: <j2@example.jp>\r\n\r\n本文2\r\n.dot line\r\n"_s;
     EXPECT_EQ(joined, entry1 + entry2);
+}
+
+// 1,500 selected messages go out in two batches, 1,000 and 500: the file is appended to, every
+// message once and in order, and the mailbox entry that opens the second batch is separated from
+// the last of the first like every other.
+TEST_F(JoinedTextTest, ALargeSelectionIsWrittenInBatchesAndAppendedToTheFile)
+{
+    QStringList texts;
+    for (int n = 0; n < 1500; ++n)
+        texts.append(JoinedStoredText(n));
+    WriteStoredFolder(texts);
+    list->selectAll();
+    const QString path = Folder(u"追記.txt"_s);
+    const QString kept = u"既にある行\r\n"_s;
+    ASSERT_TRUE(WriteBytes(path, Utf16(kept)));
+    ASSERT_TRUE(list->WriteSelectionTexts(false, CRegList::kExportAsStored, true, false, false, path, false));
+    const QString written = ReadUtf16Le(path);
+    ASSERT_TRUE(written.startsWith(kept));
+    const QStringList separators = written.mid(kept.size()).split(u"\r\n\r\nFrom sender"_s);
+    ASSERT_EQ(separators.size(), 1500);
+    for (int n = 0; n < 1500; ++n) {
+        EXPECT_TRUE(separators[n].contains(u"Subject: 件名%1\r\n"_s.arg(n))) << n;
+    }
+
+    // A file that cannot be written.
+    EXPECT_FALSE(list->WriteSelectionTexts(false, CRegList::kExportAsStored, false, false, false,
+                                           Folder(u"無い/フォルダ/書き出し.txt"_s), false));
 }
 
 struct ExportFormCase {

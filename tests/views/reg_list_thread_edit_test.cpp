@@ -7,6 +7,7 @@
 #include "reg_list_test_access.h"
 
 #include "foundation/state_tests.h"
+#include "mail/mail_manager.h"
 #include "platform/file.h"
 #include "platform/modal.h"
 #include "platform/window_timers.h"
@@ -253,6 +254,37 @@ TEST_F(ThreadEditTest, ATextWithoutHeaderOrBodyIsRefusedWithABeep)
     EXPECT_FALSE(list->ReplaceItemMessage(7, messages[1].stored)) << "no such item";
     EXPECT_EQ(beeps, 4);
     EXPECT_EQ(ReadEditFiles(folder), before);
+}
+
+// An edit goes into the message it was made in, whatever row holds the focus now; a message whose
+// item carries another own id by now (deleted, the folder reloaded) gets nothing.
+TEST_F(ThreadEditTest, AnEditIsWrittenOnlyIntoTheMessageItWasMadeIn)
+{
+    ShowThreads();
+    const QString replyId = list->Items()[1].messageId;
+    ASSERT_FALSE(replyId.isEmpty());
+    // Nothing selected, the focus on the head.
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->setCurrentIndex(list->ListModel()->index(0, CRegList::kSubjectColumn),
+                                            QItemSelectionModel::NoUpdate);
+    const EditFolderFiles before = ReadEditFiles(folder);
+    {
+        const BeepCounter counter;
+        EXPECT_FALSE(list->SaveEditToItem(1, list->Items()[0].messageId, u"書き換え\r\n"_s, {}, false))
+            << "another message's own id";
+        EXPECT_FALSE(list->SaveEditToItem(7, replyId, u"書き換え\r\n"_s, {}, false)) << "no such item";
+        EXPECT_FALSE(list->SaveEditToItem(1, replyId, {}, {}, false)) << "an empty text";
+        EXPECT_EQ(beeps, 3);
+        EXPECT_EQ(ReadEditFiles(folder), before);
+    }
+
+    ASSERT_TRUE(list->SaveEditToItem(1, replyId, u"書き換えた本文\r\n"_s, {}, false));
+    EXPECT_EQ(StoredText(0), messages[0].stored);
+    EXPECT_EQ(StoredText(2), messages[2].stored);
+    // The message keeps its own header; the edited text is its body.
+    QString reply;
+    list->ReadItemMessageText(&reply, 1, true);
+    EXPECT_EQ(reply, TheMailManager().GetHeaderPart(messages[1].stored, false) + u"\r\n書き換えた本文\r\n"_s);
 }
 
 // ---- Attaching and cutting

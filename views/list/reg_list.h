@@ -345,25 +345,27 @@ public:
     // olderFirst; with withClosedThreads a closed thread's hidden replies follow their head.
     // Deleted items are left out.
     QList<int> SelectedItemsInOrder(bool olderFirst, bool withClosedThreads) const;
-    // The sum of the byte lengths of those items.
-    qint64 SelectionLength(bool withClosedThreads) const;
-    // The stored texts of those items one after the other, each converted by ConvertForExport when
-    // a form other than as stored or the mbox form is asked for. An item whose text does not lie
-    // wholly inside the ".mbx" is skipped; joining stops at the first text that no longer fits.
-    // joinedItems (when given) gets exactly the items whose texts were joined, in order, so that
-    // index and status lines can be made from the same messages.
-    void ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm, bool mboxForm, bool olderFirst,
-                             bool withClosedThreads, QList<int>* joinedItems = nullptr) const;
+    // The selected messages' texts appended to the file at path, as stored or converted by
+    // ConvertForExport (exportForm, mboxForm), EUC-like texts decoded with decodeEuc while the EUC
+    // display is on; top to bottom or, backwards, bottom to top; with withHidden a closed thread's
+    // hidden replies behind their head. Written kWriteBatchMessages at a time, in the code page
+    // (asBytes) or as UTF-16. A text that does not lie wholly inside the ".mbx" is passed over.
+    // True for nothing selected; false (with a beep) for a batch above kWriteBatchLimit, for an
+    // empty ".mbx" and for a failed write, the batches before it written.
+    bool WriteSelectionTexts(bool decodeEuc, int exportForm, bool mboxForm, bool backwards, bool withHidden,
+                             const QString& path, bool asBytes);
+    static constexpr int kWriteBatchMessages = 1000;
+    static constexpr qint64 kWriteBatchSpare = 102400;
+    static constexpr qint64 kWriteBatchLimit = 52428800;
     // One stored message in an export form; notFirst puts the line break an mbox separator needs
     // behind an earlier entry.
     static void ConvertForExport(QString* text, const QString& messageText, int exportForm, bool mboxForm,
                                  bool notFirst);
 
     // ---- Deleting, moving, copying and purging messages ----
-    // A selection up to this many bytes is copied or saved as one joined text (a longer one
-    // message by message); a ".mbx" below the purge limit is purged in memory, a larger one part
-    // by part through a buffer of the compaction size that is written out when it passes the
-    // flush size.
+    // The most bytes of messages joined into one text in memory; a ".mbx" below the purge limit
+    // is purged in memory, a larger one part by part through a buffer of the compaction size that is written out when
+    // it passes the flush size.
     static constexpr qint64 kJoinedTextLimit = 31457280;
     static constexpr qint64 kInMemoryPurgeLimit = 31456256;
     static constexpr qint64 kCompactionBufferBytes = 1049600;
@@ -791,11 +793,13 @@ public:
     void DeleteClosedReplies(int row, bool toTrash, bool ask, bool deleteAttachmentFiles);
     // The second field of each hidden reply's recipient text, appended; the number appended.
     int ClosedRepliesAddresses(int row, QStringList* addresses) const;
-    // How a joined text takes each message (ReadSelectionJoined's conversions).
+    // How a joined text takes each message (WriteSelectionTexts's conversions); continues when an
+    // earlier batch already holds an entry.
     struct JoinedTextForm {
         bool decodeEuc = false;
         int exportForm = kExportAsStored;
         bool mboxForm = false;
+        bool continues = false;
     };
     // The hidden replies' texts appended to a joined text of at most limit characters, read from
     // the folder's open ".mbx"; each item joined goes to joinedItems when given. False once a text
@@ -867,11 +871,13 @@ public:
     // The stored text of the item replaced by the new one, the ".mbx" and ".hdx" rewritten together:
     // either both take the new text or both stay as they were. False with a beep or a message.
     bool ReplaceItemMessage(int item, const QString& newText);
-    // The single selected (or focused) message replaced. Without a header the message's own header
-    // stays: followed by a blank line and the edited text, or with bodyOnly by the edited text
-    // from the end of its own header part on. With a header, the new text is that header followed
-    // by the edited text.
-    bool SaveEditToItem(const QString& editedText, const QString& header, bool bodyOnly);
+    // The message that was edited (its item and own id) replaced; refused, nothing written, when
+    // the item no longer carries that own id. Without a header the message's own header stays:
+    // followed by a blank line and the edited text, or with bodyOnly by the edited text from the
+    // end of its own header part on. With a header, the new text is that header followed by the
+    // edited text.
+    bool SaveEditToItem(int item, const QString& ownId, const QString& editedText, const QString& header,
+                        bool bodyOnly);
     // The item's index fields from the new text, its length the text's, the offsets of the items
     // stored behind it moved by the difference.
     void UpdateItemFromText(int item, const QString& newText);

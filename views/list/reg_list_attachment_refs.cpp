@@ -62,7 +62,10 @@ bool CRegList::ReadOnlySelectedMessage(QString* text, QStringList* references)
 void CRegList::ReplaceSelectedMessage(const QString& text, const QString& addedHeaderLines)
 {
     const qsizetype headerLength = TheMailManager().SplitHeaderBody(text);
-    if (!SaveEditToItem(text.mid(headerLength), text.first(headerLength) + addedHeaderLines, false))
+    const int item = RowToItem(GetNextSelectedRow(-1));
+    if (!IsValidItem(item)
+        || !SaveEditToItem(item, Item(item).messageId, text.mid(headerLength),
+                           text.first(headerLength) + addedHeaderLines, false))
         return;
     ShowSelectedMessage();
     UpdateAttachmentPane();

@@ -197,15 +197,16 @@ bool CRegList::ReplaceItemMessage(int item, const QString& newText)
     return true;
 }
 
-bool CRegList::SaveEditToItem(const QString& editedText, const QString& header, bool bodyOnly)
+bool CRegList::SaveEditToItem(int item, const QString& ownId, const QString& editedText, const QString& header,
+                              bool bodyOnly)
 {
     if (IsImapFolderShown()) {
         platform::RefusalBeep();
         return false;
     }
-    const int row = SingleOrFocusedRow();
-    const int item = RowToItem(row);
-    if (editedText.isEmpty() || row < 0 || !IsValidItem(item)) {
+    // The message that was edited, never whichever row holds the focus now: an item deleted or
+    // renumbered since carries another own id, and nothing is written.
+    if (editedText.isEmpty() || !IsValidItem(item) || Item(item).messageId != ownId) {
         platform::RefusalBeep();
         return false;
     }
@@ -215,7 +216,7 @@ bool CRegList::SaveEditToItem(const QString& editedText, const QString& header, 
         newText = header + editedText;
     } else {
         QString current;
-        ReadRowMessage(&current, row, true);
+        ReadItemMessageText(&current, item, true);
         const QString ownHeader = manager.GetHeaderPart(current, false);
         if (ownHeader.isEmpty()) {
             platform::RefusalBeep();
@@ -226,6 +227,7 @@ bool CRegList::SaveEditToItem(const QString& editedText, const QString& header, 
     }
     if (!ReplaceItemMessage(item, newText))
         return false;
-    model_->RowChanged(row);
+    if (const int row = ItemToRow(item); row >= 0)
+        model_->RowChanged(row);
     return true;
 }

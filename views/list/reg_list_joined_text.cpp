@@ -1,13 +1,16 @@
 #include "views/list/reg_list.h"
-// The texts of the selected messages joined into one: what a copy appends to another folder and
-// what a save writes to a file.
+// The texts of the selected messages joined, a batch of them at a time, into a file: what a save
+// writes.
 
+#include "foundation/file_io.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/mailer_settings.h"
 #include "mail/dot_stuffing.h"
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
+#include "platform/beep.h"
+#include "platform/code_page_932.h"
 
 #include <QFile>
 #include <QItemSelectionModel>
@@ -83,41 +86,46 @@ QList<int> CRegList::SelectedItemsInOrder(bool olderFirst, bool withClosedThread
     return items;
 }
 
-qint64 CRegList::SelectionLength(bool withClosedThreads) const
+bool CRegList::WriteSelectionTexts(bool decodeEuc, int exportForm, bool mboxForm, bool backwards, bool withHidden,
+                                   const QString& path, bool asBytes)
 {
-    qint64 length = 0;
-    for (const int item : SelectedItemsInOrder(false, withClosedThreads))
-        length += Item(item).length;
-    return length;
-}
-
-void CRegList::ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm, bool mboxForm, bool olderFirst,
-                                   bool withClosedThreads, QList<int>* joinedItems) const
-{
-    text->clear();
-    if (joinedItems != nullptr)
-        joinedItems->clear();
-    const QList<int> items = SelectedItemsInOrder(olderFirst, withClosedThreads);
-    if (items.isEmpty())
-        return;
-    qint64 selectionLength = 0;
-    for (const int item : items)
-        selectionLength += Item(item).length;
-    const qint64 capacity
-        = selectionLength + kJoinedTextSpare + (mboxForm ? kMboxEntrySpare * qint64(items.size()) : 0);
-
+    if (itemCount_ == 0 || GetSelectedCount() == 0)
+        return true;
     QFile mailbox(GetMailboxPath(folderPath_));
-    if (!mailbox.open(QIODevice::ReadOnly))
-        return;
+    if (!mailbox.open(QIODevice::ReadOnly) || mailbox.size() == 0)
+        return false;
     const qint64 mailboxSize = mailbox.size();
-    text->reserve(qsizetype(std::min<qint64>(capacity, selectionLength / 2 + kJoinedTextSpare)));
-    const JoinedTextForm form{decodeEuc, exportForm, mboxForm};
-    for (const int row : SelectedRowsInOrder(olderFirst)) {
-        if (!AppendJoinedItemText(RowToItem(row), text, capacity, mailbox, mailboxSize, form, joinedItems))
-            return;
-        if (withClosedThreads && !AppendClosedRepliesText(row, text, capacity, mailbox, form, joinedItems))
-            return;
+    const std::vector<int> rows = SelectedRowsInOrder(backwards);
+    JoinedTextForm form{decodeEuc, exportForm, mboxForm, false};
+    QString batch;
+    for (size_t first = 0; first < rows.size(); first += kWriteBatchMessages) {
+        const size_t end = std::min(rows.size(), first + kWriteBatchMessages);
+        // The batch's texts with room to spare: a selection of large messages is refused here
+        // rather than held whole.
+        const int startRow = first == 0 ? -1 : rows[first - 1];
+        qint64 capacity = SelectionTextLength(withHidden, startRow, kWriteBatchMessages, backwards) + kWriteBatchSpare;
+        if (capacity > kWriteBatchLimit) {
+            platform::RefusalBeep();
+            return false;
+        }
+        if (mboxForm)
+            capacity += kMboxEntrySpare * kWriteBatchMessages;
+        batch.resize(0);
+        batch.reserve(qsizetype(std::min<qint64>(capacity, kWriteBatchLimit)));
+        for (size_t n = first; n < end; ++n) {
+            const int row = rows[n];
+            if (!AppendJoinedItemText(RowToItem(row), &batch, capacity, mailbox, mailboxSize, form, nullptr))
+                return false;
+            if (withHidden && !AppendClosedRepliesText(row, &batch, capacity, mailbox, form, nullptr))
+                return false;
+        }
+        const bool written = asBytes ? WriteBufferToFile(path, platform::StringToCp932Bytes(batch), true)
+                                     : WriteWideBufferToFile(path, batch, true);
+        if (!written)
+            return false;
+        form.continues = form.continues || !batch.isEmpty();
     }
+    return true;
 }
 
 bool CRegList::AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFile& mailbox, qint64 mailboxSize,
@@ -132,7 +140,7 @@ bool CRegList::AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFi
         ConvertEucLikeText(message);
     if (form.exportForm != kExportAsStored || form.mboxForm) {
         QString converted;
-        ConvertForExport(&converted, message, form.exportForm, form.mboxForm, !buffer->isEmpty());
+        ConvertForExport(&converted, message, form.exportForm, form.mboxForm, form.continues || !buffer->isEmpty());
         message = std::move(converted);
     }
     if (buffer->size() + message.size() > limit)

@@ -1,9 +1,10 @@
-// Saving the selected messages to a file in the system's code page (932): joined in one text, or
-// one message at a time when the selection is large, so that no text of the whole selection is
-// ever held; the per-message form takes each message's received source when it has one.
+// Saving the selected messages to a file in the system's code page (932): a batch of messages at
+// a time, or one message at a time in the per-message form, which takes each message's received
+// source when it has one; no text of the whole selection is ever held.
 
 #include "views/list/reg_list.h"
 
+#include "foundation/file_io.h"
 #include "foundation/japanese_codecs.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/wait_cursor.h"
@@ -82,12 +83,10 @@ bool CRegList::SaveSelectionToFile(const QString& path, int form, int mboxForm)
     }
     // A closed thread's head saves its hidden replies with it, as a copy takes them.
     const bool withClosedThreads = ThreadViewFlag != 0 && EnGroupOperationForFth != 0;
-    if (form != kExportPerMessage && SelectionLength(withClosedThreads) <= kJoinedTextLimit) {
-        QString joined;
-        ReadSelectionJoined(&joined, ViewByEuc != 0, form, mbox, false, withClosedThreads);
-        SavedFileWriter writer(path);
-        writer.Write(platform::StringToCp932Bytes(joined));
-        return writer.Finish();
+    if (form != kExportPerMessage) {
+        // The file starts empty; the writer appends the selection to it a batch at a time.
+        return WriteBufferToFile(path, {}, false)
+               && WriteSelectionTexts(ViewByEuc != 0, form, mbox, false, withClosedThreads, path, true);
     }
     // One message at a time: the file never waits for a text of the whole selection.
     SavedFileWriter writer(path);

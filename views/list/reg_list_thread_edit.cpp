@@ -116,12 +116,13 @@ bool CRegList::RemoveParentLinks()
         return false;
     CMailManeger& manager = TheMailManager();
     const QString header = manager.GetHeaderPart(text, false);
-    if (header.isEmpty() || header.size() >= text.size() || !IsValidItem(RowToItem(GetNextSelectedRow(-1))))
+    const int item = RowToItem(GetNextSelectedRow(-1));
+    if (header.isEmpty() || header.size() >= text.size() || !IsValidItem(item))
         return false;
     const QString cut = MakeThreadCutHeader(manager, header);
     if (cut == header)
         return false;
-    return SaveEditToItem(text.mid(header.size()), cut, false);
+    return SaveEditToItem(item, Item(item).messageId, text.mid(header.size()), cut, false);
 }
 
 void CRegList::DropOnRow(int row)
@@ -193,7 +194,7 @@ bool CRegList::LinkSelectedToItem(int target)
     const QString attached = MakeThreadAttachHeader(manager, header, targetRecord.messageId, newDate);
     if (attached == header)
         return false;
-    if (!SaveEditToItem(text.mid(header.size()), attached, false))
+    if (!SaveEditToItem(selected, Item(selected).messageId, text.mid(header.size()), attached, false))
         return false;
     // A message without replies that gets its first one starts an open thread.
     if (targetState == 0)
