@@ -3,7 +3,9 @@
 #include "app/view_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/menu_bar.h"
 
+#include "editor/compose/edit_frame_window.h"
 #include "editor/compose/header_bar_window.h"
 #include "editor/document/prop_dialog.h"
 #include "editor/template/template_store.h"
@@ -14,6 +16,8 @@
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
@@ -23,6 +27,7 @@
 #include "views/tree/folder_tree.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -82,10 +87,14 @@ void MailWindowTreeNeighbours::LeaveHtmlDisplay()
         view->TurnHtmlDisplayOff();
 }
 
+void MailWindowTreeNeighbours::DispatchPluginEvent(int account, int event)
+{
+    platform::SendFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(event), account);
+}
+
 // ---- The views' neighbours. Not built yet, so their defaults stay: the Ctrl+Tab order of the
-// composition views, the tab bar, mail-edit mode and the list's replacing of a stored
-// message's text, the find box, the list's mark commands, printing several messages together,
-// the composition frames' own views, macro recording and the plug-ins.
+// composition views and the main frame's list of views, the tab bar, the list's mark commands,
+// printing several messages together, macro recording and the plug-ins.
 
 namespace {
 
@@ -117,6 +126,34 @@ void MailWindowViewNeighbours::OnViewActivated(bool composition)
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->OnViewActivated(composition ? 1 : 0);
+}
+
+void MailWindowViewNeighbours::SetMailEditMode(bool on)
+{
+    if (CTesmoView* view = MailMessageView())
+        TurnMailEdit(*view, TheRegList(), on);
+}
+
+void MailWindowViewNeighbours::FocusFindBox(bool ownFrame)
+{
+    // The find box carries its control id as its name, in a composition frame of its own or in
+    // the main frame's bar.
+    const QString findBoxName = QString::number(kEditFrameFindBoxId);
+    QWidget* box = nullptr;
+    if (ownFrame) {
+        if (auto* frame = qobject_cast<CEditFrame*>(QApplication::activeWindow()))
+            box = frame->FindBox();
+    } else if (CMainFrame* frame = TheMainFrame()) {
+        box = frame->findChild<QWidget*>(findBoxName);
+    }
+    if (box && box->isEnabled())
+        box->setFocus(Qt::ShortcutFocusReason);
+}
+
+bool MailWindowViewNeighbours::HasActiveCompositionView(CTesmoView* view) const
+{
+    auto* frame = view ? qobject_cast<CEditFrame*>(view->window()) : nullptr;
+    return frame && frame->isActiveWindow();
 }
 
 namespace {
