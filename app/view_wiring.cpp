@@ -216,6 +216,23 @@ void MailWindowViewNeighbours::DeleteThreadIndexFile(const QString& folder)
     TheMailManager().DeleteThreadIndexFile(folder);
 }
 
+namespace {
+
+// A header field line: a name of printable characters other than the colon, then the colon.
+bool StartsWithHeaderField(QStringView header)
+{
+    const qsizetype colon = header.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    for (const QChar c : header.first(colon)) {
+        if (c.unicode() <= u' ' || c.unicode() > u'~')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MailWindowViewNeighbours::ReplaceStoredMessage(const ShownMessage& message, const QString& text, bool headerEdit,
                                                     bool hasHeaderRows)
 {
@@ -229,9 +246,11 @@ bool MailWindowViewNeighbours::ReplaceStoredMessage(const ShownMessage& message,
         return false;
     if (!headerEdit)
         return list->SaveEditToItem(text, {}, hasHeaderRows);
-    // The whole message was edited, its header with it.
+    // The whole message was edited, its header with it: a text that does not open with a header
+    // field (a display summary, a header with no body after it) would replace the stored header
+    // by something else, and is refused.
     const QString header = TheMailManager().GetHeaderPart(text, false);
-    if (header.isEmpty() || header.size() >= text.size()) {
+    if (!StartsWithHeaderField(header) || header.size() >= text.size()) {
         platform::RefusalBeep();
         return false;
     }
