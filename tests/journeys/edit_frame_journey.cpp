@@ -5,6 +5,7 @@
 // tool and remembered folder name them.
 #include "journey.h"
 
+#include "app/app_command_neighbours.h"
 #include "app/composition_template.h"
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
