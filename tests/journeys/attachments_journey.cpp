@@ -54,8 +54,9 @@ protected:
             return;
         ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([](const QString& inbox) {
             int ruleHit = -1;
-            ASSERT_TRUE(TheMailManager().StoreReceivedMessage(nullptr, list_corpus::Pop3Transfer(CarrierMessage().replace("\r\n", "\n")),
-                                                              inbox, 2, nullptr, &ruleHit, true, false));
+            ASSERT_TRUE(TheMailManager().StoreReceivedMessage(
+                nullptr, list_corpus::Pop3Transfer(CarrierMessage().replace("\r\n", "\n")), inbox, 2, nullptr, &ruleHit,
+                true, false));
         }));
     }
 

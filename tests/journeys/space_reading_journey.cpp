@@ -216,8 +216,8 @@ TEST_F(SpaceReading, SpaceInTheTreePagesTheShownMessage)
     const FrameMessageWatch watch;
     StartProgram();
     ASSERT_TRUE(user.WaitUntilIdle(u"the start-up's posted messages"_s));
-    EXPECT_TRUE(std::ranges::find(watch.pluginEvents, std::pair<quintptr, qintptr>(CFolderTree::kPluginEventTreeReady,
-                                                                                     CurrentAccountIndex))
+    EXPECT_TRUE(std::ranges::find(watch.pluginEvents,
+                                  std::pair<quintptr, qintptr>(CFolderTree::kPluginEventTreeReady, CurrentAccountIndex))
                 != watch.pluginEvents.end());
     OpenFolder(u"受信"_s);
     SelectRow(kLong);
