@@ -504,6 +504,25 @@ bool EditorForView::ShowsTop() const
     return !m_window || m_window->TopRow() == 0;
 }
 
+std::array<int, 3> EditorForView::ReadingPlacement() const
+{
+    if (!m_window)
+        return {};
+    const TextCell caret = m_window->Caret();
+    return {m_window->TopRow(), caret.row, caret.column};
+}
+
+bool EditorForView::PlaceForReading(int topRow, int caretRow, int caretColumn)
+{
+    const int rows = int(m_doc.RowCount());
+    if (!m_window || topRow < 0 || caretRow < 0 || caretColumn < 0 || topRow >= std::max(rows, 1)
+        || caretRow >= std::max(rows, 1))
+        return false;
+    m_window->ScrollVertically(ScrollThumbPosition, topRow);
+    m_window->SetCaret(caretColumn, caretRow, true, true);
+    return true;
+}
+
 bool EditorForView::IsMainMessageView() const
 {
     return m_view && m_view.data() == MailMessageView();

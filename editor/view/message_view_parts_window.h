@@ -101,6 +101,8 @@ public:
     std::uint32_t LogicalLineCount() const override;
     bool PageForReading(bool forward, int overlap) override;
     bool ShowsTop() const override;
+    std::array<int, 3> ReadingPlacement() const override;
+    bool PlaceForReading(int topRow, int caretRow, int caretColumn) override;
     bool RunCommand(int id) override;
     bool UpdateCommand(int id, bool& enabled, bool& checked) override;
     bool RestoreMailWindowPanes() override;

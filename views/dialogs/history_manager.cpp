@@ -61,6 +61,8 @@ public:
                            && list->SelectItemWithId(entry.itemIndex, 1, entry.itemId);
         if (!shown)
             MessageBeep();
+        else
+            list->PlaceShownMessage(entry.viewPosition);
         return shown;
     }
 };

@@ -5,9 +5,11 @@
 // list given none asks the installed ones, and without those runs with the defaults below (the
 // tree when there is one; the folders' own properties; no view; names as stored).
 
-#include <QString>
 #include <QList>
+#include <QString>
 #include <QStringList>
+
+#include <array>
 
 // A folder's display properties as the list reads them at each reload.
 struct LogFontRecord;
@@ -31,6 +33,14 @@ public:
         return false;
     }
     virtual bool ReadingViewShowsTop() const { return true; }
+    // Where the reader stands in the reading view (top row, caret row, caret column), kept with a
+    // remembered position; all 0 without a view. Placing it again: false when it does not fit.
+    virtual std::array<qint32, 3> ReadingViewPlacement() const { return {}; }
+    virtual bool PlaceReadingView(const std::array<qint32, 3>& placement)
+    {
+        (void)placement;
+        return false;
+    }
     virtual void SetReadingViewFolder(const QString& folder) { (void)folder; }
     // Keys and double-clicks of the list. The mail window has a reading view; it scrolls sideways
     // by a column step (right or left).

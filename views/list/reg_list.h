@@ -175,6 +175,9 @@ public:
     void RemoveItemsById(const QStringList& ids, const QList<int>& items);
     int RepairStatusFile(const QString& folder);
     int SelectItemWithId(int item, int selectionFlags, const QString& id);
+    // The reading view placed where a remembered position had it (top row, caret row and column);
+    // all 0 leaves it as shown.
+    void PlaceShownMessage(const std::array<qint32, 3>& placement);
     bool IsShowingFolder(const QString& folder) const;
     void ShowNewestItemOfFolder(const QString& folder);
     void RedisplayListAndView();

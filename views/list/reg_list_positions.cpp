@@ -89,8 +89,15 @@ AccountFolderRef CRegList::MakePositionRecord(int item) const
     position.secondText = record.subject;
     position.number1 = qint32(quint32(quint64(record.time) & 0xFFFFFFFFu));
     position.number2 = qint32(quint32(quint64(record.time) >> 32));
-    // The reading view's top line and caret are not handed to the list: no placement (all 0).
+    position.viewPosition = Neighbours().ReadingViewPlacement();
     return position;
+}
+
+void CRegList::PlaceShownMessage(const std::array<qint32, 3>& placement)
+{
+    // All 0: nothing was remembered of the view; the message is shown from its top.
+    if (placement != std::array<qint32, 3>{})
+        Neighbours().PlaceReadingView(placement);
 }
 
 void CRegList::RememberRowPosition(int row)
@@ -138,7 +145,7 @@ void CRegList::SaveReadingPosition(bool alsoUpdateTab)
         if (IsValidItem(item)) {
             slot.itemIndex = item;
             slot.itemId = Item(item).messageId;
-            // The view words stay 0: the reading view's placement is not handed to the list.
+            slot.viewPosition = Neighbours().ReadingViewPlacement();
         }
     }
     if (alsoUpdateTab)
@@ -225,7 +232,8 @@ void RestoreAccountReadingPosition(int account)
         if (!tree || account != CurrentAccountIndex || !tree->SelectFolderByPath(remembered.folder, true))
             return;
         CRegList* list = TheRegList();
-        if (list && remembered.itemIndex >= 0 && list->IsShowingFolder(remembered.folder))
-            list->SelectItemWithId(remembered.itemIndex, 1, remembered.itemId);
+        if (list && remembered.itemIndex >= 0 && list->IsShowingFolder(remembered.folder)
+            && list->SelectItemWithId(remembered.itemIndex, 1, remembered.itemId))
+            list->PlaceShownMessage(remembered.viewPosition);
     });
 }

@@ -440,6 +440,16 @@ bool CTesmoView::PageForReading(bool forward)
     return m_editor && m_editor->PageForReading(forward, OverLappedLineCount);
 }
 
+std::array<int, 3> CTesmoView::ReadingPlacement() const
+{
+    return m_editor ? m_editor->ReadingPlacement() : std::array<int, 3>{};
+}
+
+bool CTesmoView::PlaceForReading(const std::array<int, 3>& placement)
+{
+    return m_editor && m_editor->PlaceForReading(placement[0], placement[1], placement[2]);
+}
+
 bool CTesmoView::ShowsMessageTop() const
 {
     if (IsBrowserShown())

@@ -25,6 +25,17 @@ bool ReadingPaneNeighbours::ReadingViewShowsTop() const
     return view_.ShowsMessageTop();
 }
 
+std::array<qint32, 3> ReadingPaneNeighbours::ReadingViewPlacement() const
+{
+    const std::array<int, 3> placement = view_.ReadingPlacement();
+    return {placement[0], placement[1], placement[2]};
+}
+
+bool ReadingPaneNeighbours::PlaceReadingView(const std::array<qint32, 3>& placement)
+{
+    return view_.PlaceForReading({placement[0], placement[1], placement[2]});
+}
+
 void ReadingPaneNeighbours::SetReadingViewFolder(const QString& folder)
 {
     view_.ApplyFolderDisplaySettings(folder);

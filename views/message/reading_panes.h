@@ -19,6 +19,8 @@ public:
     void ClearReadingView() override;
     bool PageReadingView(bool forward) override;
     bool ReadingViewShowsTop() const override;
+    std::array<qint32, 3> ReadingViewPlacement() const override;
+    bool PlaceReadingView(const std::array<qint32, 3>& placement) override;
     void SetReadingViewFolder(const QString& folder) override;
     void ApplyReadingViewFont(const LogFontRecord* font, const QString& folder) override;
     void HideAttachmentPane() override;

@@ -179,6 +179,10 @@ public:
     bool PageForReading(bool forward);
     // The message's first line is on screen.
     bool ShowsMessageTop() const;
+    // The reading position of the shown text (top row, caret row, caret column; all 0 without an
+    // editor), and the text placed there again; false when the position does not fit the text.
+    std::array<int, 3> ReadingPlacement() const;
+    bool PlaceForReading(const std::array<int, 3>& placement);
     void HideEditorChildren();
     void ShowEditorChildren();
     int BrowserPageKind() const { return m_browserPageKind; }

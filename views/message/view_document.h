@@ -131,6 +131,11 @@ public:
     virtual bool PageForReading(bool /*forward*/, int /*overlap*/) { return false; }
     // The text's first row is the top row on screen.
     virtual bool ShowsTop() const { return true; }
+    // Where the reader stands: the top row on screen, the caret's row and column.
+    virtual std::array<int, 3> ReadingPlacement() const { return {}; }
+    // The text scrolled to the top row with the caret at the row and column; false when they lie
+    // beyond the text.
+    virtual bool PlaceForReading(int /*topRow*/, int /*caretRow*/, int /*caretColumn*/) { return false; }
     // A command the editor binds: false when it has none of that id.
     virtual bool RunCommand(int id) = 0;
     // The editor's update handler for the id: enabled, checked; false when it has none.
