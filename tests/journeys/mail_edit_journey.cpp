@@ -71,6 +71,17 @@ protected:
         }
     }
 
+    // The demo mailbox received from Dovecot by POP3, its inbox shown.
+    void ReceiveIntoInbox()
+    {
+        StartMailServers();
+        WriteMailAccount();
+        StartProgram();
+        Receive();
+        OpenFolder(u"受信"_s);
+        ExpectListed({u"Welcome aboard"_s, u"資料を送ります"_s});
+    }
+
     // The reading view takes the keys: the caret to the end of the text (or its top) and the text typed.
     void TypeInView(const QString& text, bool atTop)
     {
@@ -95,12 +106,7 @@ protected:
 
 TEST_F(MailEdit, AnEditedMessageIsWrittenBackWhenAnotherRowIsSelected)
 {
-    StartMailServers();
-    WriteMailAccount();
-    StartProgram();
-    Receive();
-    OpenFolder(u"受信"_s);
-    ExpectListed({u"Welcome aboard"_s, u"資料を送ります"_s});
+    ASSERT_NO_FATAL_FAILURE(ReceiveIntoInbox());
     const QString inbox = CurrentFolderSet.inbox;
     const auto received = ReadStored(inbox);
     ASSERT_TRUE(received.contains(u"<demo.2@example.org>"_s)) << received.size();
@@ -134,15 +140,10 @@ TEST_F(MailEdit, AnEditedMessageIsWrittenBackWhenAnotherRowIsSelected)
 // is stored, and the thread index, built from the old headers, goes.
 TEST_F(MailEdit, HeaderEditingRewritesTheHeaderAndDropsTheThreadIndex)
 {
-    StartMailServers();
-    WriteMailAccount();
-    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(ReceiveIntoInbox());
     if (!SeamInstalled("StoredMessageViews"))
         GTEST_SKIP() << "the list shows the whole message for header editing once its stored-message views are "
                         "installed";
-    Receive();
-    OpenFolder(u"受信"_s);
-    ExpectListed({u"Welcome aboard"_s, u"資料を送ります"_s});
     const QString inbox = CurrentFolderSet.inbox;
     const auto received = ReadStored(inbox);
     SelectRow(u"Welcome aboard"_s);
@@ -170,12 +171,7 @@ TEST_F(MailEdit, HeaderEditingRewritesTheHeaderAndDropsTheThreadIndex)
 // edited text has no message of its own any more and stays in the view.
 TEST_F(MailEdit, AMessageDeletedWhileEditedIsNotOverwritten)
 {
-    StartMailServers();
-    WriteMailAccount();
-    StartProgram();
-    Receive();
-    OpenFolder(u"受信"_s);
-    ExpectListed({u"Welcome aboard"_s, u"資料を送ります"_s});
+    ASSERT_NO_FATAL_FAILURE(ReceiveIntoInbox());
     const QString inbox = CurrentFolderSet.inbox;
 
     SelectRow(u"Welcome aboard"_s);
