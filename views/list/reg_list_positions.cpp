@@ -143,7 +143,8 @@ void CRegList::SaveReadingPosition(bool alsoUpdateTab)
         if (IsValidItem(item)) {
             slot.itemIndex = item;
             slot.itemId = Item(item).messageId;
-            // The view words stay 0: the reading view's placement is not handed to the list.
+            const std::array<int, 3> place = Neighbours().ReadingViewPlace();
+            slot.viewPosition = {place[0], place[1], place[2]};
         }
     }
     if (alsoUpdateTab)
@@ -230,7 +231,12 @@ void RestoreAccountReadingPosition(int account)
         if (!tree || account != CurrentAccountIndex || !tree->SelectFolderByPath(remembered.folder, true))
             return;
         CRegList* list = TheRegList();
-        if (list && remembered.itemIndex >= 0 && list->IsShowingFolder(remembered.folder))
-            list->SelectItemWithId(remembered.itemIndex, 1, remembered.itemId);
+        if (!list || remembered.itemIndex < 0 || !list->IsShowingFolder(remembered.folder)
+            || !list->SelectItemWithId(remembered.itemIndex, 1, remembered.itemId))
+            return;
+        // All three 0: the reading view's place was not kept; the message shows from its top.
+        const std::array<qint32, 3>& place = remembered.viewPosition;
+        if (place != std::array<qint32, 3>{})
+            list->Neighbours().PlaceReadingView(place[0], place[1], place[2]);
     });
 }
