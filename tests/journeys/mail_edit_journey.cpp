@@ -141,9 +141,6 @@ TEST_F(MailEdit, AnEditedMessageIsWrittenBackWhenAnotherRowIsSelected)
 TEST_F(MailEdit, HeaderEditingRewritesTheHeaderAndDropsTheThreadIndex)
 {
     ASSERT_NO_FATAL_FAILURE(ReceiveIntoInbox());
-    if (!SeamInstalled("StoredMessageViews"))
-        GTEST_SKIP() << "the list shows the whole message for header editing once its stored-message views are "
-                        "installed";
     const QString inbox = CurrentFolderSet.inbox;
     const auto received = ReadStored(inbox);
     SelectRow(u"Welcome aboard"_s);
