@@ -89,12 +89,8 @@ AccountFolderRef CRegList::MakePositionRecord(int item) const
     position.secondText = record.subject;
     position.number1 = qint32(quint32(quint64(record.time) & 0xFFFFFFFFu));
     position.number2 = qint32(quint32(quint64(record.time) >> 32));
-    // The reading view's place belongs to the message the view shows, which is the list's
-    // focused one.
-    if (item == RowToItem(SingleOrFocusedRow())) {
-        const std::array<int, 3> place = Neighbours().ReadingViewPlace();
-        position.viewPosition = {place[0], place[1], place[2]};
-    }
+    const std::array<int, 3> place = Neighbours().ReadingViewPlace(folderPath_, item);
+    position.viewPosition = {place[0], place[1], place[2]};
     return position;
 }
 
@@ -143,7 +139,7 @@ void CRegList::SaveReadingPosition(bool alsoUpdateTab)
         if (IsValidItem(item)) {
             slot.itemIndex = item;
             slot.itemId = Item(item).messageId;
-            const std::array<int, 3> place = Neighbours().ReadingViewPlace();
+            const std::array<int, 3> place = Neighbours().ReadingViewPlace(folderPath_, item);
             slot.viewPosition = {place[0], place[1], place[2]};
         }
     }
