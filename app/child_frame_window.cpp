@@ -88,6 +88,11 @@ public:
                                                                : QAbstractSlider::SliderToMinimum);
     }
     void ActivateReadingViewPane() override { frame_.ActivatePane(ActivePane::View); }
+    void OnListActivated() override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->OnViewActivated(0);
+    }
     void ActivateTreePane() override { frame_.ActivatePane(ActivePane::Tree); }
 
     // ---- handed on

@@ -68,6 +68,11 @@ void MailWindowTreeNeighbours::OnTreeActivated()
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->OnViewActivated(0);
+    // The frame's panes belong to the list while the mail window is active.
+    if (CRegList* list = TheRegList()) {
+        list->UpdatePositionDisplay();
+        list->UpdateUnreadCountDisplay(false);
+    }
 }
 
 bool MailWindowTreeNeighbours::TransferRunning()

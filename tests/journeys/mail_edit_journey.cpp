@@ -8,13 +8,15 @@
 #include "app/menu_bar.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/paths.h"
-#include "platform/seam.h"
+#include "shell/main_frame.h"
 #include "support/beep_counter.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QProcess>
+#include <QTest>
 
 namespace {
 
@@ -90,15 +92,6 @@ protected:
         if (!text.isEmpty()) {
             ASSERT_TRUE(user.TypeText(text));
         }
-    }
-
-    static bool SeamInstalled(const char* name)
-    {
-        for (const platform::SeamBase* seam : platform::AllSeams()) {
-            if (std::string(seam->Name()) == name)
-                return !seam->InstalledType().empty();
-        }
-        return false;
     }
 
     ScopedSetting<int> headerEdit{EnableHeaderEdit};
@@ -191,6 +184,66 @@ TEST_F(MailEdit, AMessageDeletedWhileEditedIsNotOverwritten)
             EXPECT_EQ(message.digest, before.at(id).digest) << id.toStdString() << " was rewritten";
         }
     }
+}
+
+// The mail window's panes taking turns: a click in the tree, the list or the reading view gives
+// the main frame's insert, read-only and macro panes back to the list's counts, whatever a
+// composition left in them. The reading view left in mail-edit mode writes its edit back.
+TEST_F(MailEdit, ActivatingThePanesSetsTheStatusBarAndLeavingTheEditedViewWritesItBack)
+{
+    ASSERT_NO_FATAL_FAILURE(ReceiveIntoInbox());
+    const QString inbox = CurrentFolderSet.inbox;
+    const auto received = ReadStored(inbox);
+    CMainFrame* frame = TheMainFrame();
+    ASSERT_NE(frame, nullptr);
+    const auto markPanes = [&] {
+        for (const int pane : {59145, 59146, 59149})
+            frame->SetPaneTextNow(pane, u" 上書"_s);
+    };
+    // In the mail window the three panes are the list's: marked and unread counts, the position
+    // of the focused row ("4/5").
+    const auto panesShowTheList = [&] {
+        bool marked = false, unread = false;
+        frame->PaneText(59145).trimmed().toInt(&marked);
+        frame->PaneText(59146).trimmed().toInt(&unread);
+        const QStringList position = frame->PaneText(59149).trimmed().split(u'/');
+        return marked && unread && position.size() == 2 && position[1].toInt() == user.ListSubjects().size();
+    };
+    const auto panes = [&] {
+        return (frame->PaneText(59145) + u'|' + frame->PaneText(59146) + u'|' + frame->PaneText(59149)).toStdString();
+    };
+    const auto clickView = [&] {
+        CTesmoView* view = MailMessageView();
+        auto* text = view && view->Editor() ? qobject_cast<QAbstractScrollArea*>(view->Editor()->Widget()) : nullptr;
+        ASSERT_NE(text, nullptr);
+        QTest::mouseClick(text->viewport(), Qt::LeftButton);
+        ASSERT_TRUE(user.WaitFor([&] { return view->isAncestorOf(QApplication::focusWidget()); },
+                                 u"the reading view to take the focus"_s, 5000));
+    };
+
+    SelectRow(u"Welcome aboard"_s);
+    markPanes();
+    ASSERT_TRUE(user.OpenFolder(u"受信"_s));
+    ASSERT_TRUE(user.WaitFor(panesShowTheList, u"the tree's activation to give the panes to the list"_s, 5000))
+        << panes();
+    markPanes();
+    ASSERT_NO_FATAL_FAILURE(clickView());
+    ASSERT_TRUE(user.WaitFor(panesShowTheList, u"the view's activation to give the panes to the list"_s, 5000))
+        << panes();
+    markPanes();
+    SelectRow(u"Welcome aboard"_s);
+    ASSERT_TRUE(user.WaitFor(panesShowTheList, u"the list's activation to give the panes to the list"_s, 5000))
+        << panes();
+
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_MAIL_EDIT));
+    ASSERT_NO_FATAL_FAILURE(TypeInView({}, false));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+    ASSERT_TRUE(user.TypeText(u"画面を離れる前に"_s));
+    // The same row clicked: no other message is shown, the view is only left.
+    SelectRow(u"Welcome aboard"_s);
+    const auto left = ReadStored(inbox);
+    EXPECT_EQ(left.at(u"<demo.2@example.org>"_s).lastLine, u"画面を離れる前に"_s);
+    ExpectOthersUnchanged(received, left, u"<demo.2@example.org>"_s);
 }
 
 }  // namespace

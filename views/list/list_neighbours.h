@@ -51,6 +51,9 @@ public:
     // by a column step (right or left).
     virtual bool ReadingViewExists() const { return false; }
     virtual void ScrollReadingViewSideways(bool right) { (void)right; }
+    // The list became the active view: the main frame shows the mail window's tab, bars and
+    // panes.
+    virtual void OnListActivated() {}
     // The reading view, the folder tree or the list becomes the mail window's active pane.
     virtual void ActivateReadingViewPane() {}
     virtual void ActivateTreePane() {}
