@@ -2,14 +2,20 @@
 // the settings.
 
 #include "app/child_frame_window.h"
+#include "app/mailto_composer.h"
 
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/message_view_parts_window.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/program_data_file.h"
+#include "mail/account_flags.h"
+#include "shell/main_frame.h"
+#include "transport/pop3_client.h"
 #include "foundation/state_tests.h"
 #include "foundation/window_placement.h"
 #include "transport/account_table.h"
 #include "views/list/reg_list.h"
+#include "views/message/app_path_chooser.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/attachment_row_sizes.h"
 #include "views/message/reading_panes.h"
@@ -82,6 +88,11 @@ public:
                                                                : QAbstractSlider::SliderToMinimum);
     }
     void ActivateReadingViewPane() override { frame_.ActivatePane(ActivePane::View); }
+    void OnListActivated() override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->OnViewActivated(0);
+    }
     void ActivateTreePane() override { frame_.ActivatePane(ActivePane::Tree); }
 
     // ---- handed on
@@ -114,9 +125,9 @@ private:
     ListNeighbours& outer_;
 };
 
-// The attachment pane's calls on its frame: its row's size and where the focus goes. The services
-// beyond the frame (plug-ins, store, composer, program list) are not the frame's and answer as a
-// pane without neighbours would.
+// The attachment pane's calls on its frame: its row's size and where the focus goes; the store,
+// the composers and the program list of the program. The plug-ins have no host yet: no plug-in
+// hears of the pane's events or adds to its menus.
 class CChildFrame::FrameAttachmentNeighbours final : public AttachmentPaneNeighbours {
 public:
     explicit FrameAttachmentNeighbours(CChildFrame& frame) : frame_(frame) {}
@@ -144,6 +155,27 @@ public:
             pane->setFocus();
     }
     int CurrentAccount() const override { return CurrentAccountIndex; }
+    bool IsImapAccount() const override { return TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4); }
+    // Activating the pane is activating the mail window's reading side.
+    void PaneActivated() override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->OnViewActivated(0);
+        if (CRegList* list = frame_.m_list) {
+            list->UpdatePositionDisplay();
+            list->UpdateUnreadCountDisplay(false);
+        }
+    }
+    // A message file among the attachments goes into the current account's inbox as if received.
+    bool StoreReceivedMessage(const QByteArray& bytes) override
+    {
+        const QString inbox = TheAccountManager().GetInboxFolderPath(CurrentAccountIndex);
+        return !inbox.isEmpty() && ThePop3Manager().StoreMessageIntoFolderPath(bytes, inbox);
+    }
+    void OpenComposerForMailto(const QString& path) override { OpenFileInComposer(path, false); }
+    void OpenComposerDocument(const QString& path) override { OpenFileInComposer(path, true); }
+    QStringList OpenWithPrograms() override { return StoredOpenWithPrograms(); }
+    void SetOpenWithPrograms(const QStringList& programs) override { StoreOpenWithPrograms(programs); }
     bool IsOneMessageSelected() override
     {
         return frame_.m_list && frame_.m_list->selectionModel()
@@ -155,16 +187,19 @@ public:
         if (frame_.m_list)
             frame_.m_list->RemoveAttachmentRefs(paths, true);
     }
-    // The single selected message's, else the focused one's.
+    // The message the reading view shows, while its item still carries the shown own id: the
+    // selection may have moved on since, and unlinking another message's files loses them.
     QStringList SelectedMessageAttachmentPaths() override
     {
         CRegList* list = frame_.m_list;
-        if (!list || !list->selectionModel())
+        if (!list || !frame_.m_view)
             return {};
-        const QModelIndexList selected = list->selectionModel()->selectedRows();
-        const int row = selected.size() == 1 ? selected.front().row() : list->currentIndex().row();
+        const ShownMessage& shown = frame_.m_view->Shown();
+        if (!shown.IsValid() || !list->IsShowingFolder(shown.folder) || !list->IsValidItem(shown.item)
+            || list->Items()[shown.item].messageId != shown.ownId)
+            return {};
         QStringList paths;
-        list->GetAttachmentPathsOfRow(row, &paths);
+        list->GetAttachmentPathsOfRow(list->ItemToRow(shown.item), &paths);
         return paths;
     }
 

@@ -6,6 +6,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/edit_frame_wiring.h"
 #include "app/find_box_wiring.h"
+#include "app/mailto_composer.h"
 #include "app/tesmo_app.h"
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
@@ -208,6 +209,7 @@ public:
             count += other != &doc ? 1 : 0;
         return count;
     }
+    void OpenFileInComposer(const QString& path, bool asDocument) override { ::OpenFileInComposer(path, asDocument); }
 
 private:
     CompositionTemplate& owner_;

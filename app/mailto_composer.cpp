@@ -2,6 +2,7 @@
 
 #include "app/mailto_composer.h"
 
+#include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/tesmo_app.h"
@@ -103,4 +104,12 @@ void ComposeForAutomation(CTesmoApp& app, const QString& text)
     if (MailtoAccountNum > 0 && StartsWithMailto(text) && app.mailWindow && app.mailWindow->Tree())
         app.mailWindow->Tree()->SelectAccountRoot(MailtoAccountNum - 1);
     OpenComposerForMailto(text, QString(), false, true);
+}
+
+void OpenFileInComposer(const QString& path, bool asDocument)
+{
+    if (asDocument)
+        TheAppCommandNeighbours().OpenComposition(path);
+    else
+        OpenComposerForMailto(QString(), path, false, false);
 }

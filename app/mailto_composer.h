@@ -16,6 +16,10 @@ inline constexpr int kMaxMailtoAttachments = 20;
 // a text that does not parse is the To itself. Null for a news URL and when no composition opened.
 CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool attachFiles, bool withCcBcc);
 
+// A file opened in a window of the program, as the attachment panes offer it: as a message in a
+// new composition (Korviで開く), or as a plain-file document (asDocument).
+void OpenFileInComposer(const QString& path, bool asDocument);
+
 // The automation object's request: the mail window comes forward, the account chosen for mailto
 // requests is selected, and the composition opens with Cc and Bcc taken from the text.
 void ComposeForAutomation(CTesmoApp& app, const QString& text);

@@ -56,6 +56,25 @@
 
 using namespace Qt::StringLiterals;
 
+void TurnMailEdit(CTesmoView& view, CRegList* list, bool on)
+{
+    if (on == view.IsMailEditMode())
+        return;
+    if (!on) {
+        view.SaveEditedMessageToFolder();
+        view.Document().SetReadOnlyWord(true);
+    } else {
+        if (TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4)) {
+            platform::RefusalBeep();
+            return;
+        }
+        view.Document().SetReadOnlyWord(false);
+        if (EnableHeaderEdit != 0 && list)
+            list->ShowSelectedMessage();
+    }
+    view.update();
+}
+
 namespace {
 
 // The id an item carries; 0 for one without.
@@ -110,25 +129,28 @@ bool IsListCommand(int id)
 
 // ---- (end of thread editing)
 
-// ---- Mail-edit mode of the reading view
-// On: the shown message becomes editable (not in an IMAP4 account, whose messages live on the
-// server); with header editing the list shows it again, header and all. Off: the edited text is
-// written back into the message first.
+// ---- Mail-edit mode of the reading view, flipped.
 void ToggleMailEdit(CTesmoView& view, CRegList* list)
 {
-    if (view.IsMailEditMode()) {
-        view.SaveEditedMessageToFolder();
-        view.Document().SetReadOnlyWord(true);
-    } else {
-        if (TheAccountManager().HasAccountFlag(CurrentAccountIndex, kFlagImap4)) {
-            platform::RefusalBeep();
-            return;
-        }
-        view.Document().SetReadOnlyWord(false);
-        if (EnableHeaderEdit != 0 && list)
-            list->ShowSelectedMessage();
+    TurnMailEdit(view, list, !view.IsMailEditMode());
+}
+
+// Header rewriting in mail-edit mode, flipped; a message being edited is written back and shown
+// again with or without its editable header.
+void ToggleHeaderEdit(CTesmoView* view, CRegList* list)
+{
+    if (AdminLocks.mailEdit2 != 0) {
+        MessageBoxByStringId(ForbiddenByAdministratorStringId, MB_OK | MB_ICONWARNING);
+        return;
     }
-    view.update();
+    if (FrameServices* services = InstalledFrameServices())
+        services->RecordOperation(kRecordCommand, MenuBar::ID_HEADER_EDIT);
+    const bool editing = view && view->IsMailEditMode();
+    if (editing)
+        TurnMailEdit(*view, list, false);
+    EnableHeaderEdit = EnableHeaderEdit != 0 ? 0 : 1;
+    if (editing)
+        TurnMailEdit(*view, list, true);
 }
 
 // ---- Threads: the commands whose items carry a check mark.
@@ -222,6 +244,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_CYCLE_HEADER_VIEW:
     case ID_TOGGLE_HTML_DISPLAY:
     case ID_MAIL_EDIT:
+    case ID_HEADER_EDIT:
     // ---- Deleting and moving messages
     case ID_DELETE_MESSAGES:
     case ID_MOVE_MENU:
@@ -433,7 +456,7 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
-        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
+        || id == ID_MAIL_EDIT || id == ID_HEADER_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
         || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
@@ -517,6 +540,9 @@ bool MenuBar::Dispatch(int id)
         case ID_MAIL_EDIT:
             if (CTesmoView* view = mail->View())
                 ToggleMailEdit(*view, mail->List());
+            break;
+        case ID_HEADER_EDIT:
+            ToggleHeaderEdit(mail->View(), mail->List());
             break;
         case ID_TOGGLE_HTML_DISPLAY:
             if (AdminLocks.displayHtmlMail == 0 && mail->View()) {
@@ -758,6 +784,9 @@ MenuBar::State MenuBar::CommandState(int id) const
         } else if (id == ID_MAIL_EDIT) {
             state.enabled = mail->View() != nullptr;
             state.checked = mail->View() != nullptr && mail->View()->IsMailEditMode();
+        } else if (id == ID_HEADER_EDIT) {
+            state.enabled = AdminLocks.mailEdit2 == 0;
+            state.checked = EnableHeaderEdit != 0;
         } else if (id == ID_TOGGLE_HTML_DISPLAY) {
             state.enabled = AdminLocks.displayHtmlMail == 0 && mail->View() != nullptr;
             state.checked = DisplayHtmlMail != 0;

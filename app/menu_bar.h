@@ -11,7 +11,9 @@
 
 #include <functional>
 
+class CRegList;
 class CTesmoApp;
+class CTesmoView;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -26,6 +28,8 @@ public:
     static constexpr int ID_TOGGLE_HTML_DISPLAY = 33715;
     // Mail-edit mode of the reading view: the shown message can be edited and is written back.
     static constexpr int ID_MAIL_EDIT = 33710;
+    // Mail-edit mode rewrites the header too (EnableHeaderEdit).
+    static constexpr int ID_HEADER_EDIT = 33711;
     // The message list's delete command and the move menu shown at the list.
     static constexpr int ID_DELETE_MESSAGES = 33131;
     static constexpr int ID_MOVE_MENU = 34251;
@@ -90,3 +94,8 @@ private:
 MenuBar* InstallMenuBar(CTesmoApp& app);
 // The menu bar put on the application's main frame, or null.
 MenuBar* TheMenuBar(const CTesmoApp& app);
+
+// Mail-edit mode of the reading view on or off. On: the shown message becomes editable (not in an
+// IMAP4 account, whose messages live on the server: a beep); with header editing the list shows it
+// again, header and all. Off: the edited text is written back into the message first.
+void TurnMailEdit(CTesmoView& view, CRegList* list, bool on);

@@ -3,6 +3,7 @@
 #include "app/view_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/menu_bar.h"
 
 #include "editor/compose/edit_frame_window.h"
 #include "editor/compose/header_bar_window.h"
@@ -15,6 +16,8 @@
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
@@ -65,6 +68,11 @@ void MailWindowTreeNeighbours::OnTreeActivated()
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->OnViewActivated(0);
+    // The frame's panes belong to the list while the mail window is active.
+    if (CRegList* list = TheRegList()) {
+        list->UpdatePositionDisplay();
+        list->UpdateUnreadCountDisplay(false);
+    }
 }
 
 bool MailWindowTreeNeighbours::TransferRunning()
@@ -85,10 +93,14 @@ void MailWindowTreeNeighbours::LeaveHtmlDisplay()
         view->TurnHtmlDisplayOff();
 }
 
+void MailWindowTreeNeighbours::DispatchPluginEvent(int account, int event)
+{
+    platform::SendFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(event), account);
+}
+
 // ---- The views' neighbours. Not built yet, so their defaults stay: the Ctrl+Tab order of the
-// composition views, the tab bar, mail-edit mode and the list's replacing of a stored
-// message's text, the find box, the list's mark commands, printing several messages together,
-// the composition frames' own views, macro recording and the plug-ins.
+// composition views and the main frame's list of views, the tab bar, the list's mark commands,
+// printing several messages together, macro recording and the plug-ins.
 
 namespace {
 
@@ -120,6 +132,18 @@ void MailWindowViewNeighbours::OnViewActivated(bool composition)
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->OnViewActivated(composition ? 1 : 0);
+}
+
+void MailWindowViewNeighbours::SetMailEditMode(bool on)
+{
+    if (CTesmoView* view = MailMessageView())
+        TurnMailEdit(*view, TheRegList(), on);
+}
+
+bool MailWindowViewNeighbours::HasActiveCompositionView(CTesmoView* view) const
+{
+    auto* frame = view ? qobject_cast<CEditFrame*>(view->window()) : nullptr;
+    return frame && frame->isActiveWindow();
 }
 
 namespace {
@@ -196,6 +220,23 @@ void MailWindowViewNeighbours::DeleteThreadIndexFile(const QString& folder)
     TheMailManager().DeleteThreadIndexFile(folder);
 }
 
+namespace {
+
+// A header field line: a name of printable characters other than the colon, then the colon.
+bool StartsWithHeaderField(QStringView header)
+{
+    const qsizetype colon = header.indexOf(u':');
+    if (colon <= 0)
+        return false;
+    for (const QChar c : header.first(colon)) {
+        if (c.unicode() <= u' ' || c.unicode() > u'~')
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool MailWindowViewNeighbours::ReplaceStoredMessage(const ShownMessage& message, const QString& text, bool headerEdit,
                                                     bool hasHeaderRows)
 {
@@ -209,9 +250,11 @@ bool MailWindowViewNeighbours::ReplaceStoredMessage(const ShownMessage& message,
         return false;
     if (!headerEdit)
         return list->SaveEditToItem(item, message.ownId, text, {}, hasHeaderRows);
-    // The whole message was edited, its header with it.
+    // The whole message was edited, its header with it: a text that does not open with a header
+    // field (a display summary, a header with no body after it) would replace the stored header
+    // by something else, and is refused.
     const QString header = TheMailManager().GetHeaderPart(text, false);
-    if (header.isEmpty() || header.size() >= text.size()) {
+    if (!StartsWithHeaderField(header) || header.size() >= text.size()) {
         platform::RefusalBeep();
         return false;
     }

@@ -29,6 +29,7 @@ public:
     bool TransferRunning() override;
     bool PatrolOrOnline() override;
     void LeaveHtmlDisplay() override;
+    void DispatchPluginEvent(int account, int event) override;
 };
 
 // What the reading view and the composition views ask of the main frame and the mail window's
@@ -39,6 +40,8 @@ public:
     int ScreenPixelsPerInchY() const override;
     void UpdateCodePanes(ViewDocument& document) override;
     void OnViewActivated(bool composition) override;
+    void SetMailEditMode(bool on) override;
+    bool HasActiveCompositionView(CTesmoView* view) const override;
     bool ListExists() const override;
     bool IsImap4Account() const override;
     void DeleteThreadIndexFile(const QString& folder) override;

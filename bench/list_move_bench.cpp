@@ -1,7 +1,8 @@
-// Moving and purging in the message list, each against a plain copy of the same bytes in the same
-// run: moving 10,000 messages (40 MB of text) out of a shown folder against `cat` of those bytes
-// into a file, and purging a folder of 100,000 messages of which every second one is deleted
-// against `cp` of its ".mbx".
+// Moving, purging and writing an edited message back in the message list, each against a plain
+// copy of the same bytes in the same run: moving 10,000 messages (40 MB of text) out of a shown
+// folder against `cat` of those bytes into a file; purging a folder of 100,000 messages of which
+// every second one is deleted against `cp` of its ".mbx"; writing an edited message of about 4 KB
+// back into a folder of 100,000 messages against `cp` of that folder's ".hdx" and ".mbx".
 //
 // The folders are written here from their layout (UTF-16LE, CR LF), in a temporary data folder,
 // and written again before each run; the list is a real widget on the offscreen platform.
@@ -156,10 +157,52 @@ void BM_CpOfTheMailbox(benchmark::State& state)
     state.counters["MB"] = double(files.mailbox.size()) / 1e6;
 }
 
+// Mail editing: the first message of a shown folder of 100,000 edited to about 4 KB and written
+// back.
+void BM_WriteBackEditedMessage(benchmark::State& state)
+{
+    const int n = CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages);
+    const FolderFiles files = MakeFolder(n, kPurgedBodyCharacters, false);
+    const QString folder = Account(u"編集.ctx"_s);
+    const QString edited = QString(u"書き換えた本文 0123456789 "_s).repeated(100).left(kMovedBodyCharacters);
+    for (auto _ : state) {
+        state.PauseTiming();
+        WriteFolder(folder, files);
+        theList->Reload(folder, true);
+        // A message is edited in a folder shown for a while: the records filled after the first
+        // screen are whole by then.
+        theList->CompleteIndexFill();
+        theList->selectionModel()->clearSelection();
+        theList->selectionModel()->select(theList->model()->index(0, 0),
+                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        state.ResumeTiming();
+        if (!theList->SaveEditToItem(edited, {}, false))
+            state.SkipWithError("the write-back failed");
+    }
+    state.counters["messages"] = n;
+    state.counters["MB"] = double(files.mailbox.size() + files.index.size()) / 1e6;
+}
+
+void BM_CpOfTheIndexAndMailbox(benchmark::State& state)
+{
+    const int n = CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages);
+    const FolderFiles files = MakeFolder(n, kPurgedBodyCharacters, false);
+    const QString mailbox = dataFolder->path() + u"/cp-mbx"_s;
+    const QString index = dataFolder->path() + u"/cp-hdx"_s;
+    WriteFile(mailbox, files.mailbox);
+    WriteFile(index, files.index);
+    for (auto _ : state)
+        RunShell(u"cp '"_s + mailbox + u"' '"_s + mailbox + u".copy' && cp '"_s + index + u"' '"_s + index
+                 + u".copy'"_s);
+    state.counters["MB"] = double(files.mailbox.size() + files.index.size()) / 1e6;
+}
+
 BENCHMARK(BM_MoveMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatOfTheMovedBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PurgeHalfDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpOfTheMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WriteBackEditedMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CpOfTheIndexAndMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

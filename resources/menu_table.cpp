@@ -172,6 +172,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33160, u"EUCコードと解釈して表示", nullptr},
     {Command, 33715, u"HTMLメールを表示、または解除", nullptr},
     {Command, 33710, u"メール編集(&G)", nullptr},
+    {Command, 33711, u"メール編集 : ヘッダ書換え許可(&H)", nullptr},
     // ---- (end of the reading view's display switches)
     // ---- Threads
     {Popup, 0, u"スレッド(&H)", nullptr},

@@ -28,6 +28,9 @@ public:
     virtual bool ActivatesWithoutShowing() { return false; }
     // The open composition documents other than this one.
     virtual int OtherCompositionCount(const CTesmoDoc& /*doc*/) { return 0; }
+    // A file among a composition's attachments opened in a window of the program: as a message in
+    // a new composition, or (asDocument) as a plain-file document.
+    virtual void OpenFileInComposer(const QString& /*path*/, bool /*asDocument*/) {}
 };
 
 // Null restores the defaults; returns the previous one.

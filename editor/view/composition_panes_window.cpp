@@ -3,15 +3,19 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/message_view_parts_window.h"
 #include "editor/view/tesmo_tree_window.h"
+#include "editor/view/composition_frame_neighbours.h"
 #include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
+#include "transport/account_table.h"
+#include "views/message/app_path_chooser.h"
 #include "views/message/attachment_panes.h"
 #include "views/message/attachment_row_sizes.h"
 #include "views/message/tesmo_view.h"
 #include "web/weber_splitter.h"
 
-// The pane's calls on its frame: its row's size, where the focus goes, the header bar's labels.
-// The services beyond the frame (plug-ins, store, composer, program list) answer as a pane
-// without neighbours would.
+// The pane's calls on its frame: its row's size, where the focus goes, the header bar's labels;
+// the composers and the program list of the program. The plug-ins have no host yet, and a
+// composition's pane re-reads nothing into a folder.
 class CompositionPanes::PaneNeighbours final : public AttachmentPaneNeighbours {
 public:
     explicit PaneNeighbours(CompositionPanes& panes) : panes_(panes) {}
@@ -29,6 +33,26 @@ public:
             pane->setFocus();
     }
     int CurrentAccount() const override { return panes_.attachmentDocument_->AccountIndex(); }
+    bool IsImapAccount() const override { return TheAccountManager().HasAccountFlag(CurrentAccount(), kFlagImap4); }
+    // Activating the pane is activating the composition: its tab, its code panes, the frame's bars.
+    void PaneActivated() override
+    {
+        MessageViewNeighbours& frame = TheMessageViewNeighbours();
+        frame.SelectDocumentTab(panes_.attachmentDocument_.get());
+        frame.UpdateCodePanes(*panes_.attachmentDocument_);
+        frame.OnViewActivated(true);
+        panes_.attachmentDocument_->PublishJapaneseFontFlag();
+    }
+    void OpenComposerForMailto(const QString& path) override
+    {
+        InstalledCompositionFrameNeighbours().OpenFileInComposer(path, false);
+    }
+    void OpenComposerDocument(const QString& path) override
+    {
+        InstalledCompositionFrameNeighbours().OpenFileInComposer(path, true);
+    }
+    QStringList OpenWithPrograms() override { return StoredOpenWithPrograms(); }
+    void SetOpenWithPrograms(const QStringList& programs) override { StoreOpenWithPrograms(programs); }
     void UpdateButtonLabels() override
     {
         if (panes_.view_ && panes_.view_->HeaderBar())

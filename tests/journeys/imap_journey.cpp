@@ -13,11 +13,13 @@
 #include "settings/account/account_page.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "support/beep_counter.h"
 #include "support/dovecot_server.h"
 #include "mail/folder_paths.h"
 #include "transport/imap_folder_state.h"
 #include "views/dialogs/folder_dialogs.h"
 #include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 
 #include <QCheckBox>
@@ -160,6 +162,25 @@ TEST_F(Imap, ThreadEditingIsRefusedInAnImapFolder)
     ASSERT_TRUE(user.RunCommand(CRegList::ID_CUT_FROM_THREAD));
     ASSERT_TRUE(user.ModalAnswered(u"the refusal of スレッドを切断 in an IMAP4 folder"_s));
     EXPECT_EQ(user.AnsweredModalTexts().last(), refusal);
+}
+
+// An IMAP4 account's messages live on the server: メール編集 beeps and stays off, and the reading
+// view takes no typing.
+TEST_F(Imap, MailEditingBeepsAndWritesNothing)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    SelectRow(u"Welcome aboard"_s);
+    ExpectShown(u"This mailbox lives on a test server"_s);
+    const BeepCounter counter;
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_MAIL_EDIT));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_FALSE(MailMessageView()->IsMailEditMode());
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_FOCUS_VIEW));
+    ASSERT_TRUE(user.TypeText(u"書き換え"_s));
+    EXPECT_FALSE(user.ViewText().contains(u"書き換え"_s));
 }
 
 // The menu's 未読にする on a message read clears \Seen on the server.

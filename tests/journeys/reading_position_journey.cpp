@@ -7,8 +7,12 @@
 #include "support/stored_bytes.h"
 #include "views/dialogs/history_manager.h"
 #include "views/list/reg_list.h"
+#include "views/message/tesmo_view.h"
 
 #include <QFile>
+
+#include <array>
+#include <vector>
 
 namespace {
 
@@ -26,6 +30,15 @@ const StoredMail kMails[] = {
     {u"<second@example.jp>"_s, u"来週の出張予定"_s, u"大阪へは火曜に向かいます。"_s},
     {u"<third@example.jp>"_s, u"Lunch on Friday"_s, u"Shall we meet at noon?"_s},
 };
+
+// A message longer than the reading view: where it was scrolled to is part of its position.
+StoredMail LongMail()
+{
+    QString body;
+    for (int line = 1; line <= 120; ++line)
+        body += u"第%1行：出張報告の本文です。\r\n"_s.arg(line);
+    return {u"<long@example.jp>"_s, u"出張報告"_s, body};
+}
 
 bool WriteFile(const QString& path, const QByteArray& bytes)
 {
@@ -66,7 +79,9 @@ protected:
         const QString work = accounts.GetAccountFolderPath(0) + kWorkFolder;
         ASSERT_TRUE(QDir().mkpath(work));
         QString mailbox, index, status;
-        for (const StoredMail& mail : kMails) {
+        std::vector<StoredMail> mails(std::begin(kMails), std::end(kMails));
+        mails.push_back(LongMail());
+        for (const StoredMail& mail : mails) {
             const QString text = u"From: 山田 <yamada@example.jp>\r\nTo: demo@example.jp\r\nSubject: "_s + mail.subject
                                  + u"\r\nMessage-Id: "_s + mail.id + u"\r\n\r\n"_s + mail.body + u"\r\n"_s;
             index += QString::number(mailbox.size() * 2) + u"\r\n"_s + QString::number(text.size() * 2)
@@ -159,6 +174,32 @@ TEST_F(ReadingPosition, BackAndForwardReturnToTheMessagesRead)
     // Both ways are open again from the middle of the history.
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_HISTORY_FORWARD));
     ExpectBackAt(kMails[2]);
+}
+
+// 前に戻る to a message paged down in: it comes back scrolled where it was left, caret and all.
+TEST_F(ReadingPosition, BackReturnsToWhereTheMessageWasScrolled)
+{
+    StartProgram();
+    OpenFolder(kWorkFolder);
+    const StoredMail paged = LongMail();
+    ExpectListed({paged.subject});
+    SelectRow(paged.subject);
+    ExpectShown(u"第1行"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Space));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the page down"_s));
+    CTesmoView* view = user.MailWindow()->View();
+    ASSERT_NE(view->Editor(), nullptr);
+    const auto place = [view] { return view->Editor()->ReadingPlace(); };
+    const std::array<int, 3> left = place();
+    ASSERT_GT(left[0], 0);
+
+    SelectRow(kMails[0].subject);
+    ExpectShown(kMails[0].body);
+    ASSERT_EQ(place()[0], 0);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_HISTORY_BACK));
+    ASSERT_TRUE(user.WaitFor([&] { return user.SelectedSubject() == paged.subject; }, u"the paged message back"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return place() == left; }, u"the view placed as it was left"_s))
+        << place()[0] << " " << place()[1] << " " << place()[2];
 }
 
 // A message read and then deleted is passed over: back goes from the last message read past the

@@ -6,10 +6,16 @@
 #include "journey.h"
 
 #include "editor/view/tesmo_ev_window.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_tree.h"
 #include "views/message/tesmo_view.h"
 
+#include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -180,6 +186,57 @@ TEST_F(SpaceReading, SpacePagesEachMessageThenReadsOnIntoTheNextFolderAndTheRead
     OpenFolder(kMeetingFolder);
     ExpectListed({kMinutesJa, kMinutesEn});
     ExpectUnread({});
+}
+
+// The frame's messages as they arrive: the tree's first filling tells the plug-ins through the
+// frame's queue.
+class FrameMessageWatch : public QObject {
+public:
+    FrameMessageWatch() { qApp->installEventFilter(this); }
+    ~FrameMessageWatch() override { qApp->removeEventFilter(this); }
+    std::vector<std::pair<quintptr, qintptr>> pluginEvents;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (event->type() == platform::FrameMessageEvent::eventType() && qobject_cast<CMainFrame*>(target)) {
+            const auto* message = static_cast<platform::FrameMessageEvent*>(event);
+            if (message->message() == WM_ACCOUNT_PLUGIN_EVENT)
+                pluginEvents.emplace_back(message->wParam(), message->lParam());
+        }
+        return false;
+    }
+};
+
+// In the folder tree: Space pages the shown message as the list's Space would; Tab and Esc move
+// the focus and type nothing into the reading view or the tree's labels. The filled tree's
+// plug-in event 100 reached the frame's queue with the active account.
+TEST_F(SpaceReading, SpaceInTheTreePagesTheShownMessage)
+{
+    const FrameMessageWatch watch;
+    StartProgram();
+    ASSERT_TRUE(user.WaitUntilIdle(u"the start-up's posted messages"_s));
+    EXPECT_TRUE(std::ranges::find(watch.pluginEvents,
+                                  std::pair<quintptr, qintptr>(CFolderTree::kPluginEventTreeReady, CurrentAccountIndex))
+                != watch.pluginEvents.end());
+    OpenFolder(u"受信"_s);
+    SelectRow(kLong);
+    ExpectShown(u"第1行"_s);
+    ASSERT_EQ(ShownTopRow(), 0);
+    const QString shown = user.ViewText();
+
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_FOCUS_TREE));
+    ASSERT_NO_FATAL_FAILURE(PressSpace());
+    EXPECT_GT(ShownTopRow(), 0);
+    EXPECT_EQ(user.SelectedSubject(), kLong);
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Escape}) {
+        ASSERT_TRUE(user.RunCommand(CMainFrame::ID_FOCUS_TREE));
+        ASSERT_TRUE(user.PressKey(key));
+        EXPECT_EQ(user.ViewText(), shown);
+        const auto* label = user.MailWindow()->Tree()->findChild<QLineEdit*>();
+        EXPECT_TRUE(!label || !label->isVisible()) << "a label editor opened";
+    }
 }
 
 }  // namespace

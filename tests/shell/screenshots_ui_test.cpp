@@ -4,7 +4,6 @@
 // button too narrow for its own text.
 //
 // The windows are one table (kScreenshots at the end); each entry is a test named after its PNG.
-#include "support/mail_window_document.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/message_view_parts_window.h"
 #include "editor/view/tesmo_ev_window.h"
@@ -41,6 +40,7 @@
 #include "shell/remote_folder_warning_dialog.h"
 #include "shell/result_dialog.h"
 #include "shell/tesmo_status_bar.h"
+#include "support/mail_window_document.h"
 #include "support/modal_dialog_driver.h"
 #include "support/screenshot_support.h"
 #include "support/scoped_install.h"
@@ -1108,6 +1108,71 @@ void ShootAttachmentPane(const QString& name, bool smallIcons)
     Shoot(&pane, name);
 }
 
+// A pane whose context menu is shot as it opens over the selected row instead of being run.
+template <class Pane>
+class MenuShootingPane : public Pane {
+public:
+    using Pane::Pane;
+    void ShootMenu(const QString& name)
+    {
+        name_ = name;
+        this->ShowContextMenu(this->visualRect(this->model()->index(0, 0)).center());
+    }
+
+protected:
+    QAction* ExecMenu(QMenu& menu, const QPoint& screenPoint) override
+    {
+        menu.popup(screenPoint);
+        menu.setActiveAction(menu.actions().value(2));
+        Shoot(&menu, name_);
+        menu.hide();
+        return nullptr;
+    }
+
+private:
+    QString name_;
+};
+
+// A composition's document as its attachment pane sees it.
+class CompositionPaneDocument : public MailWindowDocument {
+public:
+    bool IsTesmoDocument() const override { return true; }
+};
+
+// The attachment panes' context menus: the mail window's (open, re-read, save, delete) and a
+// composition's (open, add, unlink), each over a selected file.
+void ShootAttachmentMenu(const QString& name, bool composition)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QStringList paths;
+    for (const QString& file : {u"議事録.eml"_s, u"quotation.pdf"_s}) {
+        QFile out(folder.path() + u'/' + file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("From: taro@example.jp\r\n\r\nbody\r\n");
+        paths << out.fileName();
+    }
+    PaneRow row;
+    CompositionPaneDocument document;
+    if (composition) {
+        MenuShootingPane<CTesmoAttach> pane(&document, &row);
+        pane.resize(480, 90);
+        pane.show();
+        pane.FillFromPaths(paths);
+        Pump();
+        pane.setCurrentIndex(pane.model()->index(0, 0));
+        pane.ShootMenu(name);
+    } else {
+        MenuShootingPane<CAttachmentView> pane(&row);
+        pane.resize(480, 90);
+        pane.show();
+        pane.FillFromPaths(paths, false);
+        Pump();
+        pane.setCurrentIndex(pane.model()->index(0, 0));
+        pane.ShootMenu(name);
+    }
+}
+
 // The programs an attachment may be opened with.
 void ShootAppPathDialog(const QString& name)
 {
@@ -1309,6 +1374,8 @@ const ScreenshotEntry kScreenshots[] = {
     {"attachment_pane_large", [](const QString& name) { ShootAttachmentPane(name, false); }},
     {"attachment_pane_small", [](const QString& name) { ShootAttachmentPane(name, true); }},
     {"app_path_dialog", ShootAppPathDialog},
+    {"attachment_pane_menu", [](const QString& name) { ShootAttachmentMenu(name, false); }},
+    {"composition_attachment_menu", [](const QString& name) { ShootAttachmentMenu(name, true); }},
     {"newsgroup_window", [](const QString& name) { ShootNewsgroupWindow(name, false); }},
     {"newsgroup_window_expanded", [](const QString& name) { ShootNewsgroupWindow(name, true); }},
     {"newsgroup_load", ShootNewsgroupLoad},

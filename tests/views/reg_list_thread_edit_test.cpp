@@ -214,6 +214,7 @@ TEST_F(ThreadEditTest, AFailedRewriteLeavesBothFilesAndTheListAsTheyWere)
         {"the new message file cannot be written", platform::FileOp::Write, u".mbx_edit"_s, false},
         {"the message file cannot be read", platform::FileOp::Open, u"受信.mbx"_s, false},
         {"the new message file cannot be synced", platform::FileOp::Flush, u".mbx_edit"_s, false},
+        {"the new index cannot be synced", platform::FileOp::Flush, u".hdx_edit"_s, false},
         {"the old message file cannot step aside", platform::FileOp::Rename, u"-"_s, true},
     };
     for (const FailureCase& c : cases) {

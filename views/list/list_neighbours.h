@@ -33,9 +33,14 @@ public:
         return false;
     }
     virtual bool ReadingViewShowsTop() const { return true; }
-    // The reading view's top row and caret row and column (all 0: none to keep); placing them
-    // again is false without a view.
-    virtual std::array<int, 3> ReadingViewPlace() const { return {0, 0, 0}; }
+    // The reading view's top row and caret row and column while it shows the folder's item (all
+    // 0: none to keep, also when it shows another message); placing them again is false without
+    // a view.
+    virtual std::array<int, 3> ReadingViewPlace(const QString& folder, int item) const
+    {
+        (void)folder, (void)item;
+        return {0, 0, 0};
+    }
     virtual bool PlaceReadingView(int topRow, int caretRow, int caretColumn)
     {
         (void)topRow, (void)caretRow, (void)caretColumn;
@@ -46,6 +51,9 @@ public:
     // by a column step (right or left).
     virtual bool ReadingViewExists() const { return false; }
     virtual void ScrollReadingViewSideways(bool right) { (void)right; }
+    // The list became the active view: the main frame shows the mail window's tab, bars and
+    // panes.
+    virtual void OnListActivated() {}
     // The reading view, the folder tree or the list becomes the mail window's active pane.
     virtual void ActivateReadingViewPane() {}
     virtual void ActivateTreePane() {}

@@ -100,6 +100,8 @@ public:
     // The item of a row; -1 for a row outside the row count or the capacity. The item's record is
     // whole (its index fields filled).
     int RowToItem(int row) const;
+    // The row that shows the item; -1 when none.
+    int ItemToRow(int item) const;
     // A row for a valid item at the end (row 0 with NewItemOnTop and no threads); -1 when refused.
     int InsertItemRow(int item, bool notify, int knownRowCount = -1);
     int InsertItemRowAt(int item, int row, bool notify, int knownRowCount = -1);
@@ -945,8 +947,6 @@ private:
     // Writes the unread count into the shown folder's ".ifx".
     void WriteFolderUnreadCount(int count) const;
     void ScrollToRow(int row);
-    // The row that shows the item; -1 when none.
-    int ItemToRow(int item) const;
     // The display properties of the shown folder, as the last reload read them.
     ListFolderProperties folderProperties_;
 

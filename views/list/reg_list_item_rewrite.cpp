@@ -51,6 +51,9 @@ bool CopyFileRange(platform::File& source, platform::File& target, qint64 from, 
         const qint64 chunk = std::min<qint64>(length, qint64(buffer.size()));
         if (source.read(buffer.data(), chunk) != chunk || !target.write(buffer.data(), chunk))
             return false;
+        // The disk writes what is copied while the next piece is read: the flush at the end
+        // waits for the last pieces only.
+        target.startWriteBack();
         length -= chunk;
     }
     return true;
@@ -183,14 +186,29 @@ bool CRegList::ReplaceItemMessage(int item, const QString& newText)
     };
     const QString stagedIndex = indexPath + kRewriteStagedSuffix;
     const QString stagedMailbox = mailboxPath + kRewriteStagedSuffix;
-    if (!WriteBufferToFile(stagedIndex, RewriteWideBytes(indexText), false)) {
+    // The disk writes the new index while the mailbox is copied; both are on it before either
+    // is put in place.
+    platform::File index;
+    const QByteArrayView indexBytes = RewriteWideBytes(indexText);
+    if (!index.open(stagedIndex, platform::File::Mode::CreateReadWrite)
+        || !index.write(indexBytes.data(), indexBytes.size())) {
+        index.close();
         QFile::remove(stagedIndex);
         return fail(indexPath);
     }
+    index.startWriteBack();
     if (!WriteReplacedMailbox(mailboxPath, stagedMailbox, oldOffset, oldLength, RewriteWideBytes(stored))) {
+        index.close();
         QFile::remove(stagedIndex);
         return fail(mailboxPath);
     }
+    if (!index.flushToDisk()) {
+        index.close();
+        QFile::remove(stagedIndex);
+        QFile::remove(stagedMailbox);
+        return fail(indexPath);
+    }
+    index.close();
     if (!ReplaceFolderFilesTogether({{mailboxPath, stagedMailbox, mailboxPath + kRewriteBackupSuffix},
                                      {indexPath, stagedIndex, indexPath + kRewriteBackupSuffix}}))
         return fail(mailboxPath);

@@ -394,6 +394,7 @@ void CRegList::OnActivateView(bool activate)
 {
     ListIsActiveFlag = activate ? 1 : 0;
     if (activate) {
+        Neighbours().OnListActivated();
         UpdatePositionDisplay();
         UpdateUnreadCountDisplay(false);
     }

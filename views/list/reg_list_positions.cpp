@@ -89,12 +89,8 @@ AccountFolderRef CRegList::MakePositionRecord(int item) const
     position.secondText = record.subject;
     position.number1 = qint32(quint32(quint64(record.time) & 0xFFFFFFFFu));
     position.number2 = qint32(quint32(quint64(record.time) >> 32));
-    // The reading view's place belongs to the message the view shows, which is the list's
-    // focused one.
-    if (item == RowToItem(SingleOrFocusedRow())) {
-        const std::array<int, 3> place = Neighbours().ReadingViewPlace();
-        position.viewPosition = {place[0], place[1], place[2]};
-    }
+    const std::array<int, 3> place = Neighbours().ReadingViewPlace(folderPath_, item);
+    position.viewPosition = {place[0], place[1], place[2]};
     return position;
 }
 
@@ -143,7 +139,8 @@ void CRegList::SaveReadingPosition(bool alsoUpdateTab)
         if (IsValidItem(item)) {
             slot.itemIndex = item;
             slot.itemId = Item(item).messageId;
-            // The view words stay 0: the reading view's placement is not handed to the list.
+            const std::array<int, 3> place = Neighbours().ReadingViewPlace(folderPath_, item);
+            slot.viewPosition = {place[0], place[1], place[2]};
         }
     }
     if (alsoUpdateTab)
@@ -230,7 +227,12 @@ void RestoreAccountReadingPosition(int account)
         if (!tree || account != CurrentAccountIndex || !tree->SelectFolderByPath(remembered.folder, true))
             return;
         CRegList* list = TheRegList();
-        if (list && remembered.itemIndex >= 0 && list->IsShowingFolder(remembered.folder))
-            list->SelectItemWithId(remembered.itemIndex, 1, remembered.itemId);
+        if (!list || remembered.itemIndex < 0 || !list->IsShowingFolder(remembered.folder)
+            || !list->SelectItemWithId(remembered.itemIndex, 1, remembered.itemId))
+            return;
+        // All three 0: the reading view's place was not kept; the message shows from its top.
+        const std::array<qint32, 3>& place = remembered.viewPosition;
+        if (place != std::array<qint32, 3>{})
+            list->Neighbours().PlaceReadingView(place[0], place[1], place[2]);
     });
 }

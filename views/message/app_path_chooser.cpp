@@ -1,9 +1,14 @@
 #include "views/message/app_path_chooser.h"
 
+#include "foundation/data_folder.h"
+#include "foundation/program_data_file.h"
 #include "platform/beep.h"
+#include "platform/modal.h"
 #include "platform/help.h"
 
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -103,7 +108,31 @@ void CAppPathDialog::RemoveSelected()
 
 QString CAppPathDialog::ChooseProgramFile()
 {
-    return QFileDialog::getOpenFileName(this, u"追加"_s, QString(), u"プログラム (*);;すべてのファイル (*)"_s);
+    // Programs here are the files the user may run: the dialog lists folders and executable files.
+    QFileDialog dialog(this, u"追加"_s);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    if (platform::RunModalDialog(u"CAppPathDialog.Add"_s, [&dialog] { return dialog.exec(); }) != QDialog::Accepted)
+        return {};
+    const QString chosen = dialog.selectedFiles().value(0);
+    return QFileInfo(chosen).isExecutable() && QFileInfo(chosen).isFile() ? chosen : QString();
+}
+
+QStringList StoredOpenWithPrograms()
+{
+    return DataFile.openWithPrograms.mid(0, CAppPathDialog::kMaxPrograms);
+}
+
+void StoreOpenWithPrograms(const QStringList& programs)
+{
+    const QStringList kept = programs.mid(0, CAppPathDialog::kMaxPrograms);
+    if (kept == DataFile.openWithPrograms)
+        return;
+    DataFile.openWithPrograms = kept;
+    // Saved at once: the choice outlives a program that ends without its usual exit.
+    if (!DataFolders.dataFile.isEmpty())
+        DataFile.SaveDataFile(DataFolders.dataFile, false);
 }
 
 void CAppPathDialog::OnAdd()

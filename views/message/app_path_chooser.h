@@ -40,3 +40,8 @@ private:
     QStringList programs_;
     QString chosen_;
 };
+
+// The programs offered for opening attachments, as the program data file keeps them; storing a
+// changed list saves that file at once.
+QStringList StoredOpenWithPrograms();
+void StoreOpenWithPrograms(const QStringList& programs);

@@ -39,3 +39,6 @@ private:
     QString m_pageFolder;  // canonical, without a final '/'
     QStringList m_policyLog;
 };
+
+// The browser control of the message view goes by this name where the view speaks of it.
+using CWebBrowser2 = MessageBrowser;

@@ -25,10 +25,15 @@ bool ReadingPaneNeighbours::ReadingViewShowsTop() const
     return view_.ShowsMessageTop();
 }
 
-std::array<int, 3> ReadingPaneNeighbours::ReadingViewPlace() const
+std::array<int, 3> ReadingPaneNeighbours::ReadingViewPlace(const QString& folder, int item) const
 {
+    // The list asks as the selection moves on: the view may still show the message left, or
+    // already the next one.
+    const ShownMessage& shown = view_.Shown();
     const ViewEditor* editor = view_.Editor();
-    return editor ? editor->ReadingPlace() : std::array<int, 3>{0, 0, 0};
+    if (!editor || shown.item != item || folder.isEmpty() || shown.folder.compare(folder, Qt::CaseInsensitive) != 0)
+        return {0, 0, 0};
+    return editor->ReadingPlace();
 }
 
 bool ReadingPaneNeighbours::PlaceReadingView(int topRow, int caretRow, int caretColumn)

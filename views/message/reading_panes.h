@@ -19,7 +19,7 @@ public:
     void ClearReadingView() override;
     bool PageReadingView(bool forward) override;
     bool ReadingViewShowsTop() const override;
-    std::array<int, 3> ReadingViewPlace() const override;
+    std::array<int, 3> ReadingViewPlace(const QString& folder, int item) const override;
     bool PlaceReadingView(int topRow, int caretRow, int caretColumn) override;
     void SetReadingViewFolder(const QString& folder) override;
     void ApplyReadingViewFont(const LogFontRecord* font, const QString& folder) override;

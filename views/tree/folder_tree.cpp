@@ -4,8 +4,10 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/system_helpers.h"
 #include "foundation/window_helpers_widgets.h"
+#include "platform/messages.h"
 #include "platform/window_timers.h"
 #include "resources/tree_images_widgets.h"
+#include "shell/frame_messages.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 #include "views/list/reading_positions.h"
@@ -246,7 +248,8 @@ void CFolderTree::OnInitialUpdate()
     TheTreeNeighbours().UpdateTabBarSelection();
     // Messages may always be dropped; whether files are taken is EnDropImport's.
     setAcceptDrops(true);
-    TheTreeNeighbours().DispatchPluginEvent(CurrentAccountIndex, kPluginEventTreeReady);
+    // Posted: the plug-ins hear of the filled tree after what start-up queued before it.
+    platform::PostFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, kPluginEventTreeReady, CurrentAccountIndex);
 }
 
 void CFolderTree::OnActivateView(bool active)

@@ -251,6 +251,12 @@ void CFolderTree::keyPressEvent(QKeyEvent* event)
     m_bKeyboardSelection = 0;
     if (HandleCommandKey(event))
         return;
+    // Space reads on in the shown message, as the list's own Space key does.
+    if (event->key() == Qt::Key_Space && !(event->modifiers() & Qt::AltModifier)) {
+        if (CRegList* list = TheRegList())
+            list->OnSpaceKey(event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier);
+        return;
+    }
     m_bKeyboardSelection = (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) ? 1 : 0;
     QTreeView::keyPressEvent(event);
 }
