@@ -104,9 +104,12 @@ DeferredUnreadCounts& Deferred()
     return deferred;
 }
 
+constexpr char16_t kInfoSection[] = u"Info";
+constexpr char16_t kUnreadCountKey[] = u"UnreadCount";
+
 bool WriteUnreadCountToFile(const QString& infoPath, int count)
 {
-    return platform::WritePrivateProfileString(u"Info", u"UnreadCount", QString::number(count), infoPath);
+    return platform::WritePrivateProfileString(kInfoSection, kUnreadCountKey, QString::number(count), infoPath);
 }
 
 // With the deferred lock held.
@@ -321,7 +324,7 @@ int CMailManeger::GetFolderUnreadCount(const QString& folder)
         count = it != deferred.byInfoPath.cend() ? it->count : -1;
     }
     if (count < 0)
-        count = platform::GetPrivateProfileInt(u"Info", u"UnreadCount", -1, infoPath);
+        count = platform::GetPrivateProfileInt(kInfoSection, kUnreadCountKey, -1, infoPath);
     std::lock_guard lock(folderStateMutex_);
     CacheFolderUnreadCount(folder, count);
     return count;
@@ -424,6 +427,17 @@ void CMailManeger::SetFolderUnreadCount(const QString& folder, int count, bool u
         WriteUnreadCountToFile(infoPath, count);
     }
     ShowFolderUnreadCount(folder, count, updateTree);
+}
+
+void CMailManeger::PutFolderUnreadCount(const QString& folder, int count, platform::ProfileFile* info)
+{
+    {
+        DeferredUnreadCounts& deferred = Deferred();
+        std::lock_guard lock(deferred.mutex);
+        deferred.byInfoPath.remove(GetImapInfoPath(folder));
+        info->SetValue(kInfoSection, kUnreadCountKey, QString::number(count));
+    }
+    ShowFolderUnreadCount(folder, count, false);
 }
 
 void CMailManeger::ShowFolderUnreadCount(const QString& folder, int count, bool updateTree)

@@ -26,6 +26,9 @@
 
 class CComInfo;
 class HeaderFieldIndex;
+namespace platform {
+class ProfileFile;
+}
 struct ExtraHeaderFields;
 struct FolderPropertyRecord;
 struct ParsedMessageRecord;
@@ -475,6 +478,9 @@ public:
     // After a reply (kind 1) or forward (2) was sent, or to clear the mark (0).
     void SetMessageReplyMark(int kind, const QString& folder, int n, const QString& messageId);
     void SetFolderUnreadCount(const QString& folder, int count, bool updateTree);
+    // As SetFolderUnreadCount (without the tree) for a caller that writes the folder's ".ifx"
+    // itself, info, with its own values in the same write.
+    void PutFolderUnreadCount(const QString& folder, int count, platform::ProfileFile* info);
     // As SetFolderUnreadCount, but the file is written at most once a second (the rest when the
     // second is up, at a direct set or at exit), for counts that change with every stored message.
     void SetFolderUnreadCountSoon(const QString& folder, int count, bool updateTree);

@@ -674,11 +674,11 @@ bool FileReplacement::begin(const QString& path)
     return fail(FileError::Io);
 }
 
-bool FileReplacement::commit()
+bool FileReplacement::commit(Flush flush)
 {
     if (!content_.isOpen())
         return fail(FileError::Io);
-    if (!content_.flushToDisk())
+    if (flush == Flush::Each && !content_.flushToDisk())
         return fail(content_.error());
     if (original_.isOpen()) {
         struct stat old {};
@@ -691,7 +691,8 @@ bool FileReplacement::commit()
     if (::rename(QFile::encodeName(temporaryPath_).constData(), QFile::encodeName(target_).constData()) != 0)
         return fail(ErrorFromErrno(errno, target_));
     temporaryPath_.clear();
-    SyncFolderOf(target_);
+    if (flush == Flush::Each)
+        SyncFolderOf(target_);
     original_.close();
     return true;
 }

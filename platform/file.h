@@ -179,8 +179,11 @@ public:
     File& original() { return original_; }
     // The new content, open for read and write.
     File& content() { return content_; }
-    // Flushes the new content to disk and renames it over the file.
-    bool commit();
+    // Flushes the new content to disk and renames it over the file. Without the flush the file is
+    // still replaced whole, but reaches the disk when the system writes it back: for a file whose
+    // loss in a crash costs nothing that cannot be made again.
+    enum class Flush { Each, Later };
+    bool commit(Flush flush = Flush::Each);
     FileError error() const { return error_; }
 
 private:

@@ -189,13 +189,26 @@ QByteArray ProfileFile::ToBytes() const
     return bytes;
 }
 
-bool ProfileFile::Save(const QString& path) const
+namespace {
+
+bool SaveBytes(const QString& path, const QByteArray& bytes, FileReplacement::Flush flush)
 {
     FileReplacement replacement;
     if (!replacement.begin(path))
         return false;
-    const QByteArray bytes = ToBytes();
-    return replacement.content().write(bytes.constData(), bytes.size()) && replacement.commit();
+    return replacement.content().write(bytes.constData(), bytes.size()) && replacement.commit(flush);
+}
+
+}  // namespace
+
+bool ProfileFile::Save(const QString& path) const
+{
+    return SaveBytes(path, ToBytes(), FileReplacement::Flush::Each);
+}
+
+bool ProfileFile::SaveUnflushed(const QString& path) const
+{
+    return SaveBytes(path, ToBytes(), FileReplacement::Flush::Later);
 }
 
 bool ProfileFile::SameName(QStringView a, QStringView b) const

@@ -34,6 +34,9 @@ public:
     static ProfileFile FromBytes(const QByteArray& bytes);
     QByteArray ToBytes() const;
     bool Save(const QString& path) const;
+    // As Save, without waiting for the disk (FileReplacement::Flush::Later): for a file whose loss
+    // in a crash costs nothing that cannot be made again.
+    bool SaveUnflushed(const QString& path) const;
 
     Encoding encoding() const { return encoding_; }
 

@@ -5,6 +5,7 @@
 #include "foundation/paths.h"
 #include "mail/account_flags.h"
 #include "mail/folder_paths.h"
+#include "mail/mail_manager.h"
 #include "platform/profile.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
@@ -30,6 +31,14 @@ void WriteStateValue(const QString& folder, QStringView key, const QString& valu
 void WriteStateFlag(const QString& folder, QStringView key, bool on)
 {
     WriteStateValue(folder, key, on ? u"1"_s : u"0"_s);
+}
+
+// What a server's list says of a mailbox, and that the folder mirrors one.
+void SetListFlags(platform::ProfileFile* state, const ImapListedFlags& flags)
+{
+    state->SetValue(kImapStateSection, kNoInferiorsKey, flags.noInferiors ? u"1" : u"0");
+    state->SetValue(kImapStateSection, kNoSelectKey, flags.noSelect ? u"1" : u"0");
+    state->SetValue(kImapStateSection, kRemoteKey, u"1");
 }
 
 // The index of the IMAP4 account whose folder holds the folder, or -1.
@@ -84,15 +93,31 @@ void WriteImapFolderListFlags(const QString& folder, bool noInferiors, bool noSe
     if (folder.isEmpty())
         return;
     // One read and one write of the file, however many keys: a listing writes a thousand folders.
+    // A reread of the list mostly finds them as they were, and then writes nothing.
     const QString path = GetImapInfoPath(folder);
     bool readable = true;
     platform::ProfileFile profile = platform::ProfileFile::Load(path, &readable);
     if (!readable)
         return;
-    profile.SetValue(kImapStateSection, kNoInferiorsKey, noInferiors ? u"1" : u"0");
-    profile.SetValue(kImapStateSection, kNoSelectKey, noSelect ? u"1" : u"0");
-    profile.SetValue(kImapStateSection, kRemoteKey, u"1");
-    profile.Save(path);
+    const QByteArray before = profile.ToBytes();
+    SetListFlags(&profile, {noInferiors, noSelect});
+    if (profile.ToBytes() != before)
+        profile.Save(path);
+}
+
+bool WriteNewImapFolderState(const QString& folder, const ImapListedFlags* listed)
+{
+    if (folder.isEmpty())
+        return false;
+    const QString path = GetImapInfoPath(folder);
+    bool readable = true;
+    platform::ProfileFile profile = platform::ProfileFile::Load(path, &readable);
+    if (!readable)
+        return false;
+    TheMailManager().PutFolderUnreadCount(folder, 0, &profile);
+    if (listed)
+        SetListFlags(&profile, *listed);
+    return profile.SaveUnflushed(path);
 }
 
 bool ReadImapFolderNoSelectFlag(const QString& folder)

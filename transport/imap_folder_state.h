@@ -28,6 +28,17 @@ void WriteImapFolderRemoteFlag(const QString& folder, bool on);
 // What a server's list gives a folder, in one write of its state file: the two LIST flags, and the
 // remote mark set.
 void WriteImapFolderListFlags(const QString& folder, bool noInferiors, bool noSelect);
+// The state file of a folder just made from a server's list, in one write: its unread count (0)
+// and, for a folder the list named, the list's flags, as the unread count's write and the one above
+// would leave it. It is replaced whole but not waited for on the disk: all it holds is what the next
+// listing writes again, and a crash that loses it leaves a folder that reads as local until then;
+// a listing of a thousand mailboxes would otherwise wait for the disk two thousand times. False
+// when it could not be written.
+struct ImapListedFlags {
+    bool noInferiors = false;
+    bool noSelect = false;
+};
+bool WriteNewImapFolderState(const QString& folder, const ImapListedFlags* listed);
 
 bool IsSelectableRemoteImapFolder(const QString& folder);
 bool IsRemoteFolderOfImapAccount(const QString& folder);

@@ -553,32 +553,47 @@ double IconMatch(CFolderTree* tree, HTREEITEM item, const QImage& image, const Q
     return probed == 0 ? 0.0 : double(matched) / probed;
 }
 
-// The server's mailboxes reach the tree as soon as the account becomes IMAP4 and the program reads
-// the server's list: 「仕事」 and a/b/c appear without a restart, each with the remote mark over its
-// icon, and the levels the server cannot select (a, a/b of its mbox layout) grey.
-TEST_F(Imap, TheServersMailboxesAppearInTheTreeAtOnce)
+// Mailboxes made on the server after the program read its list reach the tree when the user asks
+// for them: the account's item chosen, its context menu's 「IMAP4サーバーから再読込み」 reads the
+// server's list again, and 「仕事」 and a/b/c appear without a restart, each with the remote mark over
+// its icon, and the levels the server cannot select (a, a/b of its mbox layout) grey.
+TEST_F(Imap, TheServersMailboxesAppearInTheTreeAfterTheReread)
 {
     StartMailServers();
     QString why;
     if (!peers::DovecotServer::CanRunImap(&why) || servers.servers.dovecot.ImapPort() == 0)
         GTEST_SKIP() << why.toStdString();
     peers::DovecotServer& dovecot = servers.servers.dovecot;
-    QString error;
-    for (const QString& mailbox : {u"仕事"_s, u"a/b/c"_s})
-        ASSERT_TRUE(dovecot.CreateMailbox(servers.account.user, mailbox, &error)) << error.toStdString();
     WriteMailAccount();
     StartProgram();
     CFolderTree* tree = user.MailWindow() ? user.MailWindow()->Tree() : nullptr;
     ASSERT_NE(tree, nullptr);
-    EXPECT_EQ(tree->GetItemOfPath(CurrentFolderSet.account + u"仕事.ctx"_s), nullptr) << "not listed yet";
     MakeImapInSheet(dovecot.ImapPort());
     ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(user.WaitUntilIdle(u"the folder list from the server"_s));
+    Receive();
+    OpenFolder(u"受信"_s);
+    const QStringList inbox = user.ListSubjects();
+    ASSERT_FALSE(inbox.isEmpty());
 
+    QString error;
+    for (const QString& mailbox : {u"仕事"_s, u"a/b/c"_s})
+        ASSERT_TRUE(dovecot.CreateMailbox(servers.account.user, mailbox, &error)) << error.toStdString();
     const QString account = CurrentFolderSet.account;
+    EXPECT_EQ(tree->GetItemOfPath(account + u"仕事.ctx"_s), nullptr) << "not listed yet";
+
+    // The account's item, not a folder: the reread is the account's, and the inbox shown before
+    // is neither asked about nor emptied.
+    OpenFolder(tree->TreeModel()->RootItem()->label);
+    EXPECT_TRUE(user.ListSubjects().isEmpty()) << "an account shows no folder's messages";
+    tree->setFocus();
+    user.ChooseInNextMenu(u"IMAP4サーバーから再読込み"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Menu));
+    ASSERT_TRUE(user.MenuChosen(u"the tree's IMAP4サーバーから再読込み"_s));
     ASSERT_TRUE(user.WaitFor([&] { return tree->GetItemOfPath(account + u"仕事.ctx"_s) != nullptr; },
                              u"仕事 in the tree"_s, 10000))
         << user.FolderLabels().join(u'\n').toStdString();
+    ASSERT_TRUE(user.WaitUntilIdle(u"the reread of the server's list"_s));
     ASSERT_TRUE(user.ExpandFolder(u"a"_s));
     ASSERT_TRUE(user.ExpandFolder(u"b"_s));
     const std::vector<QImage>& images = tree->ImageList();
@@ -596,6 +611,9 @@ TEST_F(Imap, TheServersMailboxesAppearInTheTreeAtOnce)
     HTREEITEM a = tree->GetItemOfPath(account + u"a.ctx"_s);
     EXPECT_LT(IconMatch(tree, a, images[CFolderTree::kClosedFolderImage], &overlay), 0.9);
     user.Screenshot(u"imap_server_folders"_s);
+
+    OpenFolder(u"受信"_s);
+    EXPECT_EQ(user.ListSubjects(), inbox) << "the inbox keeps its messages";
 }
 
 }  // namespace

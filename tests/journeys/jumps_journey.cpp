@@ -4,12 +4,20 @@
 // of the second account the same way.
 #include "journey.h"
 
+#include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
+#include "support/beep_counter.h"
+#include "support/loopback_ports.h"
 #include "support/scoped_setting.h"
 #include "support/stored_bytes.h"
 #include "support/test_files.h"
+#include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
 
 namespace {
 
@@ -120,6 +128,51 @@ TEST_F(Jumps, AFolderOfAnotherAccountMakesThatAccountActive)
     tree->GetFolderTitlePath(&title,
                              TheAccountManager().GetAccountFolderPath(CurrentAccountIndex) + u"送信/待ち.ctx"_s);
     EXPECT_EQ(title, u"送信 - 待ち"_s);
+}
+
+// While a patrol receive runs, a click on another account's folder only beeps: the active account
+// and the list stay as they were. The receive server here takes the connection and never greets, so
+// the patrol runs until the user stops it; the patrol's command returns only then, so the click is
+// made from inside it, as the user's would come.
+TEST_F(Jumps, DuringAPatrolReceiveAnotherAccountsFolderOnlyBeeps)
+{
+    QTcpServer silent;
+    const quint16 port = peers::PickFreeLoopbackPort();
+    ASSERT_TRUE(port != 0 && silent.listen(QHostAddress::LocalHost, port)) << port;
+    ASSERT_NO_FATAL_FAILURE(EditAccount([port](CAccountManeger& accounts, AccountOptions&) {
+        accounts.Slot(0)->receivePort = port;
+        accounts.Slot(0)->password = u"secret"_s;
+        accounts.SetReceiveTourAccount(0, true);
+        accounts.SetReceiveTourAccount(1, false);
+    }));
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    const int firstAccount = CurrentAccountIndex;
+    const QString inbox = ShownFolder();
+    ASSERT_TRUE(user.ExpandFolder(kOtherAccount));
+
+    const BeepCounter beepCounter;
+    bool clicked = false;
+    QTimer whilePatrolRuns;
+    whilePatrolRuns.setInterval(20);
+    QObject::connect(&whilePatrolRuns, &QTimer::timeout, [&] {
+        if (PatrolReceiveFlag == 0 || CommunicatingFlag == 0)
+            return;
+        whilePatrolRuns.stop();
+        EXPECT_TRUE(user.OpenFolder(kOtherAccount + u'/' + kFolder));
+        clicked = true;
+        EXPECT_EQ(beeps, 1);
+        EXPECT_EQ(CurrentAccountIndex, firstAccount);
+        EXPECT_EQ(ShownFolder(), inbox);
+        user.Screenshot(u"patrol_refuses_account_switch"_s);
+        EXPECT_TRUE(user.RunCommand(CMainFrame::ID_ABORT_TRANSFER));
+    });
+    whilePatrolRuns.start();
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_PATROL_RECEIVE));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the stopped patrol to end"_s));
+    EXPECT_TRUE(clicked) << "the patrol ended before the click";
+    EXPECT_EQ(PatrolReceiveFlag, 0);
+    EXPECT_EQ(CurrentAccountIndex, firstAccount);
 }
 
 }  // namespace

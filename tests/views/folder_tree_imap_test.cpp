@@ -4,6 +4,7 @@
 #include "folder_tree_fixture.h"
 
 #include "foundation/paths.h"
+#include "mail/mail_manager.h"
 #include "mail/account_flags.h"
 #include "platform/profile.h"
 #include "transport/imap_folder_state.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+
+#include <sys/stat.h>
 
 using namespace folder_tree_test;
 
@@ -96,6 +99,64 @@ TEST_F(FolderTreeImap, TheListMakesMissingFoldersWithTheirParentsAndMarksTheList
     EXPECT_EQ(Labels(Item(0, u"a/b"_s)).size(), items);
     EXPECT_FALSE(IsSelectableRemoteImapFolder(FolderPath(0, u"a/b/c"_s)));
     ExpectSlotInvariants(*tree);
+}
+
+// A folder the list makes gets its state file in one write, byte for byte what the unread count's
+// write followed by the list flags' write leave in a file of their own; its item is drawn from it
+// at once (overlay, grey when it cannot be selected). A reread that finds the same flags leaves the
+// file alone; changed flags replace it.
+TEST_F(FolderTreeImap, ANewFolderStateIsOneWriteOfWhatTheTwoWritesLeft)
+{
+    Open();
+    const QString leaf = FolderPath(0, u"a/b/c"_s);
+    const QString grey = FolderPath(0, u"灰色"_s);
+    ASSERT_EQ(tree->CreateImapFoldersFromList({leaf, grey}, 0, {0, ImapListNoSelect | ImapListNoInferiors}), 1);
+
+    const auto bytesOf = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    };
+    const auto twoWrites = [&](const QString& name, const ImapListedFlags* listed) {
+        const QString folder = dir_.path() + u'/' + name + u".ctx"_s;
+        QDir().mkpath(QFileInfo(GetImapInfoPath(folder)).path());
+        platform::WritePrivateProfileString(u"Info", u"UnreadCount", u"0", GetImapInfoPath(folder));
+        if (listed)
+            WriteImapFolderListFlags(folder, listed->noInferiors, listed->noSelect);
+        return bytesOf(GetImapInfoPath(folder));
+    };
+    const ImapListedFlags plain{false, false};
+    const ImapListedFlags noSelect{true, true};
+    EXPECT_EQ(bytesOf(GetImapInfoPath(leaf)), twoWrites(u"leaf"_s, &plain));
+    EXPECT_EQ(bytesOf(GetImapInfoPath(grey)), twoWrites(u"grey"_s, &noSelect));
+    EXPECT_EQ(bytesOf(GetImapInfoPath(FolderPath(0, u"a"_s))), twoWrites(u"parent"_s, nullptr));
+    EXPECT_EQ(
+        bytesOf(GetImapInfoPath(leaf)),
+        "\xFF\xFE" + Utf16(u"[Info]\r\nUnreadCount=0\r\n[Imap4]\r\nNoInferiors=0\r\nNoSelect=0\r\nRemote=1\r\n"_s));
+    EXPECT_EQ(TheMailManager().GetFolderUnreadCount(leaf), 0);
+
+    struct Drawn {
+        QString folder;
+        int overlay;
+        bool grey;
+    };
+    for (const Drawn& drawn : {Drawn{u"a"_s, 0, false}, Drawn{u"a/b/c"_s, 1, false}, Drawn{u"灰色"_s, 1, true}}) {
+        SCOPED_TRACE(drawn.folder.toStdString());
+        HTREEITEM item = Item(0, drawn.folder);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->overlay, drawn.overlay);
+        EXPECT_EQ(item->image >= tree->GreyFolderFirstImage() && item->image < tree->RemoteOverlayImage(), drawn.grey);
+    }
+
+    const auto inode = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    const QByteArray before = bytesOf(GetImapInfoPath(leaf));
+    const auto leafInode = inode(GetImapInfoPath(leaf));
+    ASSERT_EQ(tree->CreateImapFoldersFromList({leaf, grey}, 0, {0, ImapListNoInferiors}), 1);
+    EXPECT_EQ(inode(GetImapInfoPath(leaf)), leafInode) << "unchanged flags write nothing";
+    EXPECT_EQ(bytesOf(GetImapInfoPath(leaf)), before);
+    EXPECT_TRUE(IsSelectableRemoteImapFolder(grey)) << "changed flags are written";
 }
 
 TEST_F(FolderTreeImap, AListForAnotherAccountOrAnEmptyListMakesNothing)

@@ -106,6 +106,15 @@ protected:
         QCoreApplication::sendPostedEvents(tree.get());
     }
     QStringList Reloads() const { return listNeighbours.reloads; }
+    // The inbox with count messages.
+    void FillInbox(int count)
+    {
+        const QString inbox = FolderPath(0, u"受信"_s);
+        MakeFolderFile(inbox, count, 0);
+        QFile index(GetIndexPath(inbox));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(Utf16(IndexText(count)));
+    }
 
     const ScopedSetting<int> delay_{EnDelaySelchanged, 1};
     const ScopedSetting<int> delayMs_{DelaySelchangedMs, 300};
@@ -171,11 +180,7 @@ TEST_F(TreeSelection, TheStoreLearnsTheSelectedFolderAndParentsFromTheTree)
 TEST_F(TreeSelection, LeavingTheShownFolderWritesItsStatusAndKeepsItsItemsInTheListCache)
 {
     const QString inbox = FolderPath(0, u"受信"_s);
-    MakeFolderFile(inbox, 3, 0);
-    QFile index(GetIndexPath(inbox));
-    ASSERT_TRUE(index.open(QIODevice::WriteOnly));
-    index.write(Utf16(IndexText(3)));
-    index.close();
+    ASSERT_NO_FATAL_FAILURE(FillInbox(3));
     OpenTree();
     ASSERT_EQ(list->GetFolderPath(), inbox);
     ASSERT_EQ(list->ItemCount(), 3);
@@ -350,7 +355,35 @@ TEST_F(TreeSelection, InTheAllAccountsModeAFolderOfAnotherAccountMakesThatAccoun
     EXPECT_EQ(tree->SelectAccountRoot(3), 1);
     EXPECT_EQ(CurrentAccountIndex, 3);
     EXPECT_EQ(tree->SelectedItem(), tree->GetAccountRootItem(3));
-    EXPECT_EQ(Reloads().size(), 1);
+    EXPECT_EQ(Reloads(), QStringList{QString()});
+    EXPECT_EQ(list->GetFolderPath(), QString());
+}
+
+// An account's item shows no folder, in both modes: the list lets go of the folder shown before
+// (empty, its path too), so that what acts on the list's folder, the IMAP4 reread first, acts on
+// the account instead.
+TEST_F(TreeSelection, AnAccountItemShowsNoFolderInBothModes)
+{
+    for (const int seamless : {1, 0}) {
+        SCOPED_TRACE(seamless);
+        bSeamlessAccount = seamless;
+        ASSERT_NO_FATAL_FAILURE(FillInbox(3));
+        OpenTree();
+        ASSERT_EQ(list->GetRowCount(), 3);
+        Forget();
+
+        ASSERT_TRUE(tree->SelectItem(tree->GetAccountRootItem(0)));
+
+        EXPECT_EQ(Reloads(), QStringList{QString()});
+        EXPECT_EQ(list->GetFolderPath(), QString());
+        EXPECT_EQ(list->GetRowCount(), 0);
+        EXPECT_EQ(treeNeighbours.imapRereads, 1);
+        // Back on a folder, the list shows it again.
+        tree->SelectInboxItem();
+        EXPECT_EQ(list->GetFolderPath(), FolderPath(0, u"受信"_s));
+        EXPECT_EQ(list->GetRowCount(), 3);
+        tree.reset();
+    }
 }
 
 TEST_F(TreeSelection, SelectFolderByPathOpensTheWayAndSelectsOnlyWhenAsked)

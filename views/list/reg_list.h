@@ -126,6 +126,9 @@ public:
     static int ParseQuickTexts(QStringView indexText, QStringView statusText, MessageListRecord* target, int capacity);
     // Under StoreLock with the list-loading flag set: the reload body (LoadFolderList).
     void Reload(const QString& folder, bool readFromFiles);
+    // The list shows no folder (an account chosen in the tree, a folder going away): empty, and
+    // what acts on "the list's folder" acts on none.
+    void ShowNoFolder();
 
     // ---- Reading messages ----
     int ReadNextSelectedMessage(int startRow, QString* text, bool undoDotStuffing, int* item, bool cleanLoneCr);

@@ -84,6 +84,13 @@ void CRegList::Reload(const QString& folder, bool readFromFiles)
     ListLoadingFlag = 0;
 }
 
+void CRegList::ShowNoFolder()
+{
+    // A reload without a folder keeps the one shown: the path is let go of first.
+    folderPath_.clear();
+    Reload(QString(), true);
+}
+
 void CRegList::LoadFolderList(const QString& folder, bool readFromFiles)
 {
     WaitCursor waitCursor;

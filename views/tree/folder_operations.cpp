@@ -74,7 +74,7 @@ void ReleaseListFolder(const QString& path)
 {
     CRegList* list = TheRegList();
     if (list && !list->GetFolderPath().isEmpty() && CFolderTree::IsPathInsideFolder(list->GetFolderPath(), path))
-        list->Reload(QString(), true);
+        list->ShowNoFolder();
 }
 
 // The checks both file steps share; 1 when the step may go on.

@@ -6,6 +6,7 @@
 #include "foundation/message_box.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
+#include "platform/file.h"
 #include "resources/string_ids.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
@@ -365,7 +366,9 @@ bool CFolderTree::EnsureFolderFiles(const QString& path)
     if (path.isEmpty())
         return false;
     const QString directory = SubDirectoryOf(path);
-    if (!QFileInfo(directory).isDir() && !QDir().mkpath(directory))
+    // Mostly the parent exists (a listing makes a tree level by level): one mkdir, not one per
+    // level of the whole path.
+    if (!platform::CreateFolder(directory) && !QFileInfo(directory).isDir() && !QDir().mkpath(directory))
         return false;
     if (QFileInfo::exists(path))
         return true;

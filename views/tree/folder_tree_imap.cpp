@@ -9,7 +9,6 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/system_helpers.h"
-#include "mail/mail_manager.h"
 #include "resources/string_ids.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
@@ -22,6 +21,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -104,6 +104,16 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
     QHash<QString, qsizetype> firstListed;
     for (qsizetype i = paths.size() - 1; i >= 0; --i)
         firstListed.insert(paths[i], i);
+    // The first listed path equal to the entry gives its flags, once: a later equal entry of the
+    // list gives none, so a folder listed twice keeps what the first line said.
+    const auto takeListedFlags = [&](const QString& entry) -> std::optional<ImapListedFlags> {
+        const qsizetype listed = firstListed.value(entry, -1);
+        if (listed < 0 || flagsTaken[size_t(listed)])
+            return std::nullopt;
+        flagsTaken[size_t(listed)] = true;
+        const int bits = listed < flags.size() ? flags[listed] : 0;
+        return ImapListedFlags{(bits & ImapListNoInferiors) != 0, (bits & ImapListNoSelect) != 0};
+    };
     for (const QString& path : paths) {
         QStringList chain;
         SplitFolderPath(path, &chain, kMaxImapChainEntries);
@@ -148,26 +158,29 @@ int CFolderTree::CreateImapFoldersFromList(const QStringList& paths, int account
                 const int slot = AllocateSlot(entry);
                 if (slot < 0)
                     return 0;
+                // A new folder's state, its unread count and what the list says of it, is one
+                // write of its file, made before its item so that the item is drawn from it at once.
+                const std::optional<ImapListedFlags> listed = takeListedFlags(entry);
+                WriteNewImapFolderState(entry, listed ? &*listed : nullptr);
                 HTREEITEM item = nullptr;
                 // Sorted once at the end: a level that takes thousands of mailboxes would otherwise
                 // be sorted again for each.
-                InsertFolderItem(parent, GetFolderLabel(entry, title), slot, &item, kClosedFolderImage,
-                                 kOpenFolderImage, true, -1, entry, false);
+                InsertFolderItem(parent, GetFolderLabel(entry, title), slot, &item, listed ? -1 : kClosedFolderImage,
+                                 kOpenFolderImage, true, listed ? 0 : -1, entry, false);
                 unsortedParents.insert(parent);
                 parent = item;
-                TheMailManager().SetFolderUnreadCount(entry, 0, false);
+                if (parent == nullptr)
+                    return 0;
+                if (listed)
+                    UpdateRemoteOverlay(entry, item);
+                continue;
             }
             if (parent == nullptr)
                 return 0;
-            // The first listed path equal to the entry gives its flags, once: a later equal entry
-            // of the list gives none, so a folder listed twice keeps what the first line said.
-            const qsizetype listed = firstListed.value(entry, -1);
-            if (listed < 0 || flagsTaken[size_t(listed)])
-                continue;
-            flagsTaken[size_t(listed)] = true;
-            const int bits = listed < flags.size() ? flags[listed] : 0;
-            WriteImapFolderListFlags(entry, (bits & ImapListNoInferiors) != 0, (bits & ImapListNoSelect) != 0);
-            RefreshItemDisplay(entry);
+            if (const std::optional<ImapListedFlags> listed = takeListedFlags(entry)) {
+                WriteImapFolderListFlags(entry, listed->noInferiors, listed->noSelect);
+                RefreshItemDisplay(entry);
+            }
         }
     }
     return 1;

@@ -160,7 +160,12 @@ void CFolderTree::ReloadList(const QString& path)
 {
     ++m_nListReloads;
     if (CRegList* list = TheRegList()) {
-        list->Reload(path, true);
+        // An account item shows no folder: the commands of "the list's folder" then act on the
+        // account (the IMAP4 reread reads the server's folder list), not on the folder left.
+        if (path.isEmpty())
+            list->ShowNoFolder();
+        else
+            list->Reload(path, true);
         list->UpdateSenderColumnHeader();
     }
 }
