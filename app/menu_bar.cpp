@@ -158,6 +158,10 @@ bool IsTreeCommandFor(const CFolderTree& tree, int id)
 
 MenuBar::Target MenuBar::TargetOf(int id)
 {
+    // ---- Send and receive commands of the frame
+    if (CMainFrame::IsSendReceiveCommand(id))
+        return Target::Frame;
+    // ---- (end of send and receive commands of the frame)
     switch (id) {
     case CMainFrame::ID_RECEIVE_MAIL:
     case CMainFrame::ID_SEND_QUEUED:
@@ -420,7 +424,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
-        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand)
+        || id == ID_MAIL_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
+        || id == CMainFrame::ID_TOGGLE_AUTO_FORWARD || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -640,6 +645,10 @@ bool MenuBar::Dispatch(int id)
             if (CMainFrame::IsAccountMenuCommand(id))
                 return frame->OnAccountMenuCommand(id);
             // ---- (end of the account pop-up)
+            // ---- Send and receive commands of the frame
+            if (frame->OnSendReceiveCommand(id))
+                break;
+            // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id))
                 return frame->OnMailCommand(id);
@@ -793,6 +802,12 @@ MenuBar::State MenuBar::CommandState(int id) const
                 break;
             }
             // ---- (end of the account pop-up)
+            // ---- Send and receive commands of the frame
+            if (CMainFrame::IsSendReceiveCommand(id)) {
+                state.enabled = frame->OnUpdateSendReceiveCommand(id, &state.checked);
+                break;
+            }
+            // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
                 state.enabled = frame->OnUpdateMailCommand(id, &state.checked);

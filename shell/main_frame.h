@@ -66,6 +66,15 @@ extern int TourSize;
 
 // A session runs or a selective, patrol or tour receive or a dial is in progress.
 bool IsSessionBusy();
+// When this program opened the dial-up connection, it is hung up; nonzero when it was.
+int HangUpDialupConnection();
+// With TRDiscOnlyByMe on, HangUpDialupConnection's answer; else 1.
+int HangUpIfAutoDisconnect();
+// A session or any receive tour, patrol, periodic or selective receive, or a dial runs.
+int IsAnyTransferRunning();
+// The "Control: cancel " header for a stored Message-ID; empty unless the id is one <...> of
+// printable ASCII, so that nothing the article carried can add lines to the header.
+QString MakeCancelControlHeader(const QString& messageId);
 // Nonzero when the patrol-receive option is on for the job.
 int IsPatrolOptionSet(CComInfo* job);
 
@@ -661,6 +670,51 @@ public:
     int StartReservedSend(std::unique_ptr<CComInfo> job);
     // WM_START_SCHEDULED_SEND: the reserved send of the account, unless another job or operation runs.
     int StartScheduledSend(int accountIndex);
+    // ---- Send and receive commands of the frame ----
+    static constexpr int ID_RECEIVE_FROM_ACCOUNT = 34446;
+    static constexpr int ID_SEND_FROM_ACCOUNT = 34447;
+    static constexpr int ID_SEND_THEN_RECEIVE = 34448;
+    static constexpr int ID_SEND_THEN_PATROL = 34449;
+    static constexpr int ID_SEND_TOUR_THEN_PATROL = 34450;
+    static constexpr int ID_SEND_TOUR = 34280;
+    static constexpr int ID_RECEIVE_NEWSGROUP = 34405;
+    static constexpr int ID_RECEIVE_NEWSGROUP_LIST = 34505;
+    static constexpr int ID_RECEIVE_SELECTED_BODIES = 34507;
+    static constexpr int ID_CANCEL_ARTICLE = 34511;
+    static constexpr int ID_TOGGLE_AUTO_FORWARD = 35232;
+    static constexpr int ID_TOGGLE_IMAP_ONLINE = 35236;
+    static constexpr int ID_REPAIR_FOLDER = 35237;
+    static bool IsSendReceiveCommand(int id);
+    // Runs one of them; false for any other id.
+    bool OnSendReceiveCommand(int id);
+    // Its update rule: enabled, and checked for the switches.
+    bool OnUpdateSendReceiveCommand(int id, bool* checked) const;
+    // Commands 34446 and 34447: the account chosen in the account dialog receives or sends.
+    void OnReceiveFromAccount();
+    void OnSendFromAccount();
+    // Commands 34448-34450: first, then second, both sent to the frame as commands. The macro
+    // recording, the automatic hang-up and the worker-thread switch are put back on every path.
+    void OnSendThenReceive(int first, int second);
+    // Commands 34405 and 34505: the newsgroup selected in the tree received, or only its list.
+    void OnReceiveNewsgroup(bool listOnly);
+    // Command 34507: the bodies of the selected articles.
+    void OnReceiveSelectedBodies();
+    bool OnUpdateReceiveSelectedBodies() const;
+    // Command 34511: a composition that cancels the selected article of the user's own.
+    void OnCancelArticle();
+    // Commands 35232, 35236 and 35237.
+    void OnToggleAutoForward();
+    void OnToggleImapOnline();
+    void OnRepairFolder();
+    // The auto-forward job started on its thread and waited for; 1 when it ran. The word the job
+    // ends on outlives the wait, so a wait cut short by the program's end leaves no dangling word.
+    int StartAutoForward(std::unique_ptr<CComInfo> job);
+    // The names the send and receive commands use for the starters and the countdown window.
+    int RunReceiveJob(std::unique_ptr<CComInfo> job);
+    int StartSendQueue(std::unique_ptr<CComInfo> job);
+    void ShowDialupStatusWindow(int kind) { ShowDisconnectWaitWindow(kind, 0); }
+    // 1 when one unread message of the account's reserved-sending box has a sending time.
+    int HasPendingReservedMessage(int accountIndex) const;
     // ---- Timers, autosave and shut-down ----
     // The frame's timer ids.
     static constexpr int kAutoSaveTimer = 5;           // the autosave period
