@@ -14,7 +14,6 @@
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
-#include "platform/modal.h"
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/imap_frame_steps.h"
@@ -25,7 +24,6 @@
 #include "transport/auto_forward_services.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
-#include "transport/dialup_window.h"
 #include "transport/news_lists.h"
 #include "transport/nntp_client.h"
 #include "transport/rsv_manager.h"
@@ -66,21 +64,12 @@ QString GroupOfFolder(const QString& folderPath)
     return QFileInfo(folderPath).completeBaseName();
 }
 
-// The account dialog (dialog 241) for the mode, the current account preselected; the chosen
-// account, or -1 when it was cancelled.
-int ChooseAccount(QWidget* parent, int mode)
+// The account dialog for the mode (1 receive, 2 send), the current account preselected; the
+// chosen account, or -1 when it was cancelled.
+int ChooseAccount(int mode)
 {
-    int chosen = -1;
-    platform::RunModalDialog(u"CDialupConnectDialog"_s, [&] {
-        CDialupConnectDialog dialog(parent);
-        dialog.accountIndex = FrameCurrentAccount();
-        dialog.mode = mode;
-        if (dialog.DoModal() != platform::IDOK)
-            return int(platform::IDCANCEL);
-        chosen = dialog.accountIndex;
-        return int(platform::IDOK);
-    });
-    return chosen;
+    DialupWindows* windows = InstalledDialupWindows();
+    return windows ? windows->ChooseAccount(FrameCurrentAccount(), mode) : -1;
 }
 
 // Puts the switches a send-then-receive command changes back as they were, on every path out.
@@ -273,7 +262,7 @@ void CMainFrame::OnReceiveFromAccount()
     FrameServices* services = InstalledFrameServices();
     if (!services)
         return;
-    const int account = ChooseAccount(this, CDialupConnectDialog::ReceiveFrom);
+    const int account = ChooseAccount(1);
     if (account < 0)
         return;
     services->RecordOperation(kRecordCommand, ID_RECEIVE_FROM_ACCOUNT);
@@ -299,7 +288,7 @@ void CMainFrame::OnSendFromAccount()
         Beep();
         return;
     }
-    const int account = ChooseAccount(this, CDialupConnectDialog::SendFrom);
+    const int account = ChooseAccount(2);
     if (account < 0)
         return;
     services->RecordOperation(kRecordCommand, ID_SEND_FROM_ACCOUNT);
