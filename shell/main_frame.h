@@ -445,6 +445,19 @@ public:
     // nothing running, and the list showing no folder or one it can reread.
     bool OnUpdateImapReread() const;
     void ResetUnmappedSendingFolders(int accountIndex);
+    // The names the plug-in, tab and IMAP4 commands use: the standard folders written back as
+    // local (ResetUnmappedSendingFolders), and a refresh of the account's folders, from the server
+    // in online mode, else by that reset.
+    void ResetImapStandardFolders(int accountIndex) { ResetUnmappedSendingFolders(accountIndex); }
+    void RequestImapRefresh(int accountIndex);
+    // The four queueable operations handed to the monitor's queue, which owns them from then on;
+    // 1 when one waits there.
+    int QueueImapFolderOperation(const QString& folder, const QString& uidText, const QString& placeText,
+                                 int placeValue);
+    int QueueImapMessageOperation(const QString& folder, const QStringList& uids, int mask, bool add);
+    int QueueImapFlagOperation(const QString& folder, const QByteArray& message, int mask, int number, int count,
+                               int mode);
+    int QueueImapRenameOperation(const QString& folder, const QByteArray& criteria, bool deleteFound);
     void ClearEditStatusPanes();
     // The request handlers (WM_USER+91, +92, +93, +94, +102, +103); texts are the posted heap array.
     void OnImapOnlineCommand();
