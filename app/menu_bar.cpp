@@ -159,7 +159,7 @@ bool IsTreeCommandFor(const CFolderTree& tree, int id)
 MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
-    if (CMainFrame::IsSendReceiveCommand(id))
+    if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id))
         return Target::Frame;
     // ---- (end of send and receive commands of the frame)
     switch (id) {
@@ -646,7 +646,7 @@ bool MenuBar::Dispatch(int id)
                 return frame->OnAccountMenuCommand(id);
             // ---- (end of the account pop-up)
             // ---- Send and receive commands of the frame
-            if (frame->OnSendReceiveCommand(id))
+            if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id))
                 break;
             // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
@@ -805,6 +805,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             // ---- Send and receive commands of the frame
             if (CMainFrame::IsSendReceiveCommand(id)) {
                 state.enabled = frame->OnUpdateSendReceiveCommand(id, &state.checked);
+                break;
+            }
+            if (CMainFrame::IsTabCommand(id)) {
+                state.enabled = frame->OnUpdateTabCommand(id);
                 break;
             }
             // ---- (end of send and receive commands of the frame)

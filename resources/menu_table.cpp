@@ -138,6 +138,12 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"表示(&V)", nullptr},
+    // ---- Tab-bar commands
+    {Command, 35205, u"次のタブ(&N)", nullptr},
+    {Command, 35206, u"前のタブ(&P)", nullptr},
+    {Command, 35204, u"タブを削除(&D)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    // ---- (end of tab-bar commands)
     {Popup, 0, u"最大化(&M)", nullptr},
     {Command, 33204, u"ビュー画面(&T)", nullptr},
     {Command, 33205, u"リスト画面(&L)", nullptr},

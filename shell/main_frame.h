@@ -68,6 +68,10 @@ extern int TourSize;
 bool IsSessionBusy();
 // When this program opened the dial-up connection, it is hung up; nonzero when it was.
 int HangUpDialupConnection();
+// The tab after and before the current one over the mail window's tab and count entry tabs: next
+// wraps to 0, previous from 0 (or no tab) to the last.
+int NextTabNumber(int current, int count);
+int PreviousTabNumber(int current, int count);
 // With TRDiscOnlyByMe on, HangUpDialupConnection's answer; else 1.
 int HangUpIfAutoDisconnect();
 // A session or any receive tour, patrol, periodic or selective receive, or a dial runs.
@@ -728,6 +732,28 @@ public:
     void ShowDialupStatusWindow(int kind) { ShowDisconnectWaitWindow(kind, 0); }
     // 1 when one unread message of the account's reserved-sending box has a sending time.
     int HasPendingReservedMessage(int accountIndex) const;
+    // ---- Tab-bar commands and links to newsgroups ----
+    static constexpr int ID_DELETE_TAB = 35204;
+    static constexpr int ID_NEXT_TAB = 35205;
+    static constexpr int ID_PREVIOUS_TAB = 35206;
+    static constexpr int ID_SELECT_TAB_FIRST = 35207;  // tab 0, the mail window's
+    static constexpr int ID_SELECT_TAB_LAST = 35227;
+    static bool IsTabCommand(int id);
+    bool OnTabCommand(int id);
+    bool OnUpdateTabCommand(int id) const;
+    // The current tab: 0 the mail window's, n the tab-bar list's entry n.
+    int CurrentTab() const { return currentTab_; }
+    // Shows tab n: the mail window for 0, else its entry's folder.
+    void SelectTab(int tab);
+    // Entry tab (0-based, by account 0) or the account's inbox (by account 1) selected in the tree,
+    // the remembered message shown; 1 when a folder was selected.
+    int OpenTabEntry(int tabOrAccount, int byAccount);
+    // A news link: the account serving server:port (-1: 119) selected, then the group's folder; 1
+    // once the account was selected.
+    int GoToNewsGroupFolder(const QString& server, int port, const QString& group);
+    // A news link no account serves: the current, still empty, account becomes a news account of
+    // that server and its settings open; 1 when it did.
+    int MakeAccountNewsAccount(const QString& server, int port);
     // ---- Timers, autosave and shut-down ----
     // The frame's timer ids.
     static constexpr int kAutoSaveTimer = 5;           // the autosave period
@@ -877,6 +903,7 @@ private:
     int trayIconShown_ = 0;
     // Bit kPgpWarningBit: a message forwarded as it is or sent at once was signed or encrypted.
     int pgpWarningFlags_ = 0;
+    int currentTab_ = 0;
 };
 
 // ---- Creation, bars and status panes ----

@@ -8,6 +8,7 @@
 #include "mail/account_flags.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "shell/atab_manager.h"
 #include "shell/mail_command_targets.h"
 #include "support/fake_clock.h"
 #include "support/scoped_setting.h"
@@ -280,6 +281,63 @@ TEST_F(SendReceiveFixture, TransferAndHangUpQuestions)
     EXPECT_EQ(HangUpIfAutoDisconnect(), 1);
     TRDiscOnlyByMe = 1;
     EXPECT_EQ(HangUpIfAutoDisconnect(), 0);
+}
+
+}  // namespace
+
+// ---- Tabs ----
+
+namespace {
+
+TEST(TabNumbers, NextWrapsToTheMailWindowAndPreviousToTheLast)
+{
+    struct Case {
+        const char* name;
+        int current;
+        int count;
+        int next;
+        int previous;
+    };
+    const Case cases[] = {
+        {"no entries: both the mail window's", 0, 0, 0, 0},
+        {"from the mail window", 0, 3, 1, 3},
+        {"from the first entry", 1, 3, 2, 0},
+        {"from the last entry", 3, 3, 0, 2},
+        {"a tab past the list", 5, 3, 0, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NextTabNumber(c.current, c.count), c.next);
+        EXPECT_EQ(PreviousTabNumber(c.current, c.count), c.previous);
+    }
+}
+
+TEST_F(SendReceiveFixture, DeletingTheFirstOfThreeTabsLeavesTheOtherTwoInOrder)
+{
+    CAtabManeger& tabs = TheAtabManager();
+    const ScopedSetting<CAtabManeger> saved(tabs);
+    tabs.count = 3;
+    tabs.path[0] = u"Account1/"_s;
+    tabs.path[1] = u"Account1/受信.ctx"_s;
+    tabs.path[2] = u"Account2/"_s;
+    EXPECT_FALSE(frame->OnUpdateTabCommand(CMainFrame::ID_DELETE_TAB));
+    frame->OnTabCommand(CMainFrame::ID_NEXT_TAB);
+    ASSERT_EQ(frame->CurrentTab(), 1);
+    EXPECT_TRUE(frame->OnUpdateTabCommand(CMainFrame::ID_DELETE_TAB));
+    frame->OnTabCommand(CMainFrame::ID_DELETE_TAB);
+    EXPECT_EQ(tabs.count, 2);
+    EXPECT_EQ(tabs.path[0], u"Account1/受信.ctx"_s);
+    EXPECT_EQ(tabs.path[1], u"Account2/"_s);
+    EXPECT_TRUE(tabs.path[2].isEmpty());
+    EXPECT_EQ(frame->CurrentTab(), 0);
+    // Select: tab 0 always, an entry only while the list holds it.
+    EXPECT_TRUE(frame->OnUpdateTabCommand(CMainFrame::ID_SELECT_TAB_FIRST));
+    EXPECT_TRUE(frame->OnUpdateTabCommand(CMainFrame::ID_SELECT_TAB_FIRST + 2));
+    EXPECT_FALSE(frame->OnUpdateTabCommand(CMainFrame::ID_SELECT_TAB_FIRST + 3));
+    frame->OnTabCommand(CMainFrame::ID_PREVIOUS_TAB);
+    EXPECT_EQ(frame->CurrentTab(), 2);
+    frame->OnTabCommand(CMainFrame::ID_NEXT_TAB);
+    EXPECT_EQ(frame->CurrentTab(), 0);
 }
 
 }  // namespace
