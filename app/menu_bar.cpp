@@ -20,6 +20,7 @@
 #include "editor/view/tesmo_mcw_window.h"
 #include "editor/view/tesmo_tree_window.h"
 #include "extensions/menu_tool_manager.h"
+#include "extensions/plugin_events.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
@@ -159,7 +160,7 @@ bool IsTreeCommandFor(const CFolderTree& tree, int id)
 MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
-    if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id))
+    if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id))
         return Target::Frame;
     // ---- (end of send and receive commands of the frame)
     switch (id) {
@@ -646,7 +647,7 @@ bool MenuBar::Dispatch(int id)
                 return frame->OnAccountMenuCommand(id);
             // ---- (end of the account pop-up)
             // ---- Send and receive commands of the frame
-            if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id))
+            if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id))
                 break;
             // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
@@ -811,6 +812,10 @@ MenuBar::State MenuBar::CommandState(int id) const
                 state.enabled = frame->OnUpdateTabCommand(id);
                 break;
             }
+            if (CMainFrame::IsPluginCommand(id)) {
+                state.enabled = frame->OnUpdatePluginCommand(id);
+                break;
+            }
             // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
@@ -842,6 +847,13 @@ void MenuBar::UpdateMenu(QMenu* menu)
 {
     if (!recentFiles_.isEmpty() && menu->actions().contains(recentFiles_.first()))
         FillRecentFiles();
+    // ---- Plug-in commands: the menu holding the plug-in manager is offered to the plug-ins.
+    if (CMainFrame* frame = app_.mainFrame.get(); frame && menu->actions().contains(Action(CMainFrame::ID_PLUGIN_MANAGER))) {
+        if (ActiveCompositionView())
+            frame->RaiseComposerPluginMenuEvent(menu, kPluginMenuKindComposer);
+        else
+            frame->RaisePluginMenuEvent(menu, kPluginMenuKindMailWindow);
+    }
     for (QAction* action : menu->actions()) {
         const int id = CommandOf(action);
         if (id == 0 || !action->isVisible())

@@ -287,6 +287,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 35234, u"選択中のメールを受信せずに削除へ(&E)...", nullptr},
     {Command, 35283, u"選択中のメールを受信してごみ箱へ(&G)...", nullptr},
     // ---- (end of spam and refusal lists from the selected message)
+    // ---- Plug-in commands
+    {Separator, 0, nullptr, nullptr},
+    {Command, 35202, u"プラグインマネージャ(&M)...", nullptr},
+    // ---- (end of plug-in commands)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"設定(&S)", nullptr},

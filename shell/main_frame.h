@@ -23,6 +23,7 @@ class CTesmoStatusBar;
 class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class CWebProgress;
 class QCloseEvent;
 class QMdiArea;
@@ -68,6 +69,8 @@ extern int TourSize;
 bool IsSessionBusy();
 // When this program opened the dial-up connection, it is hung up; nonzero when it was.
 int HangUpDialupConnection();
+// Takes the menu's items off from the first in the plug-in command range on; how many.
+int TrimDynamicMenuItems(QMenu* menu);
 // The tab after and before the current one over the mail window's tab and count entry tabs: next
 // wraps to 0, previous from 0 (or no tab) to the last.
 int NextTabNumber(int current, int count);
@@ -732,6 +735,16 @@ public:
     void ShowDialupStatusWindow(int kind) { ShowDisconnectWaitWindow(kind, 0); }
     // 1 when one unread message of the account's reserved-sending box has a sending time.
     int HasPendingReservedMessage(int accountIndex) const;
+    // ---- Plug-in commands ----
+    static constexpr int ID_PLUGIN_MANAGER = 35202;
+    // The plug-ins' command range and the plug-in manager.
+    static bool IsPluginCommand(int id);
+    bool OnPluginCommand(int id);
+    bool OnUpdatePluginCommand(int id) const;
+    // Before a menu of the mail window (kind 3) or of a composition (kind 7) shows: the plug-ins'
+    // items of last time taken off, then the plug-ins asked to add theirs to the menu.
+    void RaisePluginMenuEvent(QMenu* menu, int kind);
+    void RaiseComposerPluginMenuEvent(QMenu* menu, int kind);
     // ---- Tab-bar commands and links to newsgroups ----
     static constexpr int ID_DELETE_TAB = 35204;
     static constexpr int ID_NEXT_TAB = 35205;

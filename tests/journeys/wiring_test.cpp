@@ -99,6 +99,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
     {"MailboxImportServices", "5.121"}, {"MenuMetricsSource", "4.215"},
     {"ThreadExportSource", "4.217"},    {"BoardListSource", "9.103"},
+    {"FramePluginHost", "10.101"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,

@@ -5,13 +5,18 @@
 #include "auto_forward_fakes.h"
 #include "frame_fakes.h"
 
+#include "extensions/plugin_events.h"
 #include "mail/account_flags.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/atab_manager.h"
 #include "shell/mail_command_targets.h"
+#include "shell/plugin_host.h"
 #include "support/fake_clock.h"
 #include "support/scoped_setting.h"
+
+#include <QAction>
+#include <QMenu>
 
 using namespace Qt::StringLiterals;
 
@@ -338,6 +343,84 @@ TEST_F(SendReceiveFixture, DeletingTheFirstOfThreeTabsLeavesTheOtherTwoInOrder)
     EXPECT_EQ(frame->CurrentTab(), 2);
     frame->OnTabCommand(CMainFrame::ID_NEXT_TAB);
     EXPECT_EQ(frame->CurrentTab(), 0);
+}
+
+}  // namespace
+
+// ---- Plug-in commands ----
+
+namespace {
+
+class RecordingPluginHost : public FramePluginHost {
+public:
+    QStringList seen;
+    bool PluginsLoaded() override { return true; }
+    bool OwnsCommand(int id, int) override { return id == 35020 || id == 35001; }
+    void RunCommand(int id) override { seen << u"run %1"_s.arg(id); }
+    int DispatchPluginEvent(int account, int event, qintptr kind, qintptr menu) override
+    {
+        seen << u"event %1 %2 %3 menu=%4"_s.arg(account).arg(event).arg(kind).arg(menu != 0);
+        return 0;
+    }
+};
+
+QMenu* MenuWith(std::initializer_list<int> ids)
+{
+    auto* menu = new QMenu;
+    for (int id : ids)
+        menu->addAction(QString::number(id))->setData(id);
+    return menu;
+}
+
+QList<int> IdsOf(const QMenu& menu)
+{
+    QList<int> ids;
+    for (QAction* action : menu.actions())
+        ids << action->data().toInt();
+    return ids;
+}
+
+TEST(PluginMenuItems, TrimmingTakesOffFromTheFirstPluginItemOn)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<int> ids;
+        QList<int> left;
+    };
+    const Case cases[] = {
+        {"no plug-in item", {33111, 35202}, {33111, 35202}},
+        {"plug-in items at the end", {33111, 35202, 35020, 35021}, {33111, 35202}},
+        {"the range's first id", {35202, 35000}, {35202}},
+        {"the range's last id", {35202, 35199}, {35202}},
+        {"just outside the range", {34999, 35200}, {34999, 35200}},
+        {"everything after the first goes", {35202, 35030, 33111}, {35202}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QMenu> menu(MenuWith(c.ids));
+        TrimDynamicMenuItems(menu.get());
+        EXPECT_EQ(IdsOf(*menu), c.left);
+    }
+}
+
+TEST_F(SendReceiveFixture, PluginCommandsBeepInTheFirstTwentyAndTheMenuIsOfferedAfterTrimming)
+{
+    RecordingPluginHost host;
+    FramePluginHost* previous = SetFramePluginHost(&host);
+    EXPECT_FALSE(frame->OnUpdatePluginCommand(35001));
+    EXPECT_TRUE(frame->OnUpdatePluginCommand(35020));
+    EXPECT_TRUE(frame->OnUpdatePluginCommand(CMainFrame::ID_PLUGIN_MANAGER));
+    frame->OnPluginCommand(35001);
+    EXPECT_EQ(services.beeps, 1);
+    frame->OnPluginCommand(35020);
+    std::unique_ptr<QMenu> menu(MenuWith({33111, CMainFrame::ID_PLUGIN_MANAGER, 35020}));
+    frame->RaisePluginMenuEvent(menu.get(), kPluginMenuKindMailWindow);
+    EXPECT_EQ(IdsOf(*menu), (QList<int>{33111, CMainFrame::ID_PLUGIN_MANAGER}));
+    EXPECT_EQ(host.seen, (QStringList{u"run 35020"_s, u"event 2 1001 3 menu=1"_s}));
+    SetFramePluginHost(previous);
+    // Without plug-ins nothing is enabled and nothing is offered.
+    EXPECT_FALSE(frame->OnUpdatePluginCommand(CMainFrame::ID_PLUGIN_MANAGER));
+    EXPECT_FALSE(frame->OnUpdatePluginCommand(35020));
 }
 
 }  // namespace
