@@ -848,7 +848,8 @@ void MenuBar::UpdateMenu(QMenu* menu)
     if (!recentFiles_.isEmpty() && menu->actions().contains(recentFiles_.first()))
         FillRecentFiles();
     // ---- Plug-in commands: the menu holding the plug-in manager is offered to the plug-ins.
-    if (CMainFrame* frame = app_.mainFrame.get(); frame && menu->actions().contains(Action(CMainFrame::ID_PLUGIN_MANAGER))) {
+    if (CMainFrame* frame = app_.mainFrame.get();
+        frame && menu->actions().contains(Action(CMainFrame::ID_PLUGIN_MANAGER))) {
         if (ActiveCompositionView())
             frame->RaiseComposerPluginMenuEvent(menu, kPluginMenuKindComposer);
         else

@@ -883,6 +883,8 @@ private:
 
     // ---- Creation, bars and status panes ----
     QToolBar* NewBar(const QString& title);
+    // Gives a new bar the frame's bar id and every side to dock on.
+    QToolBar* SetUpBar(QToolBar* bar);
     // Docks the bar on its own row of the side.
     void DockBar(QToolBar* bar, Qt::ToolBarArea side);
     // The tab bar and the extension bar are filled by other parts of the program; until one holds

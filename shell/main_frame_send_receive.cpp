@@ -76,8 +76,10 @@ int ChooseAccount(int mode)
 class SendThenReceiveSwitches {
 public:
     explicit SendThenReceiveSwitches(FrameServices* services)
-        : services_(services), recording_(services && services->MacroRecording()),
-          autoDisconnect_(EnableAutoDisconnectSwitch), workerThreads_(WorkerThreadSwitch.load())
+        : services_(services),
+          recording_(services && services->MacroRecording()),
+          autoDisconnect_(EnableAutoDisconnectSwitch),
+          workerThreads_(WorkerThreadSwitch.load())
     {}
     ~SendThenReceiveSwitches()
     {

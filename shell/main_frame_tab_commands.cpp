@@ -159,8 +159,7 @@ int CMainFrame::MakeAccountNewsAccount(const QString& server, int port)
         return 0;
     AccountTableSlot* slot = accounts.Slot(account);
     AccountNewsRecord* news = accounts.NewsRecord(account);
-    if (!slot || !news || !news->newsServer.isEmpty() || !news->newsUserId.isEmpty()
-        || !news->newsPassword.isEmpty())
+    if (!slot || !news || !news->newsServer.isEmpty() || !news->newsUserId.isEmpty() || !news->newsPassword.isEmpty())
         return 0;
     accounts.SetAccountFlag(account, true, kFlagNews);
     accounts.SetAccountFlag(account, false, kFlagWebBoard);
