@@ -37,6 +37,8 @@ public:
     virtual void RefreshExtBar(QToolBar* extBar) { (void)extBar; }
     // Puts the tab bar back where it floated and arranges the bars beside it.
     virtual void RestoreFloatingTabBar(QToolBar* tabBar) { (void)tabBar; }
+    // IMAP4 online mode is on: the online-mode bar shows in the mail window.
+    virtual bool ImapOnlineMode() { return false; }
     // The notification-area icon (CMainFrame::AddTrayIcon); true when it is there.
     virtual bool AddTrayIcon() { return false; }
     // Hands the mail-window fonts to its views.

@@ -86,7 +86,7 @@ void CMainFrame::OnViewActivated(int composer)
             ShowFilledBar(extBar_, mailerExtBar);
             SetPaneTextById(ReadOnlyPaneId, QString());
             SetPaneTextById(MacroPaneId, QString());
-            ShowBar(onlineModeBar_, EnImap4Online != 0);
+            ShowBar(onlineModeBar_, InstalledFrameBars().ImapOnlineMode());
             SetPaneTextById(OverwritePaneId, QString());
         }
     }

@@ -30,6 +30,7 @@ namespace {
 // Bars of the later parts that note what the frame asked of them.
 class RecordingBars : public FrameBars, public CallLog {
 public:
+    bool online = false;
     bool trayWorks = false;
     // The tab bar gets a tab and the extension bar a menu, as their parts fill them; off, both bars
     // stay as the frame made them.
@@ -46,6 +47,7 @@ public:
         if (fillsBars)
             extBar->addAction(u"マクロ"_s);
     }
+    bool ImapOnlineMode() override { return online; }
     bool AddTrayIcon() override
     {
         Note(u"tray icon"_s);
@@ -127,7 +129,6 @@ protected:
            ScopedSetting<int>(AutoSave),         ScopedSetting<int>(TrayIconAlways),
            ScopedSetting<int>(EnStatusBarLF),    ScopedSetting<int>(LargeButton),
            ScopedSetting<int>(DispCurCharCount), ScopedSetting<int>(DisplayMailerExtBar)};
-    const ScopedSetting<int> online_{EnImap4Online};
     const ScopedSetting<int> mailerCount_{TheMenuToolManager().mailerButtonCount};
     const ScopedSetting<std::array<quint32, kMaxToolbarButtons>> mailerButtons_{TheMenuToolManager().mailerButtons};
     const ScopedSetting<LogFontRecord> statusFont_{DataFile.fonts[3]};
@@ -277,7 +278,7 @@ TEST_F(FrameCreateTest, ViewActivationSwitchesBarsAndPanes)
         EnEditFrame = c.editFrame;
         ToolBarShown = c.toolBarShown;
         DisplayExtBar = c.extBar;
-        EnImap4Online = c.online ? 1 : 0;
+        bars.online = c.online;
         MailWindowActiveFlag = 1 - c.mailWindowActive;
         const QByteArray touched(c.touched);
         frame->EditBar()->setVisible(touched.contains('e') != c.editBar);
