@@ -188,3 +188,37 @@ TEST_F(News, SubscribedGroupsAppearAtOnceInSubscriptionOrder)
 }
 
 }  // namespace
+
+// The newsgroup commands on the group selected in the tree: only the heads listed, then the
+// selected article's body fetched.
+TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne)
+{
+    StartMailServers();
+    StartNewsServer();
+    if (IsSkipped())
+        return;
+    WriteNewsAccount();
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
+    bool added = false;
+    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
+        added = PickGroup(dialog, Group) && ClickButton(dialog, u"追加"_s);
+    });
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+    ASSERT_TRUE(added);
+
+    ASSERT_TRUE(user.ExpandFolder(u"NewsGroup"_s));
+    OpenFolder(Group);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the group's list to be received"_s));
+    ExpectListed({u"ニュースの試験 1"_s, u"ニュースの試験 2"_s});
+    SelectRow(u"ニュースの試験 1"_s);
+    EXPECT_FALSE(user.ViewText().contains(u"日本語の本文です。"_s));
+
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_SELECTED_BODIES));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the body to be received"_s));
+    SelectRow(u"ニュースの試験 2"_s);
+    SelectRow(u"ニュースの試験 1"_s);
+    ExpectShown(u"日本語の本文です。"_s);
+}
