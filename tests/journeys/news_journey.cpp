@@ -201,9 +201,8 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     StartProgram();
     ASSERT_NO_FATAL_FAILURE(LoadGroupList());
     bool added = false;
-    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
-        added = PickGroup(dialog, Group) && ClickButton(dialog, u"追加"_s);
-    });
+    user.AnswerNextModal(u"OK"_s,
+                         [&](QWidget* dialog) { added = PickGroup(dialog, Group) && ClickButton(dialog, u"追加"_s); });
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
     ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
     ASSERT_TRUE(added);
