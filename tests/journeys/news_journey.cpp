@@ -90,6 +90,21 @@ bool ClickButton(QWidget* dialog, const QString& text)
     return false;
 }
 
+// The group subscribed from the loaded list, in the group-list dialog.
+void SubscribeFromLoadedList(UserDriver& user)
+{
+    bool picked = false;
+    bool added = false;
+    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
+        picked = PickGroup(dialog, Group);
+        added = picked && ClickButton(dialog, u"追加"_s);
+    });
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+    ASSERT_TRUE(picked) << "the group list does not show " << Group.toStdString();
+    ASSERT_TRUE(added) << "the group list has no button to subscribe";
+}
+
 // The follow-up is the reply command (返信) on an article of a news account.
 TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
@@ -102,17 +117,7 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 
     ASSERT_NO_FATAL_FAILURE(LoadGroupList());
 
-    // The group subscribed from the loaded list.
-    bool picked = false;
-    bool added = false;
-    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
-        picked = PickGroup(dialog, Group);
-        added = picked && ClickButton(dialog, u"追加"_s);
-    });
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
-    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
-    ASSERT_TRUE(picked) << "the group list does not show " << Group.toStdString();
-    ASSERT_TRUE(added) << "the group list has no button to subscribe";
+    ASSERT_NO_FATAL_FAILURE(SubscribeFromLoadedList(user));
     user.Screenshot(u"news_groups"_s);
 
     Receive();
@@ -187,8 +192,6 @@ TEST_F(News, SubscribedGroupsAppearAtOnceInSubscriptionOrder)
     user.Screenshot(u"news_group_folders"_s);
 }
 
-}  // namespace
-
 // The newsgroup commands on the group selected in the tree: only the heads listed, then the
 // selected article's body fetched.
 TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne)
@@ -200,12 +203,7 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     WriteNewsAccount();
     StartProgram();
     ASSERT_NO_FATAL_FAILURE(LoadGroupList());
-    bool added = false;
-    user.AnswerNextModal(u"OK"_s,
-                         [&](QWidget* dialog) { added = PickGroup(dialog, Group) && ClickButton(dialog, u"追加"_s); });
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
-    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
-    ASSERT_TRUE(added);
+    ASSERT_NO_FATAL_FAILURE(SubscribeFromLoadedList(user));
 
     ASSERT_TRUE(user.ExpandFolder(u"NewsGroup"_s));
     OpenFolder(Group);
@@ -221,3 +219,5 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     SelectRow(u"ニュースの試験 1"_s);
     ExpectShown(u"日本語の本文です。"_s);
 }
+
+}  // namespace
