@@ -23,6 +23,7 @@
 #include "editor/view/tesmo_mcw_window.h"
 #include "editor/view/tesmo_tree_window.h"
 #include "extensions/menu_tool_manager.h"
+#include "extensions/plugin_events.h"
 #include "foundation/admin_profile.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
@@ -184,6 +185,10 @@ bool IsTreeCommandFor(const CFolderTree& tree, int id)
 
 MenuBar::Target MenuBar::TargetOf(int id)
 {
+    // ---- Send and receive commands of the frame
+    if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id))
+        return Target::Frame;
+    // ---- (end of send and receive commands of the frame)
     switch (id) {
     case CMainFrame::ID_RECEIVE_MAIL:
     case CMainFrame::ID_SEND_QUEUED:
@@ -457,7 +462,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const cha
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
         || id == ID_MAIL_EDIT || id == ID_HEADER_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
-        || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR))
+        || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR) || id == CMainFrame::ID_TOGGLE_AUTO_FORWARD
+        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
@@ -698,6 +704,10 @@ bool MenuBar::Dispatch(int id)
             // ---- Mode switches and saved modes
             if (IsModeCommand(id))
                 return frame->OnModeCommand(id);
+            // ---- Send and receive commands of the frame
+            if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id))
+                break;
+            // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id))
                 return frame->OnMailCommand(id);
@@ -863,6 +873,20 @@ MenuBar::State MenuBar::CommandState(int id) const
                 state.enabled = frame->ModeCommandState(id, &state.checked);
                 break;
             }
+            // ---- Send and receive commands of the frame
+            if (CMainFrame::IsSendReceiveCommand(id)) {
+                state.enabled = frame->OnUpdateSendReceiveCommand(id, &state.checked);
+                break;
+            }
+            if (CMainFrame::IsTabCommand(id)) {
+                state.enabled = frame->OnUpdateTabCommand(id);
+                break;
+            }
+            if (CMainFrame::IsPluginCommand(id)) {
+                state.enabled = frame->OnUpdatePluginCommand(id);
+                break;
+            }
+            // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
                 state.enabled = frame->OnUpdateMailCommand(id, &state.checked);
@@ -893,6 +917,14 @@ void MenuBar::UpdateMenu(QMenu* menu)
 {
     if (!recentFiles_.isEmpty() && menu->actions().contains(recentFiles_.first()))
         FillRecentFiles();
+    // ---- Plug-in commands: the menu holding the plug-in manager is offered to the plug-ins.
+    if (CMainFrame* frame = app_.mainFrame.get();
+        frame && menu->actions().contains(Action(CMainFrame::ID_PLUGIN_MANAGER))) {
+        if (ActiveCompositionView())
+            frame->RaiseComposerPluginMenuEvent(menu, kPluginMenuKindComposer);
+        else
+            frame->RaisePluginMenuEvent(menu, kPluginMenuKindMailWindow);
+    }
     for (QAction* action : menu->actions()) {
         const int id = CommandOf(action);
         if (id == 0 || !action->isVisible())

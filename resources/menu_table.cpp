@@ -146,6 +146,12 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"表示(&V)", nullptr},
+    // ---- Tab-bar commands
+    {Command, 35205, u"次のタブ(&N)", nullptr},
+    {Command, 35206, u"前のタブ(&P)", nullptr},
+    {Command, 35204, u"タブを削除(&D)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    // ---- (end of tab-bar commands)
     {Popup, 0, u"最大化(&M)", nullptr},
     {Command, 33204, u"ビュー画面(&T)", nullptr},
     {Command, 33205, u"リスト画面(&L)", nullptr},
@@ -249,12 +255,25 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33192, u"定期的に受信(&J)...", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33090, u"待ちメッセージを送信(&S)", nullptr},
+    // ---- Send and receive commands of the frame
+    {Command, 34448, u"送信後受信(&A)", nullptr},
+    {Command, 34449, u"送信後巡回して受信(&B)", nullptr},
+    {Command, 34450, u"巡回して送受信(&C)", nullptr},
+    {Command, 34446, u"このアカウントから受信(&E)...", nullptr},
+    {Command, 34447, u"このアカウントの待ちメッセージを送信(&F)...", nullptr},
+    // ---- (end of send and receive commands of the frame)
     {Separator, 0, nullptr, nullptr},
     // ---- News commands of the main frame
     {Command, 34292, u"マークしたメッセージを受信(&M)", nullptr},
     {Command, 34506, u"マークしたメッセージの本文を受信", nullptr},
     {Command, 34291, u"現在のアカウントのNNTPサーバーからニュースグループ一覧を取得、設定", nullptr},
     // ---- (end of news commands of the main frame)
+    // ---- Newsgroup commands of the frame
+    {Command, 34405, u"このニュースグループからメッセージを受信(&N)", nullptr},
+    {Command, 34505, u"このニュースグループからメッセージ一覧を受信(&L)", nullptr},
+    {Command, 34507, u"選択中のメッセージの本文を受信(&Y)", nullptr},
+    {Command, 34511, u"投稿した記事をキャンセル(&X)", nullptr},
+    // ---- (end of newsgroup commands of the frame)
     {Separator, 0, nullptr, nullptr},
     {Command, 33112, u"中止(&S)", nullptr},
     {Command, 33113, u"切断(&D)", nullptr},
@@ -266,6 +285,11 @@ constexpr MenuEntry kMainMenu[] = {
 
     {Popup, 0, u"ツール(&T)", nullptr},
     {Command, 35231, u"自動転送リストへ追加(&F)...", nullptr},
+    // ---- Auto-forward and IMAP4 switches, folder repair
+    {Command, 35232, u"自動転送(&W)", nullptr},
+    {Command, 35236, u"IMAP4オンラインモード(&O)", nullptr},
+    {Command, 35237, u"フォルダの修復(&V)...", nullptr},
+    // ---- (end of auto-forward and IMAP4 switches, folder repair)
     // ---- Quick search
     {Command, 34374, u"クイック検索(&Q)...", nullptr},
     // ---- (end of quick search)
@@ -276,6 +300,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 35234, u"選択中のメールを受信せずに削除へ(&E)...", nullptr},
     {Command, 35283, u"選択中のメールを受信してごみ箱へ(&G)...", nullptr},
     // ---- (end of spam and refusal lists from the selected message)
+    // ---- Plug-in commands
+    {Separator, 0, nullptr, nullptr},
+    {Command, 35202, u"プラグインマネージャ(&M)...", nullptr},
+    // ---- (end of plug-in commands)
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"設定(&S)", nullptr},

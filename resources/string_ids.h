@@ -302,6 +302,14 @@ inline constexpr int AddressSeparatorInAuthorStringId = 59746;
 // ---- News commands of the main frame
 // The group of the folder is not among the subscribed groups.
 inline constexpr int NotSubscribedGroupStringId = 59710;
+// Only the user's own article can be cancelled.
+inline constexpr int NotOwnArticleStringId = 59747;
+// ---- Send and receive commands of the main frame
+// Auto-forwarding lacks its account, address or list.
+inline constexpr int AutoForwardNotReadyStringId = 59832;
+// The folder repair: the question before it, and the refusal on a remote IMAP4 folder.
+inline constexpr int RepairFolderQuestionStringId = 59884;
+inline constexpr int RepairRemoteFolderStringId = 59885;
 // ----
 // ---- Template registration dialogs
 // A field exchanged with the caller is longer than it may be (%1: the characters allowed).

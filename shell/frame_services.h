@@ -38,6 +38,8 @@ public:
     virtual void RecordOperation(int kind, int commandId) = 0;
     virtual bool MacroRecording() = 0;
     virtual bool MacroPlaying() = 0;
+    // Switches the recording on or off (the send-then-receive commands hold it off meanwhile).
+    virtual void SetMacroRecording(bool recording) { (void)recording; }
 
     // The refusal beep of the given sound type.
     virtual void Beep(int soundType) = 0;

@@ -63,6 +63,8 @@ public:
     {
         (void)doc, (void)folder, (void)item, (void)kind;
     }
+    // Header lines the composition sends as they stand, beside its own (a cancel's control line).
+    virtual void SetComposerExtraHeader(CTesmoDoc* doc, const QString& lines) { (void)doc, (void)lines; }
     virtual void StartExternalEditor(CTesmoDoc* doc) { (void)doc; }
     virtual void StartHtmlEditor(CTesmoDoc* doc) { (void)doc; }
     // The plug-ins hear of a composition the program opened, as of a new message's.

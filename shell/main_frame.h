@@ -23,6 +23,7 @@ class CTesmoStatusBar;
 class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class CWebProgress;
 class QCloseEvent;
 class QMdiArea;
@@ -66,6 +67,21 @@ extern int TourSize;
 
 // A session runs or a selective, patrol or tour receive or a dial is in progress.
 bool IsSessionBusy();
+// When this program opened the dial-up connection, it is hung up; nonzero when it was.
+int HangUpDialupConnection();
+// Takes the menu's items off from the first in the plug-in command range on; how many.
+int TrimDynamicMenuItems(QMenu* menu);
+// The tab after and before the current one over the mail window's tab and count entry tabs: next
+// wraps to 0, previous from 0 (or no tab) to the last.
+int NextTabNumber(int current, int count);
+int PreviousTabNumber(int current, int count);
+// With TRDiscOnlyByMe on, HangUpDialupConnection's answer; else 1.
+int HangUpIfAutoDisconnect();
+// A session or any receive tour, patrol, periodic or selective receive, or a dial runs.
+int IsAnyTransferRunning();
+// The "Control: cancel " header for a stored Message-ID; empty unless the id is one <...> of
+// printable ASCII, so that nothing the article carried can add lines to the header.
+QString MakeCancelControlHeader(const QString& messageId);
 // Nonzero when the patrol-receive option is on for the job.
 int IsPatrolOptionSet(CComInfo* job);
 
@@ -436,6 +452,19 @@ public:
     // nothing running, and the list showing no folder or one it can reread.
     bool OnUpdateImapReread() const;
     void ResetUnmappedSendingFolders(int accountIndex);
+    // The names the plug-in, tab and IMAP4 commands use: the standard folders written back as
+    // local (ResetUnmappedSendingFolders), and a refresh of the account's folders, from the server
+    // in online mode, else by that reset.
+    void ResetImapStandardFolders(int accountIndex) { ResetUnmappedSendingFolders(accountIndex); }
+    void RequestImapRefresh(int accountIndex);
+    // The four queueable operations handed to the monitor's queue, which owns them from then on;
+    // 1 when one waits there.
+    int QueueImapFolderOperation(const QString& folder, const QString& uidText, const QString& placeText,
+                                 int placeValue);
+    int QueueImapMessageOperation(const QString& folder, const QStringList& uids, int mask, bool add);
+    int QueueImapFlagOperation(const QString& folder, const QByteArray& message, int mask, int number, int count,
+                               int mode);
+    int QueueImapRenameOperation(const QString& folder, const QByteArray& criteria, bool deleteFound);
     void ClearEditStatusPanes();
     // The request handlers (WM_USER+91, +92, +93, +94, +102, +103); texts are the posted heap array.
     void OnImapOnlineCommand();
@@ -668,6 +697,83 @@ public:
     int StartReservedSend(std::unique_ptr<CComInfo> job);
     // WM_START_SCHEDULED_SEND: the reserved send of the account, unless another job or operation runs.
     int StartScheduledSend(int accountIndex);
+    // ---- Send and receive commands of the frame ----
+    static constexpr int ID_RECEIVE_FROM_ACCOUNT = 34446;
+    static constexpr int ID_SEND_FROM_ACCOUNT = 34447;
+    static constexpr int ID_SEND_THEN_RECEIVE = 34448;
+    static constexpr int ID_SEND_THEN_PATROL = 34449;
+    static constexpr int ID_SEND_TOUR_THEN_PATROL = 34450;
+    static constexpr int ID_SEND_TOUR = 34280;
+    static constexpr int ID_RECEIVE_NEWSGROUP = 34405;
+    static constexpr int ID_RECEIVE_NEWSGROUP_LIST = 34505;
+    static constexpr int ID_RECEIVE_SELECTED_BODIES = 34507;
+    static constexpr int ID_CANCEL_ARTICLE = 34511;
+    static constexpr int ID_TOGGLE_AUTO_FORWARD = 35232;
+    static constexpr int ID_TOGGLE_IMAP_ONLINE = 35236;
+    static constexpr int ID_REPAIR_FOLDER = 35237;
+    static bool IsSendReceiveCommand(int id);
+    // Runs one of them; false for any other id.
+    bool OnSendReceiveCommand(int id);
+    // Its update rule: enabled, and checked for the switches.
+    bool OnUpdateSendReceiveCommand(int id, bool* checked) const;
+    // Commands 34446 and 34447: the account chosen in the account dialog receives or sends.
+    void OnReceiveFromAccount();
+    void OnSendFromAccount();
+    // Commands 34448-34450: first, then second, both sent to the frame as commands. The macro
+    // recording, the automatic hang-up and the worker-thread switch are put back on every path.
+    void OnSendThenReceive(int first, int second);
+    // Commands 34405 and 34505: the newsgroup selected in the tree received, or only its list.
+    void OnReceiveNewsgroup(bool listOnly);
+    // Command 34507: the bodies of the selected articles.
+    void OnReceiveSelectedBodies();
+    bool OnUpdateReceiveSelectedBodies() const;
+    // Command 34511: a composition that cancels the selected article of the user's own.
+    void OnCancelArticle();
+    // Commands 35232, 35236 and 35237.
+    void OnToggleAutoForward();
+    void OnToggleImapOnline();
+    void OnRepairFolder();
+    // The auto-forward job started on its thread and waited for; 1 when it ran. The word the job
+    // ends on outlives the wait, so a wait cut short by the program's end leaves no dangling word.
+    int StartAutoForward(std::unique_ptr<CComInfo> job);
+    // The names the send and receive commands use for the starters and the countdown window.
+    int RunReceiveJob(std::unique_ptr<CComInfo> job);
+    int StartSendQueue(std::unique_ptr<CComInfo> job);
+    void ShowDialupStatusWindow(int kind) { ShowDisconnectWaitWindow(kind, 0); }
+    // 1 when one unread message of the account's reserved-sending box has a sending time.
+    int HasPendingReservedMessage(int accountIndex) const;
+    // ---- Plug-in commands ----
+    static constexpr int ID_PLUGIN_MANAGER = 35202;
+    // The plug-ins' command range and the plug-in manager.
+    static bool IsPluginCommand(int id);
+    bool OnPluginCommand(int id);
+    bool OnUpdatePluginCommand(int id) const;
+    // Before a menu of the mail window (kind 3) or of a composition (kind 7) shows: the plug-ins'
+    // items of last time taken off, then the plug-ins asked to add theirs to the menu.
+    void RaisePluginMenuEvent(QMenu* menu, int kind);
+    void RaiseComposerPluginMenuEvent(QMenu* menu, int kind);
+    // ---- Tab-bar commands and links to newsgroups ----
+    static constexpr int ID_DELETE_TAB = 35204;
+    static constexpr int ID_NEXT_TAB = 35205;
+    static constexpr int ID_PREVIOUS_TAB = 35206;
+    static constexpr int ID_SELECT_TAB_FIRST = 35207;  // tab 0, the mail window's
+    static constexpr int ID_SELECT_TAB_LAST = 35227;
+    static bool IsTabCommand(int id);
+    bool OnTabCommand(int id);
+    bool OnUpdateTabCommand(int id) const;
+    // The current tab: 0 the mail window's, n the tab-bar list's entry n.
+    int CurrentTab() const { return currentTab_; }
+    // Shows tab n: the mail window for 0, else its entry's folder.
+    void SelectTab(int tab);
+    // Entry tab (0-based, by account 0) or the account's inbox (by account 1) selected in the tree,
+    // the remembered message shown; 1 when a folder was selected.
+    int OpenTabEntry(int tabOrAccount, int byAccount);
+    // A news link: the account serving server:port (-1: 119) selected, then the group's folder; 1
+    // once the account was selected.
+    int GoToNewsGroupFolder(const QString& server, int port, const QString& group);
+    // A news link no account serves: the current, still empty, account becomes a news account of
+    // that server and its settings open; 1 when it did.
+    int MakeAccountNewsAccount(const QString& server, int port);
     // ---- Timers, autosave and shut-down ----
     // The frame's timer ids.
     static constexpr int kAutoSaveTimer = 5;           // the autosave period
@@ -784,6 +890,8 @@ private:
 
     // ---- Creation, bars and status panes ----
     QToolBar* NewBar(const QString& title);
+    // Gives a new bar the frame's bar id and every side to dock on.
+    QToolBar* SetUpBar(QToolBar* bar);
     // Docks the bar on its own row of the side.
     void DockBar(QToolBar* bar, Qt::ToolBarArea side);
     // The tab bar and the extension bar are filled by other parts of the program; until one holds
@@ -817,6 +925,7 @@ private:
     int trayIconShown_ = 0;
     // Bit kPgpWarningBit: a message forwarded as it is or sent at once was signed or encrypted.
     int pgpWarningFlags_ = 0;
+    int currentTab_ = 0;
 };
 
 // ---- Creation, bars and status panes ----

@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "shell/key_table.h"
 #include "shell/tesmo_status_bar.h"
+#include "shell/tool_bars.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -177,7 +178,11 @@ QFont CMainFrame::CreateExtBarFont(int resolution) const
 
 QToolBar* CMainFrame::NewBar(const QString& title)
 {
-    auto* bar = new QToolBar(title, this);
+    return SetUpBar(new CTesmoToolBar(title, this));
+}
+
+QToolBar* CMainFrame::SetUpBar(QToolBar* bar)
+{
     bar->setObjectName(QString::number(AFX_IDW_TOOLBAR));
     bar->setAllowedAreas(Qt::AllToolBarAreas);
     return bar;
@@ -197,13 +202,13 @@ void CMainFrame::DockBar(QToolBar* bar, Qt::ToolBarArea side)
 
 int CMainFrame::CreateEditBar()
 {
-    editBar_ = NewBar(u"編集"_s);
+    editBar_ = SetUpBar(new CToolStyleBar(u"編集"_s, this));
     editBar_->setMovable(true);
     if (EnToolBarLF)
         editBar_->setFont(toolBarFont_);
     FillBarButtons(editBar_, false);
     DockBar(editBar_, DockSide(EditBarAlign));
-    findBox_ = new QComboBox(editBar_);
+    findBox_ = new CFindComboBox(editBar_);
     findBox_->setObjectName(QString::number(ID_FIND_COMBO));
     findBox_->setEditable(true);
     // The history decides the entries: a typed text joins it only when a search runs.

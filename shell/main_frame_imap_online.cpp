@@ -80,7 +80,7 @@ int RunQueueable(CMainFrame& frame, int account, int busyKind, bool fromQueue, b
     CSetTheFlag operation(FrameOperationFlag, 1);
     if (IsBusy(busyKind) != 0) {
         if (!fromQueue && mayWait && IsOnlineOperationBusy(true) != 0) {
-            queue(InstalledImapFrameSteps());
+            queue();
             return 1;
         }
         ImapFrameBeep();
@@ -214,7 +214,7 @@ int CMainFrame::DownloadImapBodiesOnline(bool fromQueue, const QString& folder, 
         return 0;
     // The queue holds one message's body per record.
     const bool mayWait = uids.size() == 1;
-    auto queue = [&](ImapFrameSteps& steps) { steps.QueueBodyDownload(folder, uids.first(), placeText, placeValue); };
+    auto queue = [&] { QueueImapFolderOperation(folder, uids.first(), placeText, placeValue); };
     return RunQueueable(*this, account, 0, fromQueue, mayWait, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         if (!InstalledImapFrameSteps().DownloadBodies(job, l, folder, uids, placeValue, placeText))
             return false;
@@ -232,7 +232,7 @@ int CMainFrame::UpdateImapFlagsOnline(bool fromQueue, const QString& folder, con
     // Flag changes stay local unless they are to be carried to the server.
     if (EnSetMflag == 0)
         return 1;
-    auto queue = [&](ImapFrameSteps& steps) { steps.QueueFlagChange(folder, uids, mask, add); };
+    auto queue = [&] { QueueImapMessageOperation(folder, uids, mask, add); };
     return RunQueueable(*this, account, 1, fromQueue, true, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         return InstalledImapFrameSteps().UpdateFlags(job, l, folder, uids, mask, add);
     });
@@ -244,7 +244,7 @@ int CMainFrame::AppendImapMessageOnline(bool fromQueue, const QString& folder, c
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0)
         return 0;
-    auto queue = [&](ImapFrameSteps& steps) { steps.QueueUpload(folder, message, mask, number, count, mode); };
+    auto queue = [&] { QueueImapFlagOperation(folder, message, mask, number, count, mode); };
     return RunQueueable(*this, account, 1, fromQueue, true, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         ImapFrameSteps& steps = InstalledImapFrameSteps();
         if (!steps.Append(job, l, folder, mask, message, number, count))
@@ -269,7 +269,7 @@ int CMainFrame::SearchAndDeleteImapOnline(bool fromQueue, const QString& folder,
     const int account = ImapAccountOfFrameFolder(folder);
     if (account < 0)
         return 0;
-    auto queue = [&](ImapFrameSteps& steps) { steps.QueueSearchDelete(folder, criteria, deleteFound); };
+    auto queue = [&] { QueueImapRenameOperation(folder, criteria, deleteFound); };
     return RunQueueable(*this, account, 1, fromQueue, true, queue, [&](CComInfo* job, const ImapLogOnData& l) {
         ImapFrameSteps& steps = InstalledImapFrameSteps();
         QByteArray found;

@@ -107,6 +107,36 @@ void CMainFrame::RereadImapFolder()
     }
 }
 
+void CMainFrame::RequestImapRefresh(int accountIndex)
+{
+    if (EnImap4Online != 0)
+        platform::PostFrameMessage(WM_IMAP_RECONNECT, 0, 0);
+    else
+        ResetImapStandardFolders(accountIndex);
+}
+
+int CMainFrame::QueueImapFolderOperation(const QString& folder, const QString& uidText, const QString& placeText,
+                                         int placeValue)
+{
+    return InstalledImapFrameSteps().QueueBodyDownload(folder, uidText, placeText, placeValue);
+}
+
+int CMainFrame::QueueImapMessageOperation(const QString& folder, const QStringList& uids, int mask, bool add)
+{
+    return InstalledImapFrameSteps().QueueFlagChange(folder, uids, mask, add);
+}
+
+int CMainFrame::QueueImapFlagOperation(const QString& folder, const QByteArray& message, int mask, int number,
+                                       int count, int mode)
+{
+    return InstalledImapFrameSteps().QueueUpload(folder, message, mask, number, count, mode);
+}
+
+int CMainFrame::QueueImapRenameOperation(const QString& folder, const QByteArray& criteria, bool deleteFound)
+{
+    return InstalledImapFrameSteps().QueueSearchDelete(folder, criteria, deleteFound);
+}
+
 void CMainFrame::RefreshCurrentImapAccount()
 {
     if (EnImap4Online != 0 && IsCurrentFolderImap())

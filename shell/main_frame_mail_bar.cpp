@@ -3,6 +3,8 @@
 
 #include "shell/main_frame.h"
 
+#include "shell/tool_bars.h"
+
 #include "extensions/menu_tool_manager.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -134,7 +136,7 @@ MailWindowFonts MakeMailWindowFonts(int resolution, const QFont& interfaceFont)
 
 int CMainFrame::CreateMailBar()
 {
-    mailBar_ = NewBar(u"メール"_s);
+    mailBar_ = SetUpBar(new CWebToolBar(u"メール"_s, this));
     mailBar_->setMovable(true);
     if (EnToolBarLF)
         mailBar_->setFont(toolBarFont_);

@@ -106,10 +106,7 @@ void CMainFrame::StartAutoForwardSend()
     std::unique_ptr<CComInfo> job = services->NewAccountInfo(AutoFwdFromAindex);
     if (!job)
         return;
-    // A send job like any other: it keeps the other sends off the SMTP client while it runs.
-    SendJobFlag = 1;
-    job->MarkSendJob();
-    StartJobThread(&AutoForwardThreadProc, std::move(job));
+    commandResult_ = StartAutoForward(std::move(job));
 }
 
 int CMainFrame::RunPeriodicReceive(std::unique_ptr<CComInfo> job)

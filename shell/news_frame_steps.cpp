@@ -44,6 +44,11 @@ int NewsFrameSteps::ReceiveNewsAccount(CComInfo* job, bool ownClient)
     return client->ReceiveNewsAccount(job);
 }
 
+int NewsFrameSteps::ReceiveNewsGroup(CComInfo* job, const QString& group)
+{
+    return TheNntpManager().ReceiveNewsAccount(job, group);
+}
+
 int NewsFrameSteps::ListHeadersForSelection(CComInfo* job, const QString& folder, int* count)
 {
     return TheNntpManager().ListHeadersForSelection(job, folder, QString(), count);

@@ -22,6 +22,8 @@ public:
     virtual ~NewsFrameSteps() = default;
     // All subscribed groups of the job's account; ownClient: on a client made for the job.
     virtual int ReceiveNewsAccount(CComInfo* job, bool ownClient);
+    // The one subscribed group of the job's account, on the interface thread's client.
+    virtual int ReceiveNewsGroup(CComInfo* job, const QString& group);
     // The heads of the subscribed groups into folder for selective reception; 1 on success.
     virtual int ListHeadersForSelection(CComInfo* job, const QString& folder, int* count);
     // The articles of the Message-IDs in the group; stored[i] set for each one stored.

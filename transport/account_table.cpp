@@ -14,6 +14,9 @@
 #include "transport/com_info.h"
 #include "platform/seam.h"
 
+#include <array>
+#include <mutex>
+
 using namespace Qt::StringLiterals;
 
 int CurrentAccountIndex = 0;
@@ -790,10 +793,29 @@ void CAccountManeger::GetSessionLogon(int index, QString* userId, QString* passw
         *password = ValidAccountIndex(index) ? sessionPasswords_[index] : QString();
 }
 
+namespace {
+
+// The server and configured user each cached log-on was given for. The cache is per account
+// index: once the account names another server or user, a pair typed for the old one must not
+// be sent to the new one.
+std::mutex sessionLogonKeyLock;
+std::array<QString, kMaxAccounts> sessionLogonKeys;
+
+QString SessionLogonKey(const AccountTableSlot& slot)
+{
+    return slot.receiveServer + u'\n' + QString::number(slot.receivePort) + u'\n' + slot.userId;
+}
+
+}  // namespace
+
 void CAccountManeger::SetSessionLogon(int index, const QString& userId, const QString& password)
 {
     if (!ValidAccountIndex(index))
         return;
+    {
+        std::lock_guard lock(sessionLogonKeyLock);
+        sessionLogonKeys[size_t(index)] = SessionLogonKey(slots_[index]);
+    }
     std::lock_guard lock(sessionLock_);
     sessionUserIds_[index] = userId;
     sessionPasswords_[index] = password;
@@ -959,9 +981,19 @@ bool GetCachedLogonOrAsk(int accountIndex, QString* userId, QString* password)
         *password = slot->password;
         return true;
     }
+    const QString key = SessionLogonKey(*slot);
     QString user;
     QString pass;
     table.GetSessionLogon(accountIndex, &user, &pass);
+    bool sameServer = false;
+    {
+        std::lock_guard lock(sessionLogonKeyLock);
+        sameServer = sessionLogonKeys[size_t(accountIndex)] == key;
+    }
+    if (!sameServer) {
+        user.clear();
+        pass.clear();
+    }
     if (EnterPassEvery || user.isEmpty() || pass.isEmpty()) {
         user = slot->userId;
         pass = slot->password;

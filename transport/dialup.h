@@ -79,6 +79,13 @@ public:
     virtual bool EscapeDown() = 0;
     // True when an Esc key-down was waiting; it is dropped.
     virtual bool DiscardPendingEscape() = 0;
+    // The account dialog (mode 1 receive, 2 send) preset with the account; the account chosen,
+    // or -1 when it was cancelled or there is no such dialog.
+    virtual int ChooseAccount(int accountIndex, int mode)
+    {
+        (void)accountIndex, (void)mode;
+        return -1;
+    }
 };
 // The frame's hang-up of the connections (the countdown window's end); installed by the frame.
 using HangUpFunction = void (*)();

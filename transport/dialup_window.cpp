@@ -121,6 +121,21 @@ public:
         }
     }
 
+    int ChooseAccount(int accountIndex, int mode) override
+    {
+        int chosen = -1;
+        platform::RunModalDialog(u"CDialupConnectDialog"_s, [&] {
+            CDialupConnectDialog dialog;
+            dialog.accountIndex = accountIndex;
+            dialog.mode = mode;
+            if (dialog.DoModal() != platform::IDOK)
+                return int(platform::IDCANCEL);
+            chosen = dialog.accountIndex;
+            return int(platform::IDOK);
+        });
+        return chosen;
+    }
+
     int AskDialLogOn(QString* userName, QString* password) override
     {
         // The log-on prompt for the dial-up entry, preset with the pair.

@@ -9,6 +9,8 @@
 // EnableTemplateColor, TemplateTextColor, TemplateBackColor; written: ExpandFusedAdr,
 // ExpandMoreAdr1, ExpandMoreAdr2, ExpandSubject, ExpandBody.
 
+#include "extensions/plugin_events.h"
+
 #include <QString>
 #include <QStringList>
 #include <QPersistentModelIndex>
@@ -37,8 +39,7 @@ inline constexpr int UsualGroupDepthLimit = 35;
 inline constexpr int UsualSubgroupLimit = 30;
 // The pane's menu (its one command and the menu key's are the editing window's).
 inline constexpr int UsualItemMenuId = 219;
-// The plug-ins are offered the menu before it shows: the event and the menu's code.
-inline constexpr int PluginEventMenuShown = 1001;
+// The plug-ins are offered the menu before it shows (PluginEventMenuShown): the menu's code.
 inline constexpr int PluginMenuUsualItems = 13;
 
 constexpr int UsualItemData(int kind, int index)

@@ -90,6 +90,21 @@ bool ClickButton(QWidget* dialog, const QString& text)
     return false;
 }
 
+// The group subscribed from the loaded list, in the group-list dialog.
+void SubscribeFromLoadedList(UserDriver& user)
+{
+    bool picked = false;
+    bool added = false;
+    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
+        picked = PickGroup(dialog, Group);
+        added = picked && ClickButton(dialog, u"追加"_s);
+    });
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
+    ASSERT_TRUE(picked) << "the group list does not show " << Group.toStdString();
+    ASSERT_TRUE(added) << "the group list has no button to subscribe";
+}
+
 // The follow-up is the reply command (返信) on an article of a news account.
 TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 {
@@ -102,17 +117,7 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
 
     ASSERT_NO_FATAL_FAILURE(LoadGroupList());
 
-    // The group subscribed from the loaded list.
-    bool picked = false;
-    bool added = false;
-    user.AnswerNextModal(u"OK"_s, [&](QWidget* dialog) {
-        picked = PickGroup(dialog, Group);
-        added = picked && ClickButton(dialog, u"追加"_s);
-    });
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEWSGROUP_LIST));
-    ASSERT_TRUE(user.ModalAnswered(u"the group list"_s));
-    ASSERT_TRUE(picked) << "the group list does not show " << Group.toStdString();
-    ASSERT_TRUE(added) << "the group list has no button to subscribe";
+    ASSERT_NO_FATAL_FAILURE(SubscribeFromLoadedList(user));
     user.Screenshot(u"news_groups"_s);
 
     Receive();
@@ -185,6 +190,34 @@ TEST_F(News, SubscribedGroupsAppearAtOnceInSubscriptionOrder)
     EXPECT_GT(zeta, parent) << labels.join(u'\n').toStdString();
     EXPECT_GT(alpha, zeta) << "not in subscription order:\n" << labels.join(u'\n').toStdString();
     user.Screenshot(u"news_group_folders"_s);
+}
+
+// The newsgroup commands on the group selected in the tree: only the heads listed, then the
+// selected article's body fetched.
+TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne)
+{
+    StartMailServers();
+    StartNewsServer();
+    if (IsSkipped())
+        return;
+    WriteNewsAccount();
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
+    ASSERT_NO_FATAL_FAILURE(SubscribeFromLoadedList(user));
+
+    ASSERT_TRUE(user.ExpandFolder(u"NewsGroup"_s));
+    OpenFolder(Group);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_NEWSGROUP_LIST));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the group's list to be received"_s));
+    ExpectListed({u"ニュースの試験 1"_s, u"ニュースの試験 2"_s});
+    SelectRow(u"ニュースの試験 1"_s);
+    EXPECT_FALSE(user.ViewText().contains(u"日本語の本文です。"_s));
+
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_SELECTED_BODIES));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the body to be received"_s));
+    SelectRow(u"ニュースの試験 2"_s);
+    SelectRow(u"ニュースの試験 1"_s);
+    ExpectShown(u"日本語の本文です。"_s);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.138"},
     {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
     {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
-    {"BoardListSource", "9.103"},
+    {"BoardListSource", "9.103"},      {"FramePluginHost", "10.101"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,

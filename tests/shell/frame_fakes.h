@@ -91,6 +91,7 @@ public:
     void RecordOperation(int kind, int commandId) override { Note(u"record %1 %2"_s.arg(kind).arg(commandId)); }
     bool MacroRecording() override { return recording; }
     bool MacroPlaying() override { return playing; }
+    void SetMacroRecording(bool on) override { recording = on; }
     void Beep(int soundType) override
     {
         EXPECT_EQ(soundType, 48);

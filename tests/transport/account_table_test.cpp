@@ -716,6 +716,28 @@ TEST_F(LogOnRule, TheTypedPairIsKeptForTheSessionUnlessEnterPassEvery)
     EXPECT_EQ(lastKind, LogOnKind::Imap4);
 }
 
+TEST_F(LogOnRule, AChangedServerOrUserDropsTheCachedPair)
+{
+    AccountTableSlot& slot = *TheAccountManager().Slot(0);
+    slot.receiveServer = u"pop.example.jp"_s;
+    slot.userId = u"stored"_s;
+    QString user, password;
+    ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
+    ASSERT_EQ(prompts, 1);
+    ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
+    EXPECT_EQ(prompts, 1);
+    // The password typed for the old server is never offered to the new one.
+    for (const auto& change : std::initializer_list<std::function<void()>>{
+             [&] { slot.receiveServer = u"mail.other.example"_s; }, [&] { slot.receivePort = 995; },
+             [&] { slot.userId = u"someone"_s; }}) {
+        const int before = prompts;
+        change();
+        ASSERT_TRUE(GetCachedLogonOrAsk(0, &user, &password));
+        EXPECT_EQ(prompts, before + 1);
+        EXPECT_TRUE(presetPassword.isEmpty());
+    }
+}
+
 TEST_F(LogOnRule, CancelEndsTheJobAndCachesNothing)
 {
     answerOk = false;

@@ -1,0 +1,92 @@
+// A user writes a message to themself and leaves it waiting, then chooses 送信後受信: it goes out
+// through Postfix and comes back from Dovecot once, and the switches the command holds during its
+// two steps are as they were. The account dialog's receive (このアカウントから受信) takes the
+// current account. Auto-forwarding cannot be switched on before its address is set; the folder
+// repair asks first and leaves the folder's messages listed.
+#include "journey.h"
+
+#include "app/app_command_neighbours.h"
+#include "editor/compose/header_bar_rules.h"
+#include "editor/document/tesmo_doc.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/scope_guards.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+namespace {
+
+const QString kSubject = u"送受信の確認 round trip"_s;
+
+using SendReceive = Journey;
+
+TEST_F(SendReceive, SendThenReceiveBringsAWaitingMessageBackOnce)
+{
+    StartMailServers();
+    WriteMailAccount();
+    StartProgram();
+    const int workerThreads = WorkerThreadSwitch.load();
+    const int autoDisconnect = EnableAutoDisconnectSwitch;
+
+    // A message to the user's own address, left waiting in the outbox.
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+    ASSERT_NE(composition, nullptr);
+    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
+    auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
+    ASSERT_TRUE(to && subject);
+    QTest::mouseClick(to, Qt::LeftButton);
+    ASSERT_TRUE(user.WaitFor([&] { return to->hasFocus(); }, u"the To field to take the focus"_s, 5000));
+    ASSERT_TRUE(user.TypeText(servers.account.address));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+    ASSERT_TRUE(user.WaitFor([&] { return subject->hasFocus(); }, u"Tab to reach the subject"_s, 5000));
+    QInputMethodEvent commit;
+    commit.setCommitString(kSubject);
+    QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+    ASSERT_TRUE(user.TypeText(u"自分宛ての確認です。"_s));
+    ASSERT_TRUE(user.ClickToolButton(u"待ちへ"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the message to be queued"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+
+    // 送信後受信: sent, then received.
+    const int deliveries = servers.servers.postfix->DeliveryCount();
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_THEN_RECEIVE));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the send and the receive to end"_s));
+    ASSERT_TRUE(servers.servers.postfix->WaitForDeliveries(deliveries + 1)) << "Postfix delivered nothing";
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
+    EXPECT_EQ(EnableAutoDisconnectSwitch, autoDisconnect);
+
+    // The delivery may land after the command's receive: the account dialog's receive, with the
+    // current account preselected, takes what is left.
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_FROM_ACCOUNT));
+    ASSERT_TRUE(user.ModalAnswered(u"the account dialog"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the receive to end"_s));
+    OpenFolder(u"受信"_s);
+    ExpectListed({kSubject});
+    EXPECT_EQ(user.ListSubjects().count(kSubject), 1) << user.ListSubjects().join(u'\n').toStdString();
+
+    // 自動転送 without a forwarding address: told what to set first, and it stays off.
+    ASSERT_EQ(EnAutoFwd, 0);
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_TOGGLE_AUTO_FORWARD));
+    ASSERT_TRUE(user.ModalAnswered(u"the auto-forward refusal"_s));
+    EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(AutoForwardNotReadyStringId)));
+    EXPECT_EQ(EnAutoFwd, 0);
+
+    // フォルダの修復 on the inbox: asked first; the message is still listed afterwards.
+    user.AnswerNextModal(u"はい"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_REPAIR_FOLDER));
+    ASSERT_TRUE(user.ModalAnswered(u"the repair question"_s));
+    EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(RepairFolderQuestionStringId)));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the repair to end"_s));
+    ExpectListed({kSubject});
+}
+
+}  // namespace
