@@ -769,6 +769,25 @@ public:
     bool FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const;
     // 34377: the menu for what lies at the caret (addresses and ids, URLs, or the general one).
     void ShowContextMenuAtCaret();
+
+    // ---- Link actions (editor_link_actions_window.cpp)
+    // The right button: the menu for what lies under the point.
+    void OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point);
+    // 32920: the user's general context menu at the caret.
+    void OnShowContextMenu();
+    // A left click on a link with the single-click settings on.
+    void OnLinkClick(Qt::KeyboardModifiers modifiers, const TextCell& cell);
+    // The link at an offset for the pointer's shape and the status bar.
+    EditorLink LinkAtOffset(std::uint32_t offset) const;
+    // 33172, 33171, 33740/33743, 33742, 33790, 33791 on the last right click's texts.
+    void OnWriteToAddress();
+    void OnAddAddressToBook();
+    void OnCopyLinkText();
+    void OnOpenLinkInBrowser();
+    void OnJumpToMessageId();
+    void OnJumpToReferringMessage();
+    // Opens a link as the link rules allow; the status bar says why one is not opened.
+    void OpenLinkText(const QString& link);
     // 34430 without a program: the HTML editor's settings dialog; false when cancelled. After OK
     // the values are stored, and an editor switched off lets go of its work files.
     bool AskHtmlEditorSettings();
@@ -785,6 +804,9 @@ private:
     // The text offset of a cell that holds a character, for the link finders; false beyond the text.
     bool LinkCellOffset(int column, int row, std::uint32_t* offset) const;
     QString m_clickedText;
+    // The link menu for the cell: true when one was shown.
+    bool ShowLinkMenuAt(const TextCell& cell, QPoint screen, bool control);
+    void ShowGeneralMenu(QPoint screen);
 
     // ---- Drop target (tesmo_ole_drop_target_window.cpp)
 public:
