@@ -50,6 +50,10 @@ constexpr int kPluginUrlMenu = 12;
 constexpr std::uint32_t kFieldSelectionLimit = 100;
 constexpr qsizetype kFieldPrefixLimit = 1001;
 constexpr std::uint32_t kLinkWindow = 250;
+// The most of a URL that the finder measures: more than any link the opener accepts; and the most
+// that one MeasureUrlToken call measures.
+constexpr std::uint32_t kUrlMeasureLimit = 65536;
+constexpr qsizetype kUrlTokenReach = 250;
 constexpr std::uint32_t kUrlLineReach = 250;
 constexpr qsizetype kMacroTextLimit = 307200;
 // A clipboard text of more bytes than this is not pasted.
@@ -625,9 +629,22 @@ bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start
             const auto from = std::uint32_t(hit);
             const auto to = std::uint32_t(hit + n);
             if (from <= window.p && window.p < to) {
-                url = window.text.mid(hit, n);
                 start = window.origin + from;
-                length = std::uint32_t(n);
+                url = window.text.mid(hit, n);
+                // A URL that runs on past the window is measured whole, so that what is opened or
+                // copied is the link itself and not its first few hundred characters.
+                if (n >= kUrlTokenReach) {
+                    const std::uint32_t reach = std::min<std::uint32_t>(doc.TextLength() - start, kUrlMeasureLimit);
+                    const QString rest = TextOf(doc, start, reach);
+                    const auto* restUnits = reinterpret_cast<const char16_t*>(rest.utf16());
+                    qsizetype whole = 0;
+                    for (qsizetype step = kUrlTokenReach; step >= kUrlTokenReach && whole < rest.size();) {
+                        step = MeasureUrlToken(restUnits + whole, rest.size() - whole);
+                        whole += step;
+                    }
+                    url = rest.left(whole);
+                }
+                length = std::uint32_t(url.size());
                 return true;
             }
             if (to > window.p || from > window.p)
