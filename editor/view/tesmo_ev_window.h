@@ -204,6 +204,14 @@ inline constexpr int CopySubjectCommand = 34670;
 inline constexpr int SetAnchorCommand = 33221;
 inline constexpr int SelectBetweenAnchorsCommand = 33222;
 inline constexpr int UsualItemPropertiesCommand = 33731;
+// The clipboard history's paste commands and the commands that only the macro recorder sees.
+inline constexpr int PasteAsSelectedCommand = 33021;
+inline constexpr int PasteFromHistoryCommand = 33023;
+inline constexpr int PasteCurrentHistoryCommand = 33024;
+inline constexpr int PasteNextHistoryCommand = 33025;
+inline constexpr int PastePreviousHistoryCommand = 33026;
+inline constexpr int FirstRecordOnlyCommand = 33071;
+inline constexpr int LastRecordOnlyCommand = 33074;
 // The items of the address and message-id menu and of the URL menu.
 inline constexpr int MenuAddToBookCommand = 33171;
 inline constexpr int MenuWriteToAddressCommand = 33172;
@@ -397,6 +405,20 @@ public:
     void Copy();
     void Cut();
     void Paste(bool keepSelected = false);
+
+    // ---- Clipboard history and paste commands (editor_clip_commands_window.cpp)
+    // 33021, 33023-33026, 33071-33074; false for another command.
+    bool UpdateClipCommand(int id, bool& enabled) const;
+    bool RunClipCommand(int id);
+    void OnPasteAsSelected();
+    void OnPasteFromHistory();
+    void OnPasteCurrentHistory();
+    void OnPasteNextHistory();
+    void OnPastePreviousHistory();
+    void OnRecordOnlyCommand(int id);
+    // Selects [start, end] (end the last selected unit) as a character selection, the caret behind
+    // it; nothing unless end lies inside the text and start <= end.
+    void SelectInsertedRange(std::uint32_t start, std::uint32_t end, bool hideCaret, bool noPaint);
     void CopyToClipboard(const char16_t* units, std::uint32_t count);
     // The same for a text already held in a string: a big text is shared, not copied again.
     void CopyToClipboard(const QString& text);
