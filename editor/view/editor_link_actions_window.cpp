@@ -66,7 +66,8 @@ void CTesmoEV::ShowGeneralMenu(QPoint screen)
 {
     if (UseExtMenuForPopup != 0) {
         const int index = ExtMenuIndexForPopup >= 0 && ExtMenuIndexForPopup < kExtMenuSlots ? ExtMenuIndexForPopup : 0;
-        InstalledFrameMessageTargets().RunExtMenuCommand(index, (qintptr(quint16(screen.x())) << 16) | quint16(screen.y()));
+        InstalledFrameMessageTargets().RunExtMenuCommand(index,
+                                                         (qintptr(quint16(screen.x())) << 16) | quint16(screen.y()));
         return;
     }
     CPopupManeger& popups = ThePopupManager();
