@@ -345,6 +345,11 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case KatakanaToHiraganaCommand:
     case TabsToSpacesCommand:
     case SpacesToTabsCommand:
+    case PasteAsSelectedCommand:
+    case PasteFromHistoryCommand:
+    case PasteCurrentHistoryCommand:
+    case PasteNextHistoryCommand:
+    case PastePreviousHistoryCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

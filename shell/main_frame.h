@@ -558,6 +558,11 @@ public:
     void JumpToPreviousMessageId(int scope, const QString& id);
     void JumpToReferringMessage(int scope, const QString& id, int fromStart);
     void JumpToPreviousReferringMessage(int scope, const QString& id);
+    // A link's requests from a text window: the message with the id, one that refers to it, and a
+    // new composition to the address (a mailto-style text is parsed; empty opens a blank one).
+    void GoToFolderAndMessage(int scope, const QString& id, int fromStart);
+    void GoToReferringMessage(int scope, const QString& id, int fromStart);
+    void ComposeToAddress(const QString& text);
     // Shows a stored message: its account and folder selected, then the item when it still
     // carries the id; a beep when any of it fails.
     void GoToStoredItem(const QString& folder, int item, const QString& id);

@@ -514,3 +514,20 @@ void CMainFrame::SetActiveMailPaneView(MailPane pane)
 {
     InstalledNavigationTargets().ActivatePane(pane);
 }
+
+// ---- A link's requests
+
+void CMainFrame::GoToFolderAndMessage(int scope, const QString& id, int fromStart)
+{
+    JumpToMessageId(scope, id, fromStart);
+}
+
+void CMainFrame::GoToReferringMessage(int scope, const QString& id, int fromStart)
+{
+    JumpToReferringMessage(scope, id, fromStart);
+}
+
+void CMainFrame::ComposeToAddress(const QString& text)
+{
+    InstalledFrameMessageTargets().OpenAddressRequest(text);
+}

@@ -25,12 +25,20 @@ constexpr unsigned kDefaultListIds[] = {
     33170,
 };
 
+// The text windows' menu as a first start has it: undo, redo, cut, copy, paste.
+constexpr unsigned kDefaultEditorIds[] = {57643, 57644, Separator, 57635, 57634, 57637};
+
 // The mail window's commands without an item on the menu bar, as the key table names them.
 struct ExtendedCommandText {
     unsigned command;
     const char16_t* text;
 };
 constexpr ExtendedCommandText kExtendedCommandTexts[] = {
+    {57643, u"アンドゥ(&U)"},
+    {57644, u"リドゥ(&R)"},
+    {57635, u"切り取り(&T)"},
+    {57634, u"コピー(&C)"},
+    {57637, u"貼り付け(&P)"},
     {33126, u"再編集(&E)"},
     {34373, u"添付ファイルとして転送(&A)"},
     {34486, u"振り分け設定(&R)..."},
@@ -56,6 +64,7 @@ QString MailCommandDisplayText(unsigned command)
 CPopupManeger::CPopupManeger()
 {
     ResetListDefaults();
+    ResetEditorDefaults();
 }
 
 CPopupManeger::~CPopupManeger()
@@ -69,6 +78,26 @@ int CPopupManeger::ResetListDefaults()
 {
     listIds.assign(std::begin(kDefaultListIds), std::end(kDefaultListIds));
     return int(listIds.size());
+}
+
+int CPopupManeger::ResetEditorDefaults()
+{
+    editorIds.assign(std::begin(kDefaultEditorIds), std::end(kDefaultEditorIds));
+    return int(editorIds.size());
+}
+
+QMenu* CPopupManeger::BuildPopupMenu(QWidget* parent)
+{
+    delete menu_;
+    menu_ = new QMenu(parent);
+    menu_->setObjectName(u"editor-popup"_s);
+    for (const unsigned id : editorIds) {
+        if (id == kSeparator)
+            menu_->addSeparator();
+        else
+            menu_->addAction(MailCommandDisplayText(id))->setObjectName(QString::number(id));
+    }
+    return menu_;
 }
 
 QMenu* CPopupManeger::BuildListPopupMenu(QWidget* parent)

@@ -1,5 +1,6 @@
 #pragma once
-// The right-button menus the user composes from command ids: here the message list's. The list
+// The right-button menus the user composes from command ids: the message list's and the text
+// windows'. The list
 // of ids starts as the defaults; the settings pages that edit it and the program data file that
 // keeps it come with the customisation sheet.
 
@@ -26,6 +27,11 @@ public:
 
     // The default list entries; their count.
     int ResetListDefaults();
+    // The default entries of the text windows' menu; their count.
+    int ResetEditorDefaults();
+    // The text windows' menu built anew from its entries (separators and command texts, each id as
+    // the action's object name), as the list's menu is.
+    QMenu* BuildPopupMenu(QWidget* parent);
     // The list's menu built anew from the entries: separators, the move submenu labelled by
     // DefaultMoveOnMoveMenu, and each command with its menu text (its id as the action's object
     // name). The menu is the parent's child; it goes at the next build or with the parent.
@@ -36,6 +42,7 @@ public:
     QMenu* Menu() const { return menu_; }
 
     std::vector<unsigned> listIds;
+    std::vector<unsigned> editorIds;
 
 private:
     // The menu belongs to the window it was built for and goes with it.

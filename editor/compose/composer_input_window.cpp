@@ -2,6 +2,7 @@
 
 #include "editor/compose/header_bar_window.h"
 #include "editor/document/tesmo_doc.h"
+#include "foundation/desktop_opening.h"
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
 #include "shell/frame_services.h"
@@ -34,6 +35,21 @@ void ComposerInputNeighbours::ReadingPageScroll(CTesmoEV& window, bool shift, bo
 void ComposerInputNeighbours::ContextMenuAtCaret(CTesmoEV& window)
 {
     window.ShowContextMenuAtCaret();
+}
+
+EditorLink ComposerInputNeighbours::LinkAt(const CTesmoEV& window, std::uint32_t offset) const
+{
+    return window.LinkAtOffset(offset);
+}
+
+void ComposerInputNeighbours::LinkClick(CTesmoEV& window, const TextCell& cell)
+{
+    window.OnLinkClick({}, cell);
+}
+
+void ComposerInputNeighbours::SetStatusText(const QString& text)
+{
+    ShowStatusText(text, -1);
 }
 
 void ComposerInputNeighbours::FocusTreePane(CTesmoEV&)

@@ -15,6 +15,10 @@ public:
     void ReadingPageScroll(CTesmoEV& window, bool shift, bool control) override;
     // The menu key: the window's right-click menu at the caret.
     void ContextMenuAtCaret(CTesmoEV& window) override;
+    // Links: the window's finders, its single-click actions, the frame's status bar.
+    EditorLink LinkAt(const CTesmoEV& window, std::uint32_t offset) const override;
+    void LinkClick(CTesmoEV& window, const TextCell& cell) override;
+    void SetStatusText(const QString& text) override;
     void FocusTreePane(CTesmoEV& window) override;
     // Keys and commands go to the macro recorder.
     void RecordOperation(int operation, int flags) override;

@@ -40,10 +40,20 @@ namespace {
 
 // A selection longer than this is no text for the commands that take it.
 constexpr std::uint32_t kCommandSelectionLimit = 255;
+// A selection a right click takes as its link text or id.
+constexpr std::uint32_t kLinkSelectionLimit = 500;
+// The plug-ins' event for a menu about to show, with the codes of the address and the URL menus.
+constexpr int kPluginMenuEvent = 1001;
+constexpr int kPluginAddressMenu = 11;
+constexpr int kPluginUrlMenu = 12;
 // What the header-field lookup and the link finders read around a position.
 constexpr std::uint32_t kFieldSelectionLimit = 100;
 constexpr qsizetype kFieldPrefixLimit = 1001;
 constexpr std::uint32_t kLinkWindow = 250;
+// The most of a URL that the finder measures: more than any link the opener accepts; and the most
+// that one MeasureUrlToken call measures.
+constexpr std::uint32_t kUrlMeasureLimit = 65536;
+constexpr qsizetype kUrlTokenReach = 250;
 constexpr std::uint32_t kUrlLineReach = 250;
 constexpr qsizetype kMacroTextLimit = 307200;
 // A clipboard text of more bytes than this is not pasted.
@@ -195,7 +205,17 @@ bool CTesmoEV::UpdateCompositionCommand(int id, bool& enabled, bool& checked) co
         return true;
     case MenuCopyLinkCommand:
     case MenuCopyUrlCommand:
+    case MenuOpenUrlCommand:
         enabled = !m_clickedText.isEmpty();
+        return true;
+    case MenuWriteToAddressCommand:
+    case MenuJumpToMessageIdCommand:
+    case MenuJumpToReferringCommand:
+        enabled = true;
+        return true;
+    case MenuAddToBookCommand:
+        // The address book's new-address dialog is not reachable from a text window yet.
+        enabled = false;
         return true;
     default:
         return false;
@@ -256,8 +276,22 @@ bool CTesmoEV::RunCompositionCommand(int id)
         return true;
     case MenuCopyLinkCommand:
     case MenuCopyUrlCommand:
-        if (!m_clickedText.isEmpty())
-            CopyToClipboard(m_clickedText);
+        OnCopyLinkText();
+        return true;
+    case MenuOpenUrlCommand:
+        OnOpenLinkInBrowser();
+        return true;
+    case MenuWriteToAddressCommand:
+        OnWriteToAddress();
+        return true;
+    case MenuAddToBookCommand:
+        OnAddAddressToBook();
+        return true;
+    case MenuJumpToMessageIdCommand:
+        OnJumpToMessageId();
+        return true;
+    case MenuJumpToReferringCommand:
+        OnJumpToReferringMessage();
         return true;
     case ReplyToClickedCommand:
     case ComposeToSelectionCommand:
@@ -595,9 +629,22 @@ bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start
             const auto from = std::uint32_t(hit);
             const auto to = std::uint32_t(hit + n);
             if (from <= window.p && window.p < to) {
-                url = window.text.mid(hit, n);
                 start = window.origin + from;
-                length = std::uint32_t(n);
+                url = window.text.mid(hit, n);
+                // A URL that runs on past the window is measured whole, so that what is opened or
+                // copied is the link itself and not its first few hundred characters.
+                if (n >= kUrlTokenReach) {
+                    const std::uint32_t reach = std::min<std::uint32_t>(doc.TextLength() - start, kUrlMeasureLimit);
+                    const QString rest = TextOf(doc, start, reach);
+                    const auto* restUnits = reinterpret_cast<const char16_t*>(rest.utf16());
+                    qsizetype whole = 0;
+                    for (qsizetype step = kUrlTokenReach; step >= kUrlTokenReach && whole < rest.size();) {
+                        step = MeasureUrlToken(restUnits + whole, rest.size() - whole);
+                        whole += step;
+                    }
+                    url = rest.left(whole);
+                }
+                length = std::uint32_t(url.size());
                 return true;
             }
             if (to > window.p || from > window.p)
@@ -693,10 +740,18 @@ void CTesmoEV::ShowContextMenuAtCaret()
     if (!viewport()->rect().contains(point))
         point = QPoint(0, 0);
     const QPoint screen = viewport()->mapToGlobal(point);
-    const std::uint32_t caret = std::min(CaretOffset(), Document().TextLength());
-    const bool selectionHoldsCaret
-        = m_selActive && m_selKind == SelectionCharacters && m_selStart <= caret && caret <= m_selEnd + 1;
-    const QString selection = selectionHoldsCaret ? FittingSelectionText(kCommandSelectionLimit) : QString();
+    if (!ShowLinkMenuAt(m_caret, screen, IsModifierDown(KeyControl)))
+        ShowGeneralMenu(screen);
+}
+
+bool CTesmoEV::ShowLinkMenuAt(const TextCell& cell, QPoint screen, bool control)
+{
+    std::uint32_t p = 0;
+    if (!LinkCellOffset(cell.column, cell.row, &p))
+        p = std::min(CaretOffset(), Document().TextLength());
+    const bool selectionHoldsPoint
+        = m_selActive && m_selKind == SelectionCharacters && m_selStart <= p && p <= m_selEnd + 1;
+    const QString selection = selectionHoldsPoint ? FittingSelectionText(kLinkSelectionLimit) : QString();
 
     QString& clickedId = ClickedMessageId();
     clickedId.clear();
@@ -704,36 +759,48 @@ void CTesmoEV::ShowContextMenuAtCaret()
     QString found;
     std::uint32_t start = 0;
     std::uint32_t length = 0;
-    if (EnableClickableMessageId != 0 && FindMessageIdAt(m_caret.column, m_caret.row, found, start, length))
-        clickedId = selection.isEmpty() ? found : FirstLine(selection);
+    if (EnableClickableMessageId != 0 && FindMessageIdAt(cell.column, cell.row, found, start, length)) {
+        if (!m_selActive)
+            clickedId = found;
+        else if (!selection.isEmpty())
+            clickedId = FirstLine(selection);
+    }
 
     std::span<const MenuEntry> table;
-    if (ClickableUrlEmail != 0 && FindAddressAt(m_caret.column, m_caret.row, found, start, length)) {
+    if (ClickableUrlEmail != 0 && FindAddressAt(cell.column, cell.row, found, start, length)
+        && (!m_selActive || !selection.isEmpty())) {
         m_clickedText = selection.isEmpty() ? found : selection;
         if (EnableClickableMessageId != 0 && clickedId.isEmpty() && !selection.isEmpty())
             clickedId = FirstLine(selection);
         table = AddressPopupMenuTable();
-    } else if (clickedId.isEmpty() && IsModifierDown(KeyControl) && !selection.isEmpty()) {
+    } else if (clickedId.isEmpty() && control && !selection.isEmpty()) {
         clickedId = FirstLine(selection);
     }
     if (table.empty() && !clickedId.isEmpty())
         table = AddressPopupMenuTable();
-    if (table.empty() && ClickableUrlEmail != 0 && FindUrlAt(m_caret.column, m_caret.row, found, start, length)) {
+    if (table.empty() && ClickableUrlEmail != 0 && FindUrlAt(cell.column, cell.row, found, start, length)
+        && (!m_selActive || !selection.isEmpty())) {
         m_clickedText = selection.isEmpty() ? found : selection;
         table = UrlPopupMenuTable();
     }
-    if (table.empty()) {
-        // The user's own context menu belongs to the frame.
-        InputNeighbours().SendCommand(*this, GeneralContextMenuCommand);
-        return;
-    }
+    if (table.empty())
+        return false;
+    const bool addressMenu = table.data() == AddressPopupMenuTable().data();
     QMenu menu(this);
-    menu.setObjectName(table.data() == AddressPopupMenuTable().data() ? u"menu-173"_s : u"menu-220"_s);
+    menu.setObjectName(addressMenu ? u"menu-173"_s : u"menu-220"_s);
     FillLinkMenu(menu, table, *this);
+    // The plug-ins may add their items to the menu as loaded.
+    FrameMessageTargets& targets = InstalledFrameMessageTargets();
+    if (targets.PluginsLoaded()) {
+        const int account = InstalledFrameServices() ? InstalledFrameServices()->CurrentAccountIndex() : -1;
+        targets.DispatchPluginEvent(account, kPluginMenuEvent, addressMenu ? kPluginAddressMenu : kPluginUrlMenu,
+                                    reinterpret_cast<qintptr>(&menu));
+    }
     const QAction* chosen = menu.exec(screen);
     if (!chosen)
-        return;
+        return true;
     const int id = chosen->data().toInt();
     if (!RunCompositionCommand(id))
         InputNeighbours().SendCommand(*this, id);
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include "editor/view/tesmo_ev_window.h"
 
+#include "editor/text/clip_manager.h"
 #include "editor/document/tesmo_doc.h"
 #include "extensions/macro_flags.h"
 #include "foundation/line_ends.h"
@@ -441,8 +442,9 @@ void CTesmoEV::CopyToClipboard(const char16_t* units, std::uint32_t count)
 
 void CTesmoEV::CopyToClipboard(const QString& text)
 {
-    // The clipboard history takes the text here once it exists.
     try {
+        // The history skips a text it finds too long; the clipboard still gets it.
+        TheClipManager().AddEntry(text);
         QGuiApplication::clipboard()->setText(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
@@ -571,9 +573,15 @@ void CTesmoEV::Paste(bool keepSelected)
         = InsertAtCaretWithUndo(*this, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()));
     // The paragraph is reformatted here, for a plain paste without CR, once automatic reformatting exists.
     if (keepSelected && pasted.to > pasted.from) {
-        m_selAnchor = pasted.from;
-        m_selPainted = pasted.from;
-        ExtendSelection(pasted.to, true, true);
+        // The selection ends on the last unit pasted: the CR of a final CR LF.
+        std::uint32_t last = pasted.to - 1;
+        char16_t tail[2] = {};
+        if (last > pasted.from) {
+            Document().Text().ReadChars(tail, last - 1, 2);
+            if (tail[0] == u'\r' && tail[1] == u'\n')
+                --last;
+        }
+        SelectInsertedRange(pasted.from, last, true, false);
     }
 }
 

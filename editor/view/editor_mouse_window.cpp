@@ -42,6 +42,11 @@ void CTesmoEV::DragSelectTo(const TextCell& cell)
 
 void CTesmoEV::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::RightButton) {
+        OnRButtonDown(event->modifiers(), event->position().toPoint());
+        event->accept();
+        return;
+    }
     if (event->button() != Qt::LeftButton) {
         QAbstractScrollArea::mousePressEvent(event);
         return;

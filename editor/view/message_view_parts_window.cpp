@@ -396,7 +396,8 @@ bool EditorForView::RunCommand(int id)
 {
     if (!m_window)
         return false;
-    if (m_window->RunMarkCommand(id) || m_window->RunJumpCommand(id) || m_window->ConvertSelection(id))
+    if (m_window->RunMarkCommand(id) || m_window->RunJumpCommand(id) || m_window->ConvertSelection(id)
+        || m_window->RunClipCommand(id))
         return true;
     switch (id) {
     case EditCopyCommand:
@@ -447,6 +448,8 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
 {
     if (!m_window)
         return false;
+    if (m_window->UpdateClipCommand(id, enabled))
+        return true;
     switch (id) {
     case EditCopyCommand:
     case EditCutCommand:

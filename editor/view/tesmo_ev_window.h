@@ -205,6 +205,14 @@ inline constexpr int CopySubjectCommand = 34670;
 inline constexpr int SetAnchorCommand = 33221;
 inline constexpr int SelectBetweenAnchorsCommand = 33222;
 inline constexpr int UsualItemPropertiesCommand = 33731;
+// The clipboard history's paste commands and the commands that only the macro recorder sees.
+inline constexpr int PasteAsSelectedCommand = 33021;
+inline constexpr int PasteFromHistoryCommand = 33023;
+inline constexpr int PasteCurrentHistoryCommand = 33024;
+inline constexpr int PasteNextHistoryCommand = 33025;
+inline constexpr int PastePreviousHistoryCommand = 33026;
+inline constexpr int FirstRecordOnlyCommand = 33071;
+inline constexpr int LastRecordOnlyCommand = 33074;
 // The items of the address and message-id menu and of the URL menu.
 inline constexpr int MenuAddToBookCommand = 33171;
 inline constexpr int MenuWriteToAddressCommand = 33172;
@@ -398,6 +406,20 @@ public:
     void Copy();
     void Cut();
     void Paste(bool keepSelected = false);
+
+    // ---- Clipboard history and paste commands (editor_clip_commands_window.cpp)
+    // 33021, 33023-33026, 33071-33074; false for another command.
+    bool UpdateClipCommand(int id, bool& enabled) const;
+    bool RunClipCommand(int id);
+    void OnPasteAsSelected();
+    void OnPasteFromHistory();
+    void OnPasteCurrentHistory();
+    void OnPasteNextHistory();
+    void OnPastePreviousHistory();
+    void OnRecordOnlyCommand(int id);
+    // Selects [start, end] (end the last selected unit) as a character selection, the caret behind
+    // it; nothing unless end lies inside the text and start <= end.
+    void SelectInsertedRange(std::uint32_t start, std::uint32_t end, bool hideCaret, bool noPaint);
     void CopyToClipboard(const char16_t* units, std::uint32_t count);
     // The same for a text already held in a string: a big text is shared, not copied again.
     void CopyToClipboard(const QString& text);
@@ -777,6 +799,25 @@ public:
     bool FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const;
     // 34377: the menu for what lies at the caret (addresses and ids, URLs, or the general one).
     void ShowContextMenuAtCaret();
+
+    // ---- Link actions (editor_link_actions_window.cpp)
+    // The right button: the menu for what lies under the point.
+    void OnRButtonDown(Qt::KeyboardModifiers modifiers, QPoint point);
+    // 32920: the user's general context menu at the caret.
+    void OnShowContextMenu();
+    // A left click on a link with the single-click settings on.
+    void OnLinkClick(Qt::KeyboardModifiers modifiers, const TextCell& cell);
+    // The link at an offset for the pointer's shape and the status bar.
+    EditorLink LinkAtOffset(std::uint32_t offset) const;
+    // 33172, 33171, 33740/33743, 33742, 33790, 33791 on the last right click's texts.
+    void OnWriteToAddress();
+    void OnAddAddressToBook();
+    void OnCopyLinkText();
+    void OnOpenLinkInBrowser();
+    void OnJumpToMessageId();
+    void OnJumpToReferringMessage();
+    // Opens a link as the link rules allow; the status bar says why one is not opened.
+    void OpenLinkText(const QString& link);
     // 34430 without a program: the HTML editor's settings dialog; false when cancelled. After OK
     // the values are stored, and an editor switched off lets go of its work files.
     bool AskHtmlEditorSettings();
@@ -793,6 +834,9 @@ private:
     // The text offset of a cell that holds a character, for the link finders; false beyond the text.
     bool LinkCellOffset(int column, int row, std::uint32_t* offset) const;
     QString m_clickedText;
+    // The link menu for the cell: true when one was shown.
+    bool ShowLinkMenuAt(const TextCell& cell, QPoint screen, bool control);
+    void ShowGeneralMenu(QPoint screen);
 
     // ---- Drop target (tesmo_ole_drop_target_window.cpp)
 public:

@@ -1,5 +1,6 @@
 // The editing window's right-click menus as the user opens them from the keyboard: the menu key in
-// a composer with the caret on an address (the address menu) and on a URL (the URL menu); and the
+// a composer with the caret on an address (the address menu), on a URL (the URL menu) and on plain
+// text (the user's general menu); and the
 // HTML editor's settings, which the HTML editor command opens while it has no program.
 #include "editor_input_fixture.h"
 
@@ -51,6 +52,8 @@ TEST_F(CompositionMenuScreenshots, TheMenuKeyOpensTheAddressAndUrlMenus)
     window_->setFocus();
     EXPECT_EQ(ShootMenuAt(std::uint32_t(kLetter.indexOf(u"yamada")), u"editor_menu_173_address"_s), u"menu-173"_s);
     EXPECT_EQ(ShootMenuAt(std::uint32_t(kLetter.indexOf(u"docs/")), u"editor_menu_220_url"_s), u"menu-220"_s);
+    // Off any link the user's own menu comes up.
+    EXPECT_EQ(ShootMenuAt(std::uint32_t(kLetter.indexOf(u"資料")), u"editor_menu_general"_s), u"editor-popup"_s);
 }
 
 TEST_F(CompositionMenuScreenshots, TheHtmlEditorSettingsDialog)

@@ -60,6 +60,12 @@ private:
     bool carryOut_;
 };
 
+// A text's code units, as the editor's primitives take them.
+inline const char16_t* Units(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
 inline int beepCount = 0;
 inline void CountBeep()
 {

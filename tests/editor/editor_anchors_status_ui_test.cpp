@@ -20,11 +20,6 @@
 
 namespace {
 
-const char16_t* Units(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 // Records the commands given to the macro recorder, keeps documents "in use", and notes a
 // document destroyed.
 class CloseNeighbours : public FakeNeighbours {

@@ -26,11 +26,6 @@ namespace {
 constexpr int OptionAutoIndent = 7;
 constexpr int OptionSoftTabs = 8;
 
-const char16_t* Units(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
-
 // The main window's message view with its document in edit mode.
 class MessageViewHost : public EditorViewHost {
 public:

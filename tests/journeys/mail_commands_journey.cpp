@@ -9,6 +9,7 @@
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/template/template_store.h"
+#include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
 #include "support/child_process.h"
 
