@@ -86,6 +86,25 @@ TEST_F(JoinedTextTest, TextsFollowTheSelectionTopDownOrBottomUpAndNameTheirItems
     EXPECT_TRUE(joined.isEmpty());
 }
 
+TEST_F(JoinedTextTest, TheJoinedTextInMemoryHoldsWhatTheWriterWritesAndNamesItsItems)
+{
+    const QStringList texts{JoinedStoredText(0), JoinedStoredText(1), JoinedStoredText(2)};
+    WriteStoredFolder(texts, 2);
+    SelectRows({2, 0, 1});
+    EXPECT_EQ(list->SelectionLength(false), 2 * (texts[0].size() + texts[1].size() + texts[2].size()) + 2);
+
+    // The last record reaches past the ".mbx": it is left out of both the text and the items.
+    QString joined;
+    QList<int> items;
+    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, true, true, false, &items);
+    EXPECT_EQ(joined, Written(false, CRegList::kExportAsStored, true, true, false));
+    EXPECT_EQ(items.size(), 2);
+
+    list->selectionModel()->clearSelection();
+    list->ReadSelectionJoined(&joined, false, CRegList::kExportAsStored, false, false, false, &items);
+    EXPECT_TRUE(joined.isEmpty());
+}
+
 TEST_F(JoinedTextTest, AMessagePastTheEndOfTheMailboxIsLeftOutOfTextAndItems)
 {
     const QStringList texts{JoinedStoredText(0), JoinedStoredText(1), JoinedStoredText(2)};

@@ -357,6 +357,15 @@ public:
     // (asBytes) or as UTF-16. A text that does not lie wholly inside the ".mbx" is passed over.
     // True for nothing selected; false (with a beep) for a batch above kWriteBatchLimit, for an
     // empty ".mbx" and for a failed write, the batches before it written.
+    // The sum of the byte lengths of the selected items, with withClosedThreads the hidden replies
+    // of closed threads too.
+    qint64 SelectionLength(bool withClosedThreads) const;
+    // The selected messages' texts one after the other in one buffer of the selection's length and
+    // some room, each converted as WriteSelectionTexts converts it; a text that does not lie wholly
+    // inside the ".mbx" is passed over and the joining stops at the first that no longer fits.
+    // joinedItems (when given) gets exactly the items joined, in order.
+    void ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm, bool mboxForm, bool olderFirst,
+                             bool withClosedThreads, QList<int>* joinedItems = nullptr) const;
     bool WriteSelectionTexts(bool decodeEuc, int exportForm, bool mboxForm, bool backwards, bool withHidden,
                              const QString& path, bool asBytes);
     static constexpr int kWriteBatchMessages = 1000;

@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -126,6 +127,35 @@ bool CRegList::WriteSelectionTexts(bool decodeEuc, int exportForm, bool mboxForm
         form.continues = form.continues || !batch.isEmpty();
     }
     return true;
+}
+
+qint64 CRegList::SelectionLength(bool withClosedThreads) const
+{
+    return SelectionTextLength(withClosedThreads, -1, std::numeric_limits<int>::max(), false);
+}
+
+void CRegList::ReadSelectionJoined(QString* text, bool decodeEuc, int exportForm, bool mboxForm, bool olderFirst,
+                                   bool withClosedThreads, QList<int>* joinedItems) const
+{
+    text->clear();
+    if (itemCount_ == 0 || GetSelectedCount() == 0)
+        return;
+    QFile mailbox(GetMailboxPath(folderPath_));
+    if (!mailbox.open(QIODevice::ReadOnly))
+        return;
+    const qint64 mailboxSize = mailbox.size();
+    const std::vector<int> rows = SelectedRowsInOrder(olderFirst);
+    qint64 capacity = SelectionLength(withClosedThreads) + kJoinedTextSpare;
+    if (mboxForm)
+        capacity += kMboxEntrySpare * qint64(rows.size());
+    text->reserve(qsizetype(std::min(capacity, kJoinedTextLimit)));
+    const JoinedTextForm form{decodeEuc, exportForm, mboxForm, false};
+    for (const int row : rows) {
+        if (!AppendJoinedItemText(RowToItem(row), text, capacity, mailbox, mailboxSize, form, joinedItems))
+            return;
+        if (withClosedThreads && !AppendClosedRepliesText(row, text, capacity, mailbox, form, joinedItems))
+            return;
+    }
 }
 
 bool CRegList::AppendJoinedItemText(int item, QString* buffer, qint64 limit, QFile& mailbox, qint64 mailboxSize,
