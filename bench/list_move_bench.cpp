@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QItemSelectionModel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -129,6 +128,20 @@ void BM_CatOfTheMovedBytes(benchmark::State& state)
     state.counters["MB"] = double(files.mailbox.size()) / 1e6;
 }
 
+// The same, and the copy on the disk (`sync` of the file is its fsync), as the move's copies are
+// before the originals go: what is left between the two figures is the disk.
+void BM_CatOfTheMovedBytesAndSync(benchmark::State& state)
+{
+    const int n = CountFromEnvironment("KORVI_LIST_MOVE_MESSAGES", kMovedMessages);
+    const FolderFiles files = MakeFolder(n, kMovedBodyCharacters, false);
+    const QString from = dataFolder->path() + u"/cat-source"_s;
+    const QString to = dataFolder->path() + u"/cat-target"_s;
+    WriteFile(from, files.mailbox);
+    for (auto _ : state)
+        RunShell(u"cat '"_s + from + u"' > '"_s + to + u"' && sync '"_s + to + u"'"_s);
+    state.counters["MB"] = double(files.mailbox.size()) / 1e6;
+}
+
 void BM_PurgeHalfDeleted(benchmark::State& state)
 {
     const int n = CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages);
@@ -157,6 +170,19 @@ void BM_CpOfTheMailbox(benchmark::State& state)
     state.counters["MB"] = double(files.mailbox.size()) / 1e6;
 }
 
+// The same, and the copy on the disk, as a purge's new files are before they replace the old.
+void BM_CpOfTheMailboxAndSync(benchmark::State& state)
+{
+    const int n = CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages);
+    const FolderFiles files = MakeFolder(n, kPurgedBodyCharacters, true);
+    const QString from = dataFolder->path() + u"/cp-source"_s;
+    const QString to = dataFolder->path() + u"/cp-target"_s;
+    WriteFile(from, files.mailbox);
+    for (auto _ : state)
+        RunShell(u"cp '"_s + from + u"' '"_s + to + u"' && sync '"_s + to + u"'"_s);
+    state.counters["MB"] = double(files.mailbox.size()) / 1e6;
+}
+
 // Mail editing: the first message of a shown folder of 100,000 edited to about 4 KB and written
 // back.
 void BM_WriteBackEditedMessage(benchmark::State& state)
@@ -172,11 +198,10 @@ void BM_WriteBackEditedMessage(benchmark::State& state)
         // A message is edited in a folder shown for a while: the records filled after the first
         // screen are whole by then.
         theList->CompleteIndexFill();
-        theList->selectionModel()->clearSelection();
-        theList->selectionModel()->select(theList->model()->index(0, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const int item = theList->RowToItem(0);
+        const QString ownId = theList->Items()[item].messageId;
         state.ResumeTiming();
-        if (!theList->SaveEditToItem(edited, {}, false))
+        if (!theList->SaveEditToItem(item, ownId, edited, {}, false))
             state.SkipWithError("the write-back failed");
     }
     state.counters["messages"] = n;
@@ -199,8 +224,10 @@ void BM_CpOfTheIndexAndMailbox(benchmark::State& state)
 
 BENCHMARK(BM_MoveMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatOfTheMovedBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CatOfTheMovedBytesAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PurgeHalfDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpOfTheMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CpOfTheMailboxAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteBackEditedMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpOfTheIndexAndMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
 

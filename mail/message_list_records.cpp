@@ -99,28 +99,35 @@ void FillRecordFromStatusLine(QStringView status, MessageListRecord* record)
     record->replyState = status.size() > 4 ? ReplyStateOf(status[4]) : 0;
 }
 
-void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
+void FillRecordNumbersFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
 {
     record->offset = ParseUnsigned(lines[0]);
     record->length = ParseUnsigned(lines[1]);
-    record->from = lines[2].toString();
-    record->recipients = lines[3].toString();
-    record->subject = lines[4].toString();
     record->time = ParseSigned(lines[5]);
     const QStringView flags = lines[6];
     record->attachment = DigitAt(flags, 0);
     record->threadState = flags.size() > 1 ? quint8(flags[1].unicode() & 0x0F) : 0;
-    const QStringView ids = lines[7];
-    const qsizetype firstEnd = ids.indexOf(u'\x01');
-    if (firstEnd < 0) {
-        record->messageId = ids.toString();
-        record->parentId.clear();
-    } else {
-        record->messageId = ids.left(firstEnd).toString();
-        const QStringView rest = ids.mid(firstEnd + 1);
-        const qsizetype secondEnd = rest.indexOf(u'\x01');
-        record->parentId = (secondEnd < 0 ? rest : rest.left(secondEnd)).toString();
-    }
+}
+
+IndexIdFields IndexIdFieldsOf(QStringView line)
+{
+    const qsizetype firstEnd = line.indexOf(u'\x01');
+    if (firstEnd < 0)
+        return {line, {}};
+    const QStringView rest = line.mid(firstEnd + 1);
+    const qsizetype secondEnd = rest.indexOf(u'\x01');
+    return {line.left(firstEnd), secondEnd < 0 ? rest : rest.left(secondEnd)};
+}
+
+void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
+{
+    FillRecordNumbersFromIndexLines(lines, record);
+    record->from = lines[2].toString();
+    record->recipients = lines[3].toString();
+    record->subject = lines[4].toString();
+    const IndexIdFields ids = IndexIdFieldsOf(lines[7]);
+    record->messageId = ids.messageId.toString();
+    record->parentId = ids.parentId.toString();
     record->threadDepth = 0;
     record->row = 0;
 }
