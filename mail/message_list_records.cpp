@@ -26,10 +26,29 @@ quint8 DigitAt(QStringView text, qsizetype i)
     return i < text.size() ? DigitOrZero(text[i]) : 0;
 }
 
+// The plain run of decimal digits every stored number is, read without the general parser: a
+// folder of 100,000 messages holds 300,000 of them. -1 for anything else (a sign, a space, too many
+// digits to be sure of), which the general parser then reads.
+qint64 PlainDigitsValue(QStringView line)
+{
+    constexpr qsizetype kSafeDigits = 18;
+    if (line.isEmpty() || line.size() > kSafeDigits)
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : line) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 // Decimal digits of an index line; the stored values are written with "%ld", so anything else
 // (a damaged file) reads as 0.
 qint64 ParseSigned(QStringView line)
 {
+    if (const qint64 plain = PlainDigitsValue(line); plain >= 0)
+        return plain;
     bool ok = false;
     const qint64 value = line.toLongLong(&ok);
     return ok ? value : 0;
@@ -37,6 +56,8 @@ qint64 ParseSigned(QStringView line)
 
 quint32 ParseUnsigned(QStringView line)
 {
+    if (const qint64 plain = PlainDigitsValue(line); plain >= 0)
+        return plain <= qint64(std::numeric_limits<quint32>::max()) ? quint32(plain) : 0;
     bool ok = false;
     const qulonglong value = line.toULongLong(&ok);
     return ok && value <= std::numeric_limits<quint32>::max() ? quint32(value) : 0;
