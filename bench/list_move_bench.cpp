@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QItemSelectionModel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -97,6 +96,50 @@ void RunShell(const QString& command)
     shell.waitForFinished(-1);
 }
 
+// The anchors: the folder's ".mbx" copied by the shell (copy holds %1 for the source and %2 for
+// the copy), and with `sync` of the copy (its fsync) as the move's copies and a purge's new files
+// are synced: what is left between the two figures is the disk.
+void ShellCopyOfMailbox(benchmark::State& state, const FolderFiles& files, const QString& copy, bool sync)
+{
+    const QString from = dataFolder->path() + u"/anchor-source"_s;
+    const QString to = dataFolder->path() + u"/anchor-target"_s;
+    WriteFile(from, files.mailbox);
+    const QString command = copy.arg(from, to) + (sync ? u" && sync '"_s + to + u"'"_s : QString());
+    for (auto _ : state)
+        RunShell(command);
+    state.counters["MB"] = double(files.mailbox.size()) / 1e6;
+}
+
+FolderFiles MovedFolder()
+{
+    return MakeFolder(CountFromEnvironment("KORVI_LIST_MOVE_MESSAGES", kMovedMessages), kMovedBodyCharacters, false);
+}
+
+FolderFiles PurgedFolder()
+{
+    return MakeFolder(CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages), kPurgedBodyCharacters, true);
+}
+
+void BM_CatOfTheMovedBytes(benchmark::State& state)
+{
+    ShellCopyOfMailbox(state, MovedFolder(), u"cat '%1' > '%2'"_s, false);
+}
+
+void BM_CatOfTheMovedBytesAndSync(benchmark::State& state)
+{
+    ShellCopyOfMailbox(state, MovedFolder(), u"cat '%1' > '%2'"_s, true);
+}
+
+void BM_CpOfTheMailbox(benchmark::State& state)
+{
+    ShellCopyOfMailbox(state, PurgedFolder(), u"cp '%1' '%2'"_s, false);
+}
+
+void BM_CpOfTheMailboxAndSync(benchmark::State& state)
+{
+    ShellCopyOfMailbox(state, PurgedFolder(), u"cp '%1' '%2'"_s, true);
+}
+
 void BM_MoveMessages(benchmark::State& state)
 {
     const int n = CountFromEnvironment("KORVI_LIST_MOVE_MESSAGES", kMovedMessages);
@@ -117,18 +160,6 @@ void BM_MoveMessages(benchmark::State& state)
     state.counters["MB"] = double(files.mailbox.size()) / 1e6;
 }
 
-void BM_CatOfTheMovedBytes(benchmark::State& state)
-{
-    const int n = CountFromEnvironment("KORVI_LIST_MOVE_MESSAGES", kMovedMessages);
-    const FolderFiles files = MakeFolder(n, kMovedBodyCharacters, false);
-    const QString from = dataFolder->path() + u"/cat-source"_s;
-    const QString to = dataFolder->path() + u"/cat-target"_s;
-    WriteFile(from, files.mailbox);
-    for (auto _ : state)
-        RunShell(u"cat '"_s + from + u"' > '"_s + to + u"'"_s);
-    state.counters["MB"] = double(files.mailbox.size()) / 1e6;
-}
-
 void BM_PurgeHalfDeleted(benchmark::State& state)
 {
     const int n = CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages);
@@ -142,18 +173,6 @@ void BM_PurgeHalfDeleted(benchmark::State& state)
             state.SkipWithError("the purge failed");
     }
     state.counters["messages"] = n;
-    state.counters["MB"] = double(files.mailbox.size()) / 1e6;
-}
-
-void BM_CpOfTheMailbox(benchmark::State& state)
-{
-    const int n = CountFromEnvironment("KORVI_LIST_PURGE_MESSAGES", kPurgedMessages);
-    const FolderFiles files = MakeFolder(n, kPurgedBodyCharacters, true);
-    const QString from = dataFolder->path() + u"/cp-source"_s;
-    const QString to = dataFolder->path() + u"/cp-target"_s;
-    WriteFile(from, files.mailbox);
-    for (auto _ : state)
-        RunShell(u"cp '"_s + from + u"' '"_s + to + u"'"_s);
     state.counters["MB"] = double(files.mailbox.size()) / 1e6;
 }
 
@@ -172,11 +191,10 @@ void BM_WriteBackEditedMessage(benchmark::State& state)
         // A message is edited in a folder shown for a while: the records filled after the first
         // screen are whole by then.
         theList->CompleteIndexFill();
-        theList->selectionModel()->clearSelection();
-        theList->selectionModel()->select(theList->model()->index(0, 0),
-                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        const int item = theList->RowToItem(0);
+        const QString ownId = theList->Items()[item].messageId;
         state.ResumeTiming();
-        if (!theList->SaveEditToItem(edited, {}, false))
+        if (!theList->SaveEditToItem(item, ownId, edited, {}, false))
             state.SkipWithError("the write-back failed");
     }
     state.counters["messages"] = n;
@@ -199,8 +217,10 @@ void BM_CpOfTheIndexAndMailbox(benchmark::State& state)
 
 BENCHMARK(BM_MoveMessages)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CatOfTheMovedBytes)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CatOfTheMovedBytesAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_PurgeHalfDeleted)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpOfTheMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CpOfTheMailboxAndSync)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WriteBackEditedMessage)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpOfTheIndexAndMailbox)->Unit(benchmark::kMillisecond)->Iterations(3);
 

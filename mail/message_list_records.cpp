@@ -26,10 +26,29 @@ quint8 DigitAt(QStringView text, qsizetype i)
     return i < text.size() ? DigitOrZero(text[i]) : 0;
 }
 
+// The plain run of decimal digits every stored number is, read without the general parser: a
+// folder of 100,000 messages holds 300,000 of them. -1 for anything else (a sign, a space, too many
+// digits to be sure of), which the general parser then reads.
+qint64 PlainDigitsValue(QStringView line)
+{
+    constexpr qsizetype kSafeDigits = 18;
+    if (line.isEmpty() || line.size() > kSafeDigits)
+        return -1;
+    qint64 value = 0;
+    for (const QChar c : line) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
 // Decimal digits of an index line; the stored values are written with "%ld", so anything else
 // (a damaged file) reads as 0.
 qint64 ParseSigned(QStringView line)
 {
+    if (const qint64 plain = PlainDigitsValue(line); plain >= 0)
+        return plain;
     bool ok = false;
     const qint64 value = line.toLongLong(&ok);
     return ok ? value : 0;
@@ -37,6 +56,8 @@ qint64 ParseSigned(QStringView line)
 
 quint32 ParseUnsigned(QStringView line)
 {
+    if (const qint64 plain = PlainDigitsValue(line); plain >= 0)
+        return plain <= qint64(std::numeric_limits<quint32>::max()) ? quint32(plain) : 0;
     bool ok = false;
     const qulonglong value = line.toULongLong(&ok);
     return ok && value <= std::numeric_limits<quint32>::max() ? quint32(value) : 0;
@@ -99,28 +120,35 @@ void FillRecordFromStatusLine(QStringView status, MessageListRecord* record)
     record->replyState = status.size() > 4 ? ReplyStateOf(status[4]) : 0;
 }
 
-void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
+void FillRecordNumbersFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
 {
     record->offset = ParseUnsigned(lines[0]);
     record->length = ParseUnsigned(lines[1]);
-    record->from = lines[2].toString();
-    record->recipients = lines[3].toString();
-    record->subject = lines[4].toString();
     record->time = ParseSigned(lines[5]);
     const QStringView flags = lines[6];
     record->attachment = DigitAt(flags, 0);
     record->threadState = flags.size() > 1 ? quint8(flags[1].unicode() & 0x0F) : 0;
-    const QStringView ids = lines[7];
-    const qsizetype firstEnd = ids.indexOf(u'\x01');
-    if (firstEnd < 0) {
-        record->messageId = ids.toString();
-        record->parentId.clear();
-    } else {
-        record->messageId = ids.left(firstEnd).toString();
-        const QStringView rest = ids.mid(firstEnd + 1);
-        const qsizetype secondEnd = rest.indexOf(u'\x01');
-        record->parentId = (secondEnd < 0 ? rest : rest.left(secondEnd)).toString();
-    }
+}
+
+IndexIdFields IndexIdFieldsOf(QStringView line)
+{
+    const qsizetype firstEnd = line.indexOf(u'\x01');
+    if (firstEnd < 0)
+        return {line, {}};
+    const QStringView rest = line.mid(firstEnd + 1);
+    const qsizetype secondEnd = rest.indexOf(u'\x01');
+    return {line.left(firstEnd), secondEnd < 0 ? rest : rest.left(secondEnd)};
+}
+
+void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record)
+{
+    FillRecordNumbersFromIndexLines(lines, record);
+    record->from = lines[2].toString();
+    record->recipients = lines[3].toString();
+    record->subject = lines[4].toString();
+    const IndexIdFields ids = IndexIdFieldsOf(lines[7]);
+    record->messageId = ids.messageId.toString();
+    record->parentId = ids.parentId.toString();
     record->threadDepth = 0;
     record->row = 0;
 }

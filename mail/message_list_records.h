@@ -55,6 +55,15 @@ private:
 void FillRecordFromStatusLine(QStringView statusLine, MessageListRecord* record);
 // The index fields of a record from its 8 index lines; thread depth and row start at 0.
 void FillRecordFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record);
+// Only the numbers of those lines (offset, length, time, attachment and thread state): what a
+// pass over many records reads without a string of its own for each.
+void FillRecordNumbersFromIndexLines(std::span<const QStringView, 8> lines, MessageListRecord* record);
+// The message id and parent id fields of index line 8, where they lie in the line.
+struct IndexIdFields {
+    QStringView messageId;
+    QStringView parentId;
+};
+IndexIdFields IndexIdFieldsOf(QStringView line);
 // The next 8 lines of the cursor into lines; false, when the text ends first.
 bool TakeIndexLines(ListTextLines& cursor, std::span<QStringView, 8> lines);
 // The index fields of a record from the 8 lines that start at position start of the index text

@@ -75,6 +75,41 @@ TEST(MessageListRecords, ParsesEveryFieldOfTheRecordLayout)
     EXPECT_TRUE(r.messageId.isEmpty());
 }
 
+// Plain digits are read on a fast path, anything else by the general parser: both must agree with
+// what the stored numbers mean, and a damaged number reads as 0.
+TEST(MessageListRecords, NumberLinesReadAsStoredAndDamagedOnesAsZero)
+{
+    struct Case {
+        QString line;
+        quint32 unsignedValue;
+        qint64 signedValue;
+    };
+    const Case cases[] = {
+        {u"0"_s, 0, 0},
+        {u"0012"_s, 12, 12},
+        {u"4294967295"_s, 4294967295u, 4294967295},
+        {u"4294967296"_s, 0, 4294967296},  // beyond an offset's range
+        {u"999999999999999999"_s, 0, 999999999999999999},
+        {u"9223372036854775807"_s, 0, 9223372036854775807},
+        {u"9223372036854775808"_s, 0, 0},  // beyond any stored number
+        {u"-5"_s, 0, -5},
+        {u"+7"_s, 7, 7},
+        {u" 8"_s, 8, 8},
+        {u"12a"_s, 0, 0},
+        {u"１２"_s, 0, 0},  // full-width digits are no stored number
+        {u""_s, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.toStdString());
+        const QString index = IndexRecord(c.line, c.line, u"f"_s, u"t"_s, u"s"_s, c.line, u"00"_s, u"<i>\x01\x01"_s);
+        MessageListRecord r;
+        ASSERT_TRUE(ParseItemFromListText(0, index, u"10000\r\n"_s, &r));
+        EXPECT_EQ(r.offset, c.unsignedValue);
+        EXPECT_EQ(r.length, c.unsignedValue);
+        EXPECT_EQ(r.time, c.signedValue);
+    }
+}
+
 TEST(MessageListRecords, RefusesIndexTextsThatDoNotCoverTheRecord)
 {
     const QString twoRecords = kIndex0 + kIndex1;

@@ -143,6 +143,14 @@ public:
     // The record's index lines, its text at offset, added to the end of text: what a rewrite of
     // many records calls, without a string of its own for each.
     static void AppendIndexText(QString* text, const MessageListRecord& record, qint64 offset);
+    // The same with the record's numbers and the text fields given apart, as they lie in an index
+    // text being copied.
+    static void AppendIndexFields(QString* text, const MessageListRecord& record, qint64 offset, QStringView from,
+                                  QStringView recipients, QStringView subject, QStringView messageId,
+                                  QStringView parentId);
+    // The record's status line, its folder-flag character "0", added to the end of text; true when
+    // the record is a valid unread message.
+    static bool AppendStatusLineOf(QString* text, const MessageListRecord& record);
     int WriteStatusFile(const QString& folder);
     int SaveStatusFile(const QString& folder);
     int FlushBeforeFolderChange(const QString& folder);

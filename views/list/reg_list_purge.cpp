@@ -18,6 +18,7 @@
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
+#include "mail/message_list_records.h"
 #include "mail/parsed_message_record.h"
 #include "resources/string_ids.h"
 #include "transport/account_table.h"
@@ -287,59 +288,125 @@ int CRegList::PurgeDeletedMessages(const QString& folder, bool checkFirst)
     CCriticSec store(StoreLock);
     CCriticSec messageFile(MessageFileLock);
     NoteFolderModified(folder, true);
-
-    const qsizetype estimate = EstimateCountFromLength(folder, true);
-    const qsizetype capacity
-        = (estimate < kPurgeDoublingLimit ? 2 * estimate : estimate + kPurgeExtraRecords) + kPurgeMarginRecords;
-    std::vector<MessageListRecord> records(static_cast<size_t>(capacity));
     const WaitCursor wait;
-    const int count = ReadFolderItems(folder, records.data(), int(std::min<qsizetype>(capacity, INT_MAX)));
-    if (count <= 0)
-        return 1;
-    if (std::none_of(records.begin(), records.begin() + count, [](const MessageListRecord& r) { return r.valid == 0; }))
-        return 1;
+    ResolveFolderLeftovers(folder);
 
-    const QString mailboxPath = GetMailboxPath(folder);
+    CMailManeger& manager = TheMailManager();
     const QString indexPath = GetIndexPath(folder);
+    const QString mailboxPath = GetMailboxPath(folder);
+    const QString statusText = manager.ReadStatusFileLocked(folder, kMaxStatusFileChars);
+    const QString indexText
+        = statusText.isEmpty() ? QString() : manager.ReadIndexFileLocked(indexPath, kMaxIndexFileChars);
+    if (indexText.isEmpty())
+        return 1;
+    platform::File mailbox;
+    if (!mailbox.open(mailboxPath, platform::File::Mode::Read) && QFile::exists(mailboxPath)) {
+        MessageBeep();
+        return 0;
+    }
+    const qint64 mailboxSize = mailbox.isOpen() ? mailbox.length() : 0;
+
     // Copies share attachment files with the message they came from, and a moved or deleted
     // message leaves a deleted record behind in its folder: only the trash holds the last
     // reference to an attachment, so only its purge deletes them.
-    QList<QStringList> attachmentPaths;
-    if (DeleteMSFilesAtCompaction != 0 && !CurrentFolderSet.trash.isEmpty()
-        && SamePath(folder, CurrentFolderSet.trash)) {
-        QFile mailbox(mailboxPath);
-        if (mailbox.open(QIODevice::ReadOnly)) {
-            for (int i = 0; i < count; ++i) {
-                const MessageListRecord& record = records[size_t(i)];
-                if (record.valid != 0 || record.attachment == 0 || record.length < 2
-                    || qint64(record.offset) + record.length > mailbox.size() || !mailbox.seek(record.offset))
-                    continue;
-                const QByteArray bytes = mailbox.read(record.length);
-                const QStringList paths = AttachmentPathsOfText(
-                    QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
-                if (!paths.isEmpty())
-                    attachmentPaths.append(paths);
-            }
+    const bool deleteAttachments = DeleteMSFilesAtCompaction != 0 && !CurrentFolderSet.trash.isEmpty()
+                                   && SamePath(folder, CurrentFolderSet.trash);
+    // One pass over both texts, each record read where it lies: the kept messages' stretches of
+    // the ".mbx" in file order, and their index and status lines at their new offsets.
+    QString newIndex;
+    newIndex.reserve(indexText.size());
+    QString newStatus;
+    newStatus.reserve(statusText.size());
+    std::vector<FileByteRange> kept;
+    std::vector<FileByteRange> deletedWithAttachments;
+    bool anyDeleted = false;
+    bool anyUnread = false;
+    qint64 position = 0;
+    const bool stopAtShortLine = EnQuickHdxGet != 0;
+    ListTextLines statusLines(statusText);
+    ListTextLines indexLines(indexText);
+    QStringView lines[FolderIndexRecord::LineCount];
+    MessageListRecord record;
+    while (!statusLines.AtEnd()) {
+        const qsizetype start = statusLines.Position();
+        const QStringView status = statusLines.Next();
+        // A short status line, or an index group cut short, belongs to a store still under way.
+        if (stopAtShortLine && statusLines.Position() - start < FolderStatusRecord::Length)
+            break;
+        if (!TakeIndexLines(indexLines, lines))
+            break;
+        FillRecordFromStatusLine(status, &record);
+        FillRecordNumbersFromIndexLines(lines, &record);
+        if (record.valid == 0) {
+            anyDeleted = true;
+            if (deleteAttachments && record.attachment != 0 && record.length >= 2
+                && qint64(record.offset) + record.length <= mailboxSize)
+                deletedWithAttachments.push_back({qint64(record.offset), qint64(record.length)});
+            continue;
         }
+        if (RecordBeyondEnd(record, mailboxSize)) {
+            MessageBoxByStringId(PurgeMismatchStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
+            return 0;
+        }
+        const IndexIdFields ids = IndexIdFieldsOf(lines[7]);
+        AppendIndexFields(&newIndex, record, position, lines[2], lines[3], lines[4], ids.messageId, ids.parentId);
+        anyUnread = AppendStatusLineOf(&newStatus, record) || anyUnread;
+        if (record.length == 0)
+            continue;
+        // Neighbours in the file are one stretch: one piece of the copy, not one per message.
+        if (!kept.empty() && kept.back().offset + kept.back().length == qint64(record.offset))
+            kept.back().length += record.length;
+        else
+            kept.push_back({qint64(record.offset), qint64(record.length)});
+        position += record.length;
+    }
+    if (!anyDeleted)
+        return 1;
+    if (anyUnread)
+        newStatus[FolderStatusRecord::NewMailFlag] = u'1';
+
+    QList<QStringList> attachmentPaths;
+    for (const FileByteRange& range : deletedWithAttachments) {
+        QByteArray bytes(range.length, Qt::Uninitialized);
+        if (!mailbox.seek(range.offset) || mailbox.read(bytes.data(), range.length) != range.length)
+            continue;
+        const QStringList paths = AttachmentPathsOfText(
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2));
+        if (!paths.isEmpty())
+            attachmentPaths.append(paths);
     }
 
-    std::vector<qint64> newOffsets;
-    QString stagedMailbox;
-    if (!RewriteMailbox(folder, records.data(), count, &newOffsets, &stagedMailbox))
-        return 0;
-    // The offsets the rewrite gave are exact even where the old ".mbx" held text no record names.
-    QString indexText;
-    BuildIndexTextOf(&indexText, records.data(), count, true, &newOffsets);
-    QString statusText;
-    BuildStatusText(&statusText, records.data(), count, false, true);
+    const QString stagedMailbox = mailboxPath + kStagedSuffix;
     const QString stagedIndex = indexPath + kStagedSuffix;
     const QString stagedStatus = folder + kStagedSuffix;
-    if (!WriteStagedFileBegun(stagedIndex, WideBytes(indexText))
-        || !WriteStagedFileBegun(stagedStatus, WideBytes(statusText))
-        || !FlushStagedFiles({stagedMailbox, stagedIndex, stagedStatus})) {
+    const auto removeStaged = [&] {
         QFile::remove(stagedMailbox);
         QFile::remove(stagedIndex);
         QFile::remove(stagedStatus);
+    };
+    {
+        // The kept stretches streamed through in large pieces, the disk set writing each piece
+        // while the next is read; the old ".mbx" is not touched.
+        platform::File target;
+        bool written = target.open(stagedMailbox, platform::File::Mode::CreateReadWrite);
+        written = written && ReadFileRanges(mailbox, kept, [&](QByteArrayView piece) {
+                      if (!target.write(piece.data(), piece.size()))
+                          return false;
+                      target.startWriteBack();
+                      return true;
+                  });
+        if (!written) {
+            target.close();
+            removeStaged();
+            MessageBoxByStringId(CompactionFailedStringId, MB_OK | MB_ICONWARNING, FolderDisplayName(folder));
+            return 0;
+        }
+    }
+    mailbox.close();
+    if (!WriteStagedFileBegun(stagedIndex, WideBytes(newIndex))
+        || !WriteStagedFileBegun(stagedStatus, WideBytes(newStatus))
+        || !FlushStagedFiles({stagedMailbox, stagedIndex, stagedStatus})) {
+        removeStaged();
         MessageBeep();
         return 0;
     }
@@ -349,7 +416,6 @@ int CRegList::PurgeDeletedMessages(const QString& folder, bool checkFirst)
         MessageBeep();
         return 0;
     }
-    CMailManeger& manager = TheMailManager();
     manager.DeleteThreadIndexFile(folder);
     for (const QStringList& paths : attachmentPaths) {
         if (!manager.DeleteAttachmentFiles(paths))

@@ -129,6 +129,14 @@ QString CRegList::BuildIndexText(const MessageListRecord& record, qint64 offsetB
 
 void CRegList::AppendIndexText(QString* text, const MessageListRecord& record, qint64 offset)
 {
+    AppendIndexFields(text, record, offset, record.from, record.recipients, record.subject, record.messageId,
+                      record.parentId);
+}
+
+void CRegList::AppendIndexFields(QString* text, const MessageListRecord& record, qint64 offset, QStringView from,
+                                 QStringView recipients, QStringView subject, QStringView messageId,
+                                 QStringView parentId)
+{
     const auto appendNumber = [text](qint64 number) {
         char digits[24];
         const auto end = std::to_chars(std::begin(digits), std::end(digits), number).ptr;
@@ -139,15 +147,21 @@ void CRegList::AppendIndexText(QString* text, const MessageListRecord& record, q
     text->append(crLf);
     appendNumber(record.length);
     text->append(crLf);
-    text->append(record.from).append(crLf);
-    text->append(record.recipients).append(crLf);
-    text->append(record.subject).append(crLf);
+    text->append(from).append(crLf);
+    text->append(recipients).append(crLf);
+    text->append(subject).append(crLf);
     appendNumber(record.time);
     text->append(crLf);
     text->append(record.attachment != 0 ? QChar(u'1') : QChar(u'0'));
     text->append(record.threadState == 0 ? QChar(u'0') : QChar(char16_t(u'0' + (record.threadState & 0x0F))));
     text->append(crLf);
-    text->append(record.messageId).append(QChar(u'\x01')).append(record.parentId).append(QChar(u'\x01')).append(crLf);
+    text->append(messageId).append(QChar(u'\x01')).append(parentId).append(QChar(u'\x01')).append(crLf);
+}
+
+bool CRegList::AppendStatusLineOf(QString* text, const MessageListRecord& record)
+{
+    AppendStatusLine(text, record);
+    return IsUnreadValid(record);
 }
 
 int CRegList::WriteStatusFile(const QString& folder)
