@@ -84,6 +84,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33131, u"削除(&D)", nullptr},
     {Command, 34251, u"メールの移動", nullptr},
+    {Command, 33126, u"再編集(&T)", nullptr},
     // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     {Separator, 0, nullptr, nullptr},
