@@ -2,6 +2,8 @@
 
 #include "app/folder_maintenance.h"
 
+#include "app/escape_key_watch.h"
+
 #include "foundation/account_records.h"
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
@@ -139,7 +141,11 @@ bool CompactFolders(int range)
         return false;
     QCoreApplication::processEvents();
     CMailManeger& manager = TheMailManager();
+    EscapeKeyWatch escape;
     for (const QString& folder : FoldersInRange(range)) {
+        // Esc stops between folders: each one is either compacted whole or left as it was.
+        if (escape.Pressed())
+            return false;
         manager.DeleteThreadIndexFile(folder);
         ShowProgress(StringTableText(CompactingFolderStringId).replace(u"%1"_s, QFileInfo(folder).completeBaseName()));
         list->FlushBeforeFolderChange(folder);
@@ -181,7 +187,10 @@ bool DeleteDuplicatesInScope(int range)
 {
     QCoreApplication::processEvents();
     CAccountManeger& accounts = TheAccountManager();
+    EscapeKeyWatch escape;
     for (const QString& folder : FoldersInRange(range)) {
+        if (escape.Pressed())
+            return false;
         const QString trash = accounts.GetTrashFolderPath(accounts.GetAccountIndexOfFolder(folder));
         if (folder == trash)
             continue;

@@ -212,3 +212,6 @@ bool IsReEditFolder(const QString& folder);
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).
 MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets);
 MailCommandTargets& InstalledMailCommandTargets();
+// A filled composition goes to the external or the HTML editor when the settings start one there,
+// and its opening is told.
+void StartComposerEditing(MailCommandTargets& targets, CTesmoDoc* doc, bool html);

@@ -138,11 +138,7 @@ void CMainFrame::ReEditSelected()
         targets.SetComposerTitle(doc, kReEditComposerKind, record->subject);
         if (waitingFolder && targets.SaveComposerToDrafts(doc))
             inDrafts.append(message.item);
-        if (!html && UseExternalEditor != 0 && AutoExternalEditor != 0)
-            targets.StartExternalEditor(doc);
-        else if (html && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
-            targets.StartHtmlEditor(doc);
-        targets.NotifyComposerOpened(doc);
+        StartComposerEditing(targets, doc, html);
     }
     // Only what the drafts now hold leaves the outbox; a message whose save failed stays there.
     if (waitingFolder && !inDrafts.isEmpty())
