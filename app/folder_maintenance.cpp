@@ -139,9 +139,10 @@ bool CompactFolders(int range)
     CRegList* list = TheRegList();
     if (!list || !TheFolderTree())
         return false;
+    // Watching before the first events are taken: an Esc pressed as the run starts counts.
+    EscapeKeyWatch escape;
     QCoreApplication::processEvents();
     CMailManeger& manager = TheMailManager();
-    EscapeKeyWatch escape;
     for (const QString& folder : FoldersInRange(range)) {
         // Esc stops between folders: each one is either compacted whole or left as it was.
         if (escape.Pressed())
@@ -185,9 +186,9 @@ void OnDeleteDuplicates()
 
 bool DeleteDuplicatesInScope(int range)
 {
+    EscapeKeyWatch escape;
     QCoreApplication::processEvents();
     CAccountManeger& accounts = TheAccountManager();
-    EscapeKeyWatch escape;
     for (const QString& folder : FoldersInRange(range)) {
         if (escape.Pressed())
             return false;
