@@ -2,6 +2,8 @@
 
 #include "app/folder_maintenance.h"
 
+#include "app/escape_key_watch.h"
+
 #include "foundation/account_records.h"
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
@@ -137,9 +139,14 @@ bool CompactFolders(int range)
     CRegList* list = TheRegList();
     if (!list || !TheFolderTree())
         return false;
+    // Watching before the first events are taken: an Esc pressed as the run starts counts.
+    EscapeKeyWatch escape;
     QCoreApplication::processEvents();
     CMailManeger& manager = TheMailManager();
     for (const QString& folder : FoldersInRange(range)) {
+        // Esc stops between folders: each one is either compacted whole or left as it was.
+        if (escape.Pressed())
+            return false;
         manager.DeleteThreadIndexFile(folder);
         ShowProgress(StringTableText(CompactingFolderStringId).replace(u"%1"_s, QFileInfo(folder).completeBaseName()));
         list->FlushBeforeFolderChange(folder);
@@ -179,9 +186,12 @@ void OnDeleteDuplicates()
 
 bool DeleteDuplicatesInScope(int range)
 {
+    EscapeKeyWatch escape;
     QCoreApplication::processEvents();
     CAccountManeger& accounts = TheAccountManager();
     for (const QString& folder : FoldersInRange(range)) {
+        if (escape.Pressed())
+            return false;
         const QString trash = accounts.GetTrashFolderPath(accounts.GetAccountIndexOfFolder(folder));
         if (folder == trash)
             continue;

@@ -28,7 +28,8 @@ void OnCompaction();
 // Compacts the list's folder.
 void OnCompactCurrentFolder();
 // Each folder's thread index is dropped and its mailbox rewritten without the deleted messages;
-// the status bar shows the folder. A folder that cannot be rewritten beeps and ends the run.
+// the status bar shows the folder. A folder that cannot be rewritten beeps and ends the run; Esc
+// ends it between two folders.
 // False when it ended early.
 bool CompactFolders(int range);
 

@@ -17,6 +17,9 @@
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
+#include "mail/job_state.h"
+#include "mail/mail_manager.h"
+#include "mail/own_header_fields.h"
 #include "platform/beep.h"
 #include "resources/menu_table.h"
 #include "shell/frame_messages.h"
@@ -401,6 +404,21 @@ void MailWindowCommandTargets::FillComposer(CTesmoDoc* doc, const ParsedMessageR
         compositions->Activate(*doc);
 }
 
+void ReadParentHeader(CTesmoDoc& doc, const QString& text)
+{
+    if (text.isEmpty())
+        return;
+    const QString value = TheMailManager().GetHeaderValue(text, kParentField.toString());
+    ParentReference parent;
+    if (!ParseParentValue(value, &parent))
+        return;
+    doc.parentFolderPath = DataFolders.dataFolder + parent.folder;
+    doc.parentRecordNumber = parent.number.toUInt();
+    doc.replyKind = std::uint32_t(parent.kind);
+    if (!parent.note.isEmpty())
+        doc.HeaderSet().parentId = parent.note;
+}
+
 void MailWindowCommandTargets::SetComposerTitle(CTesmoDoc* doc, int, const QString& subject)
 {
     // A reply's and a forward's composition are titled by their subject; the document joins its
@@ -456,6 +474,61 @@ void MailWindowCommandTargets::CloseComposer(CTesmoDoc* doc)
 CTesmoDoc* MailWindowCommandTargets::OpenFileAsComposer(const QString& path)
 {
     return TheAppCommandNeighbours().OpenComposition(path);
+}
+
+CTesmoDoc* MailWindowCommandTargets::FindComposerByStoredId(const QString& id)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (!compositions || id.isEmpty())
+        return nullptr;
+    for (CTesmoDoc* doc : compositions->Documents()) {
+        if (doc->storedCopyId == id)
+            return doc;
+    }
+    return nullptr;
+}
+
+void MailWindowCommandTargets::ActivateComposer(CTesmoDoc* doc)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (doc && compositions && compositions->Owns(*doc))
+        compositions->Activate(*doc);
+}
+
+void MailWindowCommandTargets::SetComposerSource(CTesmoDoc* doc, const QString& folder, const QString& messageText,
+                                                 const QString& storedId)
+{
+    if (!doc)
+        return;
+    doc->SetSourceFolderPath(folder);
+    doc->storedCopyId = storedId;
+    ReadParentHeader(*doc, messageText);
+}
+
+bool MailWindowCommandTargets::SaveComposerToDrafts(CTesmoDoc* doc)
+{
+    return doc && doc->SaveToDraftsFolder() == 1;
+}
+
+void MailWindowCommandTargets::DeleteAndPurge(const QString& folder, const QList<int>& items)
+{
+    CRegList* list = List();
+    if (!list || folder.isEmpty())
+        return;
+    if (!items.isEmpty()) {
+        if (MailListServices* services = TheMailListServices())
+            services->DeleteMessages(folder, items, 1);
+        else
+            TheMailManager().DeleteMessagesByIndex(folder, items);
+    }
+    list->PurgeDeletedMessages(folder, false);
+}
+
+std::optional<bool> MailWindowCommandTargets::TreeFolderContains(const QString& folder, const QString& path)
+{
+    if (!app_.mailWindow || !app_.mailWindow->Tree())
+        return std::nullopt;
+    return CFolderTree::IsPathInsideFolder(path, folder);
 }
 
 CTesmoDoc* MailWindowCommandTargets::ActiveComposerDocument()

@@ -128,6 +128,11 @@ private:
 
 // The reply commands' reach into the mail window's list, reading view and tree, and into the
 // composition template's documents.
+// A composition made from a stored message takes the message it answered from the stored text's
+// "X-Korvi-Parent: " header: its folder (inside the data folder), number, kind and message id.
+// Nothing for an empty text or a header of another kind.
+void ReadParentHeader(CTesmoDoc& doc, const QString& text);
+
 class MailWindowCommandTargets final : public MailCommandTargets {
 public:
     explicit MailWindowCommandTargets(CTesmoApp& app) : app_(app) {}
@@ -150,6 +155,13 @@ public:
     int OpenComposerCount() override;
     void CloseComposer(CTesmoDoc* doc) override;
     CTesmoDoc* OpenFileAsComposer(const QString& path) override;
+    CTesmoDoc* FindComposerByStoredId(const QString& id) override;
+    void ActivateComposer(CTesmoDoc* doc) override;
+    void SetComposerSource(CTesmoDoc* doc, const QString& folder, const QString& messageText,
+                           const QString& storedId) override;
+    bool SaveComposerToDrafts(CTesmoDoc* doc) override;
+    void DeleteAndPurge(const QString& folder, const QList<int>& items) override;
+    std::optional<bool> TreeFolderContains(const QString& folder, const QString& path) override;
     CTesmoDoc* ActiveComposerDocument() override;
     QWidget* ComposerViewOf(CTesmoDoc* doc) override;
     QWidget* ComposerEditView(QWidget* view) override;

@@ -1,6 +1,7 @@
 #include "app/import_command.h"
 
 #include "app/app_file_dialogs.h"
+#include "app/escape_key_watch.h"
 #include "foundation/account_records.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/wait_cursor.h"
@@ -84,7 +85,11 @@ void OnImport()
     const QString folder = ImportTargetFolder();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     WaitCursor wait;
+    EscapeKeyWatch escape;
     for (const QString& path : answer->paths) {
+        // Esc stops between files; the files imported so far stay.
+        if (escape.Pressed())
+            break;
         if (!ImportFileOfIndex(path, InitialImportIndex, folder)) {
             // A message file's import beeps by itself.
             if (InitialImportIndex != kImportIndexEml)

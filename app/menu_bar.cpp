@@ -6,6 +6,7 @@
 #include "app/composition_template.h"
 #include "app/export_messages_command.h"
 #include "app/reassemble_command.h"
+#include "app/sort_by_rules.h"
 #include "app/folder_maintenance.h"
 #include "app/import_command.h"
 #include "app/quick_search_command.h"
@@ -258,6 +259,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_COMPACT_CURRENT_FOLDER:
     case ID_DELETE_DUPLICATES:
     case ID_IMPORT:
+    case ID_SORT_BY_RULES:
         // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     case CFolderTree::ID_NEW_FOLDER:
@@ -610,6 +612,9 @@ bool MenuBar::Dispatch(int id)
         case ID_IMPORT:
             OnImport();
             break;
+        case ID_SORT_BY_RULES:
+            OnSortByRules();
+            break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree
         case kContextMenuCommand:
@@ -789,6 +794,8 @@ MenuBar::State MenuBar::CommandState(int id) const
             state.enabled = mail->List() != nullptr;
         else if (id == ID_COMPACTION || id == ID_COMPACT_CURRENT_FOLDER)
             state.enabled = CompactionAllowed();
+        else if (id == ID_SORT_BY_RULES)
+            state.enabled = IsBusy(0) == 0;
         else if (id == ID_DELETE_DUPLICATES)
             state.enabled = mail->List() && !mail->List()->GetFolderPath().isEmpty() && IsBusy(0) == 0;
         else if (CRegList::SortCommandKey(id) >= 0) {

@@ -41,6 +41,7 @@ public:
     static constexpr int ID_DELETE_DUPLICATES = 34290;
     // Message files imported into the import folder.
     static constexpr int ID_IMPORT = 33114;
+    static constexpr int ID_SORT_BY_RULES = 33107;
 
     // Who carries a command out.
     // Composition: the active composition's own file commands (Save, Save As, Close).

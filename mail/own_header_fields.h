@@ -37,6 +37,8 @@ struct SendReservedHeader {
 };
 SendReservedHeader ReadSendReservedHeader(QStringView messageText);
 
+// The name of the field a draft keeps the message it answers in, with its blank.
+inline constexpr QStringView kParentField = u"X-Korvi-Parent: ";
 // The items of an "X-Korvi-Parent: " value: kind 1 (replied) or 2 (forwarded), the parent's
 // folder, its number and the composer's text. False (and nothing set) for another kind or
 // fewer than four tab-separated items.

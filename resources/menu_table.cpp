@@ -89,6 +89,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33131, u"削除(&D)", nullptr},
     {Command, 34251, u"メールの移動", nullptr},
+    {Command, 33126, u"再編集(&T)", nullptr},
     // ---- (end of deleting and moving messages)
     // ---- Folder commands of the folder tree
     {Separator, 0, nullptr, nullptr},
@@ -289,6 +290,8 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ツール(&T)", nullptr},
+    {Command, 33107, u"振り分け(&I)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
     {Command, 35231, u"自動転送リストへ追加(&F)...", nullptr},
     // ---- Auto-forward and IMAP4 switches, folder repair
     {Command, 35232, u"自動転送(&W)", nullptr},

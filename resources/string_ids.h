@@ -358,6 +358,8 @@ inline constexpr int ParentWithoutIdStringId = 59831;
 // IMAP4 folders refuse thread editing.
 inline constexpr int ImapThreadEditStringId = 59870;
 inline constexpr int ImapNotSupportedStringId = 59871;
+// The folder a sorting run starts on has an index that does not hold its last message.
+inline constexpr int BadSortSourceStringId = 59750;
 // The status texts of the folder maintenance: a folder being worked on, the end of the run, the
 // folder being compacted (%1 its name).
 inline constexpr int ProcessingStringId = 59787;

@@ -4,6 +4,7 @@
 // open and fill. The program's window layer installs it; with nothing installed there is no list,
 // so the commands are disabled and do nothing.
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -116,6 +117,40 @@ public:
         return {};
     }
 
+    // ---- Editing stored messages again
+    // The open composition that edits the stored copies carrying this "X-Korvi-MessageId: " value
+    // (exact, case counting); null when none does.
+    virtual CTesmoDoc* FindComposerByStoredId(const QString& id)
+    {
+        (void)id;
+        return nullptr;
+    }
+    // The composition's window becomes the active one.
+    virtual void ActivateComposer(CTesmoDoc* doc) { (void)doc; }
+    // Where a composition made from a stored message came from: the folder, the message's text
+    // (its "X-Korvi-Parent: " header gives the message it answers) and the id of its stored
+    // copies (empty: a new message, whose stored copies are its own).
+    virtual void SetComposerSource(CTesmoDoc* doc, const QString& folder, const QString& messageText,
+                                   const QString& storedId)
+    {
+        (void)doc, (void)folder, (void)messageText, (void)storedId;
+    }
+    // The composition saved into its account's drafts folder; false when it is not there.
+    virtual bool SaveComposerToDrafts(CTesmoDoc* doc)
+    {
+        (void)doc;
+        return false;
+    }
+    // The folder's messages of those numbers taken out and the folder's files rewritten without
+    // them.
+    virtual void DeleteAndPurge(const QString& folder, const QList<int>& items) { (void)folder, (void)items; }
+    // Whether path is folder or a folder below it in the folder tree; nothing without a tree.
+    virtual std::optional<bool> TreeFolderContains(const QString& folder, const QString& path)
+    {
+        (void)folder, (void)path;
+        return std::nullopt;
+    }
+
     // ---- The mail window's commands (the list, the reading view, the history)
     // The frame's active view belongs to the mail window.
     virtual bool IsMailWindowActive() { return false; }
@@ -167,7 +202,18 @@ public:
 
 // A composition view's editing window (null for any other widget).
 QWidget* GetComposerEditView(QWidget* view);
+// The first open composition editing the stored copies with that id; null for an empty id.
+CTesmoDoc* FindComposerByMessageId(const QString& id);
+// The composition's window becomes the active one.
+void ActivateComposerView(CTesmoDoc* doc);
+// Whether messages of the folder can be edited again: the current account's outbox, drafts or
+// sent folder (exact path), a reserved-sending box, or with a folder tree a folder below the sent
+// folder.
+bool IsReEditFolder(const QString& folder);
 
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).
 MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets);
 MailCommandTargets& InstalledMailCommandTargets();
+// A filled composition goes to the external or the HTML editor when the settings start one there,
+// and its opening is told.
+void StartComposerEditing(MailCommandTargets& targets, CTesmoDoc* doc, bool html);

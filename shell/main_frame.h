@@ -592,6 +592,14 @@ public:
     int ForwardFromMailWindow(int kind, int sendNow);
     bool IsMailWindowActive() const;
     int PgpWarningFlags() const { return pgpWarningFlags_; }
+    // ---- Editing stored messages again ----
+    // Command 33126 on the selected messages of the current account's sending folders: each opens
+    // in a composition. One from the outbox or a reserved-sending box is saved into the drafts at
+    // once and leaves its folder only when that save succeeded; one from elsewhere that an open
+    // composition already edits activates that composition instead.
+    void ReEditSelected();
+    // Enabled while a message of a folder that can be edited again is selected.
+    bool OnUpdateReEdit() const;
     // ---- Marks, display switches and moving through messages ----
     static constexpr int ID_MARK_READ = 33116;
     static constexpr int ID_MARK_UNREAD = 33117;

@@ -66,6 +66,7 @@ bool CMainFrame::IsMailCommand(int id)
     case ID_DELETE_CURRENT:
     case ID_HISTORY_FORWARD:
     case ID_HISTORY_BACK:
+    case ID_REEDIT_MESSAGE:
         return true;
     default:
         return false;
@@ -85,6 +86,9 @@ bool CMainFrame::OnMailCommand(int id)
         return true;
     case ID_FORWARD_AS_IT_IS:
         OnForward(ForwardAsItIs);
+        return true;
+    case ID_REEDIT_MESSAGE:
+        ReEditSelected();
         return true;
     case ID_MARK_READ:
     case ID_MARK_UNREAD:
@@ -197,6 +201,9 @@ bool CMainFrame::OnUpdateMailCommand(int id, bool* checked) const
     case ID_FORWARD:
     case ID_FORWARD_AS_IT_IS:
         enabled = OnUpdateForward();
+        break;
+    case ID_REEDIT_MESSAGE:
+        enabled = OnUpdateReEdit();
         break;
     case ID_MARK_READ:
     case ID_MARK_UNREAD:

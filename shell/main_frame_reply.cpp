@@ -115,17 +115,6 @@ bool ReadNextSelectedParsed(MailCommandTargets& targets, bool htmlAccount, int* 
                        : manager.ParseMessageHeader(*text, *parent, false, false);
 }
 
-// A filled composition goes to the external or the HTML editor when the settings start one there,
-// and its opening is told.
-void StartComposerEditing(MailCommandTargets& targets, CTesmoDoc* doc, bool html)
-{
-    if (!html && UseExternalEditor != 0 && AutoExternalEditor != 0)
-        targets.StartExternalEditor(doc);
-    else if (html && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
-        targets.StartHtmlEditor(doc);
-    targets.NotifyComposerOpened(doc);
-}
-
 }  // namespace
 
 MailCommandTargets* SetMailCommandTargets(MailCommandTargets* targets)
@@ -137,6 +126,17 @@ MailCommandTargets& InstalledMailCommandTargets()
 {
     MailCommandTargets* targets = mailCommandTargetsSeam.Installed();
     return targets ? *targets : NeutralMailCommandTargets;
+}
+
+// A filled composition goes to the external or the HTML editor when the settings start one there,
+// and its opening is told.
+void StartComposerEditing(MailCommandTargets& targets, CTesmoDoc* doc, bool html)
+{
+    if (!html && UseExternalEditor != 0 && AutoExternalEditor != 0)
+        targets.StartExternalEditor(doc);
+    else if (html && UseHtmlEditor != 0 && AutoHtmlEditor != 0)
+        targets.StartHtmlEditor(doc);
+    targets.NotifyComposerOpened(doc);
 }
 
 void CMainFrame::OnReply(int replyAll)

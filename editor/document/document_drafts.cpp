@@ -37,7 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr char16_t Status2Header[] = u"X-Korvi-Status2: ";
-constexpr char16_t ParentHeader[] = u"X-Korvi-Parent: ";
 constexpr int HighestStatusKind = 4;
 // Created by the program: the store keeps what it is given.
 constexpr int OwnMessageStoreKind = 1;
@@ -134,7 +133,7 @@ QString CTesmoDoc::StoredCopyHeaderLines(bool withParent) const
         const QString base = DataFolders.dataFolder;
         if (!base.isEmpty() && folder.startsWith(base))
             folder = folder.mid(base.size());
-        lines += QStringView(ParentHeader).toString() + QString::number(replyKind) + u'\t'
+        lines += kParentField.toString() + QString::number(replyKind) + u'\t'
                  + TheSmtpManager().EncodeHeaderWord(nullptr, folder, false) + u'\t'
                  + QString::number(parentRecordNumber) + u'\t' + m_header.parentId + u"\r\n"_s;
     }
