@@ -7,6 +7,7 @@
 #include <QThread>
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <optional>
@@ -29,6 +30,9 @@ struct Front {
     State state = State::Idle;
     quint64 serial = 0;
     std::optional<SecretAnswer> answer;
+    // What the installed store is known to hold under a key, by its own answers in this run: the
+    // secret it took or gave, or nullopt after it said it holds nothing.
+    std::map<QString, std::optional<QString>> known;
 };
 
 Front& TheFront()
@@ -73,6 +77,17 @@ void Answered(quint64 id, const SecretRequest& request, const SecretAnswer& answ
         StartUnwaited(held, {SecretRequest::Kind::Remove, request.key, {}});
 }
 
+void Remember(Front& front, const SecretRequest& request, const SecretAnswer& answer)
+{
+    const bool removed = request.kind == SecretRequest::Kind::Remove && answer.result == SecretResult::Done;
+    if (answer.result == SecretResult::NotFound || removed)
+        front.known[request.key] = std::nullopt;
+    else if (answer.result == SecretResult::Done)
+        front.known[request.key] = request.kind == SecretRequest::Kind::Write ? request.secret : answer.secret;
+    else
+        front.known.erase(request.key);
+}
+
 SecretAnswer Ask(const SecretRequest& request)
 {
     Front& front = TheFront();
@@ -87,6 +102,13 @@ SecretAnswer Ask(const SecretRequest& request)
         return {SecretResult::NoService, {}};
     if (front.state == Front::State::Unanswered)
         return {SecretResult::NoAnswer, {}};
+    // A save of unchanged settings asks nothing: the keyring already holds what it would store.
+    if (const auto known = front.known.find(request.key); known != front.known.end()) {
+        if (request.kind == SecretRequest::Kind::Write && known->second == request.secret)
+            return {SecretResult::Done, {}};
+        if (request.kind == SecretRequest::Kind::Remove && !known->second)
+            return {SecretResult::NotFound, {}};
+    }
     SecretStore* store = front.store;
     const quint64 id = ++front.serial;
     front.state = Front::State::Waiting;
@@ -99,6 +121,7 @@ SecretAnswer Ask(const SecretRequest& request)
             return {SecretResult::NoAnswer, {}};
         if (MonotonicMilliseconds() >= deadline) {
             front.state = Front::State::Unanswered;
+            front.known.erase(request.key);  // it may still land
             front.changed.notify_all();
             return {SecretResult::NoAnswer, {}};
         }
@@ -106,6 +129,7 @@ SecretAnswer Ask(const SecretRequest& request)
     }
     SecretAnswer answer = std::move(*front.answer);
     front.answer.reset();
+    Remember(front, request, answer);
     front.state = Front::State::Idle;
     front.changed.notify_all();
     return answer;
@@ -120,6 +144,7 @@ SecretStore* InstallSecretStore(SecretStore* store)
     ++front.serial;
     front.state = Front::State::Idle;
     front.answer.reset();
+    front.known.clear();
     front.changed.notify_all();
     return std::exchange(front.store, store);
 }
@@ -166,29 +191,40 @@ SecretResult ResultOf(QKeychain::Error error)
 
 }  // namespace
 
+// qtkeychain queues its jobs in one queue for the whole process, which belongs to the thread that
+// ran the first job and hears there that a job finished. Had that thread ended, the queue would
+// never hear of a finish again and every later request, from any store, would go unanswered. So
+// the keyring's thread runs for the rest of the process once started, and every store uses it.
+QObject& KeyringThreadContext()
+{
+    static QObject* const context = [] {
+        auto* thread = new QThread;  // never ended: see above
+        thread->setObjectName(QStringLiteral("keyring"));
+        auto* made = new QObject;
+        made->moveToThread(thread);
+        thread->start();
+        return made;
+    }();
+    return *context;
+}
+
 struct KeychainSecretStore::Worker {
-    QThread thread;
-    QObject context;  // lives in thread: the jobs are made and finish there
+    // Cleared when the store goes: its requests still open are then never answered.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>>(true);
 };
 
-KeychainSecretStore::KeychainSecretStore() : worker_(std::make_unique<Worker>())
-{
-    worker_->thread.setObjectName(QStringLiteral("keyring"));
-    worker_->context.moveToThread(&worker_->thread);
-    worker_->thread.start();
-}
+KeychainSecretStore::KeychainSecretStore() : worker_(std::make_unique<Worker>()) {}
 
 KeychainSecretStore::~KeychainSecretStore()
 {
-    worker_->thread.quit();
-    worker_->thread.wait();
+    *worker_->alive = false;
 }
 
 void KeychainSecretStore::Start(const SecretRequest& request, SecretAnswerSink answer)
 {
     QMetaObject::invokeMethod(
-        &worker_->context,
-        [request, answer = std::move(answer)] {
+        &KeyringThreadContext(),
+        [request, answer = std::move(answer), alive = worker_->alive] {
             const QString service = kKeychainService;
             QKeychain::Job* job = nullptr;
             switch (request.kind) {
@@ -209,7 +245,9 @@ void KeychainSecretStore::Start(const SecretRequest& request, SecretAnswerSink a
             job->setInsecureFallback(false);
             job->setAutoDelete(true);
             job->setKey(request.key);
-            QObject::connect(job, &QKeychain::Job::finished, [answer](QKeychain::Job* done) {
+            QObject::connect(job, &QKeychain::Job::finished, [answer, alive](QKeychain::Job* done) {
+                if (!*alive)
+                    return;
                 SecretAnswer result{ResultOf(done->error()), {}};
                 if (result.result == SecretResult::Done)
                     if (auto* read = qobject_cast<QKeychain::ReadPasswordJob*>(done))

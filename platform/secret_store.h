@@ -78,9 +78,10 @@ SecretResult WriteSecret(const QString& key, const QString& secret);
 SecretAnswer ReadSecret(const QString& key);
 SecretResult RemoveSecret(const QString& key);
 
-// The desktop's keyring through qtkeychain (service "korvi"). Its requests run on a thread of
-// its own with an event loop, so a caller that waits for an answer never runs other events of
-// its own thread meanwhile. A request still open when the store is destroyed is never answered.
+// The desktop's keyring through qtkeychain (service "korvi"). Its requests run on the keyring's
+// thread, which has an event loop and, once started, runs as long as the process (every store of
+// the run shares it), so a caller that waits for an answer never runs other events of its own
+// thread meanwhile. A request still open when the store is destroyed is never answered.
 class KeychainSecretStore : public SecretStore {
 public:
     KeychainSecretStore();

@@ -130,4 +130,51 @@ TEST(SecretStoreTest, SecondCallerWaitsForTheFirstAnswerInsteadOfFailing)
     EXPECT_EQ(store.Secrets(), (std::map<QString, QString>{{u"a"_s, u"1"_s}, {u"b"_s, u"2"_s}}));
 }
 
+TEST(SecretStoreTest, UnchangedSecretsAreNotAskedForAgain)
+{
+    MemorySecretStore store;
+    const platform::ScopedSecretStore installed(&store);
+    ASSERT_EQ(platform::WriteSecret(u"a"_s, u"パスワード"_s), SecretResult::Done);
+    ASSERT_EQ(platform::RemoveSecret(u"b"_s), SecretResult::NotFound);
+    ASSERT_EQ(platform::ReadSecret(u"c"_s).result, SecretResult::NotFound);
+    const int asked = store.RequestCount();
+
+    // Saving the same settings again: what the keyring holds is already known.
+    EXPECT_EQ(platform::WriteSecret(u"a"_s, u"パスワード"_s), SecretResult::Done);
+    EXPECT_EQ(platform::RemoveSecret(u"b"_s), SecretResult::NotFound);
+    EXPECT_EQ(platform::RemoveSecret(u"c"_s), SecretResult::NotFound);
+    EXPECT_EQ(store.RequestCount(), asked);
+
+    // A changed secret, and a removal of a held one, still go to the keyring.
+    EXPECT_EQ(platform::WriteSecret(u"a"_s, u"new"_s), SecretResult::Done);
+    EXPECT_EQ(platform::WriteSecret(u"c"_s, u"x"_s), SecretResult::Done);
+    EXPECT_EQ(platform::RemoveSecret(u"c"_s), SecretResult::Done);
+    EXPECT_EQ(store.RequestCount(), asked + 3);
+    EXPECT_EQ(store.Secrets(), (std::map<QString, QString>{{u"a"_s, u"new"_s}}));
+
+    // Another store knows nothing of these answers.
+    MemorySecretStore other;
+    const platform::ScopedSecretStore replaced(&other);
+    EXPECT_EQ(platform::WriteSecret(u"a"_s, u"new"_s), SecretResult::Done);
+    EXPECT_EQ(other.RequestCount(), 1);
+}
+
+TEST(SecretStoreTest, RequestThatTimedOutIsAskedAgainLater)
+{
+    MemorySecretStore store;
+    const platform::ScopedSecretStore installed(&store);
+    ASSERT_EQ(platform::RemoveSecret(u"k"_s), SecretResult::NotFound);
+    store.SetMode(MemorySecretStore::Mode::Silent);
+    {
+        const SteppingClock clock(1000);
+        ASSERT_EQ(platform::WriteSecret(u"k"_s, u"s"_s), SecretResult::NoAnswer);
+    }
+    store.SetMode(MemorySecretStore::Mode::Answers);
+    store.AnswerHeld();  // the late write lands and is taken out again
+    // The late answers leave the key's state unknown: a removal is sent, not assumed.
+    const int asked = store.RequestCount();
+    EXPECT_EQ(platform::RemoveSecret(u"k"_s), SecretResult::NotFound);
+    EXPECT_EQ(store.RequestCount(), asked + 1);
+}
+
 }  // namespace
