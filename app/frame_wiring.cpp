@@ -436,6 +436,13 @@ void MailWindowCommandTargets::SetComposerOrigin(CTesmoDoc* doc, const QString& 
     doc->replyKind = std::uint32_t(kind);
 }
 
+void MailWindowCommandTargets::SetComposerExtraHeader(CTesmoDoc* doc, const QString& lines)
+{
+    // Kept beside the header bar's choice, which the send filters: these lines must go out whole.
+    if (doc)
+        doc->fixedHeaderLines = lines;
+}
+
 void MailWindowCommandTargets::StartExternalEditor(CTesmoDoc* doc)
 {
     if (doc)

@@ -148,6 +148,7 @@ public:
     void FillComposer(CTesmoDoc* doc, const ParsedMessageRecord& header, const QString& text) override;
     void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& subject) override;
     void SetComposerOrigin(CTesmoDoc* doc, const QString& folder, int item, int kind) override;
+    void SetComposerExtraHeader(CTesmoDoc* doc, const QString& lines) override;
     void StartExternalEditor(CTesmoDoc* doc) override;
     void StartHtmlEditor(CTesmoDoc* doc) override;
     void NotifyComposerOpened(CTesmoDoc* doc) override;

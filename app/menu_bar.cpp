@@ -187,7 +187,8 @@ bool IsTreeCommandFor(const CFolderTree& tree, int id)
 MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
-    if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id))
+    if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id)
+        || CMainFrame::IsBoardCommand(id))
         return Target::Frame;
     // ---- (end of send and receive commands of the frame)
     switch (id) {
@@ -715,7 +716,8 @@ bool MenuBar::Dispatch(int id)
             if (IsModeCommand(id))
                 return frame->OnModeCommand(id);
             // ---- Send and receive commands of the frame
-            if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id))
+            if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id)
+                || frame->OnBoardCommand(id))
                 break;
             // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
@@ -896,6 +898,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             }
             if (CMainFrame::IsPluginCommand(id)) {
                 state.enabled = frame->OnUpdatePluginCommand(id);
+                break;
+            }
+            if (CMainFrame::IsBoardCommand(id)) {
+                state.enabled = frame->OnUpdateBoardCommand(id);
                 break;
             }
             // ---- (end of send and receive commands of the frame)

@@ -112,8 +112,11 @@ public:
         return frame ? frame->ReceiveNewsAccountInline(job, partOfTour, newMailCount, forceInline)
                      : Nothing(newMailCount);
     }
-    // Boards are not built yet: their receives fail.
-    int ReceiveBoardAccountInline(CComInfo*, int, int* newMailCount, int*) override { return Nothing(newMailCount); }
+    int ReceiveBoardAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int*) override
+    {
+        CMainFrame* frame = TheMainFrame();
+        return frame ? frame->ReceiveBoardAccountNow(job, partOfTour, newMailCount) : Nothing(newMailCount);
+    }
     int ReceiveImapAccountInline(CComInfo* job, int partOfTour, int* newMailCount, int* forceInline) override
     {
         CMainFrame* frame = TheMainFrame();

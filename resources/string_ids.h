@@ -304,6 +304,8 @@ inline constexpr int AddressSeparatorInAuthorStringId = 59746;
 inline constexpr int NotSubscribedGroupStringId = 59710;
 // Only the user's own article can be cancelled.
 inline constexpr int NotOwnArticleStringId = 59747;
+// The board of the folder is not in the account's board group, or has no address.
+inline constexpr int BoardNotInGroupStringId = 59752;
 // ---- Send and receive commands of the main frame
 // Auto-forwarding lacks its account, address or list.
 inline constexpr int AutoForwardNotReadyStringId = 59832;

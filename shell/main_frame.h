@@ -725,6 +725,20 @@ public:
     static constexpr int ID_TOGGLE_IMAP_ONLINE = 35236;
     static constexpr int ID_REPAIR_FOLDER = 35237;
     static bool IsSendReceiveCommand(int id);
+    // ---- Board commands of the tree's context menu
+    static constexpr int ID_RECEIVE_BOARD = 34666;
+    static constexpr int ID_OPEN_BOARD_IN_BROWSER = 34667;
+    static constexpr int ID_EDIT_BOARD_DEFINITION = 34680;
+    static constexpr int ID_OPEN_BOARD_DEFINITION = 34681;
+    static bool IsBoardCommand(int id);
+    // Runs one of them (a beep when it cannot run now); false for any other id.
+    bool OnBoardCommand(int id);
+    bool OnUpdateBoardCommand(int id) const;
+    // The board receive steps: the receive body's and the receive starter's. Without the board
+    // subsystem nothing is received and the step fails.
+    int ReceiveBoardAccountStep(CComInfo* job, int partOfTour, int* newMailCount);
+    int ReceiveBoardAccountNow(CComInfo* job, int partOfTour, int* newMailCount);
+    // ---- (end of board commands)
     // Runs one of them; false for any other id.
     bool OnSendReceiveCommand(int id);
     // Its update rule: enabled, and checked for the switches.

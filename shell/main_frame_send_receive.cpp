@@ -493,6 +493,8 @@ void CMainFrame::OnCancelArticle()
         return;
     ParsedMessageRecord cancel;
     cancel.subject = article.subject;
+    // The newsgroups go with their count: without it the composition has no destination.
+    cancel.toCount = article.toCount;
     for (int i = 0; i < ParsedMessageRecord::kMaxAddresses; ++i)
         cancel.to[i] = article.to[i];
     targets.SetComposerExtraHeader(doc, control);

@@ -46,11 +46,8 @@ public:
     }
     // The frame's news receive body (nothing received without a frame).
     virtual int ReceiveNewsAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
-    virtual int ReceiveBoardAccount(CComInfo* job, int partOfTour, int* newMailCount)
-    {
-        (void)job, (void)partOfTour, (void)newMailCount;
-        return 0;
-    }
+    // The frame's board receive step (nothing received without a frame).
+    virtual int ReceiveBoardAccount(CComInfo* job, int partOfTour, int* newMailCount);
     // The frame's IMAP4 receive body (nothing received without a frame).
     virtual int ReceiveImapAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline);
     // The chosen-message receive of an IMAP4 account on a client made for it.

@@ -544,10 +544,10 @@ int CTesmoDoc::SendArticleNow(int accountIndex)
     return StartComposerSend(*this, accountIndex, false);
 }
 
-QString CTesmoDoc::ExtraHeaderLines(const QString& chosen, const OutgoingAccountSettings& settings)
+QString CTesmoDoc::ExtraHeaderLines(const QString& chosen, const OutgoingAccountSettings& settings) const
 {
     // Checked again here: whatever gave the text, only whole lines of the user's own fields go out.
-    return EnableExheader != 0 ? OutgoingExtraHeaderText(chosen, &settings) : QString();
+    return fixedHeaderLines + (EnableExheader != 0 ? OutgoingExtraHeaderText(chosen, &settings) : QString());
 }
 
 // ---- The composer-send thread's SMTP body
@@ -568,7 +568,7 @@ int CTesmoDoc::SendComposedSmtp(CComInfo* job)
     if (UseCurAccountFromAdr != 0)
         record.sender = sender;
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job);
-    const QString extra = ExtraHeaderLines(doc->sendExtraHeader, settings);
+    const QString extra = doc->ExtraHeaderLines(doc->sendExtraHeader, settings);
 
     DivisionParts pieces;
     int partCount = 0;
@@ -635,7 +635,7 @@ int CTesmoDoc::PostComposedNntp(CComInfo* job)
         record.sender = accounts.MakeFromAddressOfInfo(job);
     const OutgoingAccountSettings settings = OutgoingSettingsOf(job);
     const QString article = TheSmtpManager().BuildOutgoingMessage(
-        &settings, record, ExtraHeaderLines(doc->sendExtraHeader, settings), QString());
+        &settings, record, doc->ExtraHeaderLines(doc->sendExtraHeader, settings), QString());
     if (article.isEmpty())
         return 0;
 

@@ -321,8 +321,12 @@ public:
     std::unique_ptr<ParsedMessageRecord> sendRecord;
     // The extra header chosen when the send started, as the header bar gave it.
     QString sendExtraHeader;
-    // The chosen extra header's lines as the account writes them; empty with EnableExheader off.
-    static QString ExtraHeaderLines(const QString& chosen, const OutgoingAccountSettings& settings);
+    // Header lines the program set for this composition (a cancel's control line), already checked:
+    // they go out as they stand, whatever the extra header setting.
+    QString fixedHeaderLines;
+    // The fixed lines, then the chosen extra header's lines as the account writes them (those only
+    // with EnableExheader on).
+    QString ExtraHeaderLines(const QString& chosen, const OutgoingAccountSettings& settings) const;
     // The extra header lines of a stored copy: X-Korvi-Status2, and for drafts X-Korvi-Parent.
     QString StoredCopyHeaderLines(bool withParent) const;
     // The external editor: the file written, the program started with it as one argument.

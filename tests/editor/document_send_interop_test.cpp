@@ -408,14 +408,16 @@ TEST_F(ComposerStoreTest, DraftReadsBackTheExtraHeaderAsRegistered)
     EXPECT_EQ(extra, registered);
 }
 
-TEST_F(ComposerStoreTest, ExtraHeaderStaysOutWhenSwitchedOff)
+TEST_F(ComposerStoreTest, ExtraHeaderStaysOutWhenSwitchedOffButACancelsControlLineGoes)
 {
     const ScopedSetting<int> off(EnableExheader, 0);
     const ChosenExtraHeader chosen(u"X-Project: Alpha\r\n"_s);
+    doc_->fixedHeaderLines = u"Control: cancel <a1@example.jp>\r\n"_s;
     ASSERT_EQ(doc_->QueueForSending(true), 1);
     const QStringList waiting = FolderTexts(job_->outboxFolder);
     ASSERT_EQ(waiting.size(), 1);
     EXPECT_FALSE(waiting[0].contains(u"X-Project"_s));
+    EXPECT_TRUE(waiting[0].contains(u"\r\nControl: cancel <a1@example.jp>\r\n"_s));
 }
 
 // The account divides messages over 1 KiB: the job's options as the administrator's template

@@ -1,7 +1,10 @@
 // News: an account on INN fetches the group list, subscribes to a group, receives its articles,
-// reads one and posts a follow-up, which the server then holds once, with References.
+// reads one and posts a follow-up, which the server then holds once, with References; the
+// cancel command refuses another's article and posts one for the user's own.
 #include "journey.h"
 
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "support/inn_server.h"
 
 #include <QAbstractButton>
@@ -146,6 +149,24 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
     const QByteArray article = inn.ReadArticle(Group, "3");
     EXPECT_TRUE(article.contains("References: " + peers::TestArticleId(1, u"j"_s))) << article.toStdString();
     EXPECT_EQ(inn.OverviewLines(Group).size(), 3);
+
+    // キャンセル on another's article is refused; on the user's own follow-up it opens a composition
+    // addressed to the follow-up's group, which the server takes. (This server honours only cancels
+    // that prove themselves by Cancel-Lock, so the follow-up itself stays.)
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_CANCEL_ARTICLE));
+    ASSERT_TRUE(user.ModalAnswered(u"the refusal of another's article"_s));
+    EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(NotOwnArticleStringId)));
+    Receive();
+    SelectRow(u"Re: ニュースの試験 1"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_CANCEL_ARTICLE));
+    ASSERT_TRUE(user.WaitFor([this] { return !user.OtherWindowTitles().isEmpty(); },
+                             u"the cancel's composition to open"_s, 10000));
+    ASSERT_TRUE(user.ClickToolButton(u"直ぐ送信"_s));
+    ASSERT_TRUE(user.WaitFor([this] { return user.OtherWindowTitles().isEmpty(); },
+                             u"the cancel's composition to close after the post"_s, 20000));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the cancel's post to end"_s));
+    EXPECT_FALSE(inn.ReadArticle(Group, "1").isEmpty());
 }
 
 // Two groups subscribed in the group list: their folders are made at once, below NewsGroup, in

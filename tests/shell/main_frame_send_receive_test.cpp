@@ -10,6 +10,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/atab_manager.h"
+#include "shell/board_services.h"
 #include "shell/mail_command_targets.h"
 #include "shell/plugin_host.h"
 #include "support/fake_clock.h"
@@ -27,7 +28,9 @@ class ListTargets : public MailCommandTargets {
 public:
     QString folder = u"/data/Account3/受信.ctx"_s;
     int selected = 1;
+    std::optional<QString> treeFolder;
     QString ListFolderPath() override { return folder; }
+    std::optional<QString> TreeSelectedFolderPath() override { return treeFolder; }
     int SelectedMessageCount() override { return selected; }
 };
 
@@ -270,6 +273,99 @@ TEST_F(SendReceiveFixture, CommandsAreEnabledAsTheirRulesSay)
         EXPECT_EQ(frame->OnUpdateSendReceiveCommand(c.id, nullptr), c.expected);
         CommunicatingFlag = 0;
     }
+}
+
+// The board subsystem's answers for one board, "雑談", and the receives asked of it.
+class OneBoard : public BoardListQueries, public BoardReceiver {
+public:
+    QString browseUrl = u"https://bbs.example.jp/zatsudan/"_s;
+    QStringList received;
+    bool IsBoardInAccountList(int, const QString& board) override { return board == u"雑談"; }
+    QString GetBoardBrowseUrl(int, const QString&) override { return browseUrl; }
+    QString GetBoardDefinitionPath(int, const QString&) override { return {}; }
+    int ReceiveBoardAccount(CComInfo*, const QString& board) override
+    {
+        received << board;
+        return 1;
+    }
+};
+
+TEST_F(SendReceiveFixture, BoardCommandsStayDisabledAndBeepUntilBoardsAreInstalled)
+{
+    services.flags = kFlagWebBoard;
+    targets.treeFolder = u"/data/Account5/雑談.ctx"_s;
+    for (const int id : {CMainFrame::ID_RECEIVE_BOARD, CMainFrame::ID_OPEN_BOARD_IN_BROWSER,
+                         CMainFrame::ID_EDIT_BOARD_DEFINITION, CMainFrame::ID_OPEN_BOARD_DEFINITION}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(frame->OnUpdateBoardCommand(id));
+        const int beeps = services.beeps;
+        EXPECT_TRUE(frame->OnBoardCommand(id));
+        EXPECT_EQ(services.beeps, beeps + 1);
+    }
+    EXPECT_FALSE(frame->OnBoardCommand(CMainFrame::ID_CANCEL_ARTICLE));
+    int count = 7;
+    EXPECT_EQ(frame->ReceiveBoardAccountNow(nullptr, 0, &count), 0);
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(SendReceiveFixture, BoardCommandsReachTheBoardsOfABoardAccount)
+{
+    OneBoard boards;
+    BoardListQueries* previousQueries = SetBoardListQueries(&boards);
+    BoardReceiver* previousReceiver = SetBoardReceiver(&boards);
+    services.flags = kFlagWebBoard;
+    targets.treeFolder = u"/data/Account5/雑談.ctx"_s;
+    EXPECT_TRUE(frame->OnUpdateBoardCommand(CMainFrame::ID_RECEIVE_BOARD));
+    frame->OnBoardCommand(CMainFrame::ID_RECEIVE_BOARD);
+    EXPECT_EQ(boards.received, QStringList{u"雑談"_s});
+
+    // A board the group no longer holds is named, not received.
+    targets.treeFolder = u"/data/Account5/告知.ctx"_s;
+    frame->OnBoardCommand(CMainFrame::ID_RECEIVE_BOARD);
+    EXPECT_EQ(boards.received.size(), 1);
+    ASSERT_FALSE(boxes.texts().isEmpty());
+    EXPECT_EQ(boxes.texts().last(), StringTableText(BoardNotInGroupStringId).arg(u"告知"_s));
+
+    // Only a web address goes to the browser; no definition file: a beep.
+    for (const QString& address : {u"ftp://bbs.example.jp/"_s, u"httpx://bbs.example.jp/"_s, u"http"_s}) {
+        SCOPED_TRACE(address.toStdString());
+        boards.browseUrl = address;
+        const int beeps = services.beeps;
+        frame->OnBoardCommand(CMainFrame::ID_OPEN_BOARD_IN_BROWSER);
+        EXPECT_EQ(services.beeps, beeps + 1);
+    }
+    const int beeps = services.beeps;
+    frame->OnBoardCommand(CMainFrame::ID_EDIT_BOARD_DEFINITION);
+    EXPECT_EQ(services.beeps, beeps + 1);
+
+    // Not a board account, or no folder selected: disabled.
+    targets.treeFolder.reset();
+    EXPECT_FALSE(frame->OnUpdateBoardCommand(CMainFrame::ID_OPEN_BOARD_IN_BROWSER));
+    targets.treeFolder = u"/data/Account5/雑談.ctx"_s;
+    services.flags = kFlagNews;
+    EXPECT_FALSE(frame->OnUpdateBoardCommand(CMainFrame::ID_OPEN_BOARD_IN_BROWSER));
+    SetBoardReceiver(previousReceiver);
+    SetBoardListQueries(previousQueries);
+}
+
+TEST(BoardAddresses, OnlyHttpAndHttpsWithAHostGoToTheBrowser)
+{
+    struct Case {
+        const char* address;
+        bool browsable;
+    };
+    const Case cases[] = {
+        {"http://bbs.example.jp/board/", true},
+        {"HTTPS://bbs.example.jp/", true},
+        {"ftp://bbs.example.jp/", false},
+        {"httpfoo://bbs.example.jp/", false},
+        {"http:/etc/passwd", false},
+        {"file:///etc/passwd", false},
+        {"", false},
+        {"http://bbs.example.jp/a b", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsBrowsableBoardAddress(QString::fromUtf8(c.address)), c.browsable) << c.address;
 }
 
 TEST_F(SendReceiveFixture, TransferAndHangUpQuestions)
