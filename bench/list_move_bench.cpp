@@ -12,6 +12,7 @@
 #include "mail/folder_paths.h"
 #include "platform/modal.h"
 #include "views/list/reg_list.h"
+#include "list_bench_main.h"
 
 #include <QApplication>
 #include <QDir>
@@ -228,27 +229,5 @@ BENCHMARK(BM_CpOfTheIndexAndMailbox)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    QTemporaryDir folder;
-    dataFolder = &folder;
-    DataFolders.accountFolder = folder.path() + u"/Account/"_s;
-    DataFolders.workFolder = folder.path() + u"/Work/"_s;
-    QDir().mkpath(DataFolders.workFolder);
-    ListCacheCount = 0;
-    platform::SetModalHook(
-        [](const platform::ModalRequest& request) { return platform::DefaultAnswer(request.flags); });
-    auto list = std::make_unique<CRegList>();
-    list->resize(1000, 720);
-    list->OnCreate();
-    theList = list.get();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    list->OnDestroy();
-    theList = nullptr;
-    return 0;
+    return RunListBenchmarks(argc, argv, dataFolder, theList);
 }
