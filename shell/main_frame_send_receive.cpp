@@ -146,7 +146,9 @@ int CMainFrame::HasPendingReservedMessage(int accountIndex) const
     if (accountIndex < 0 || accountIndex >= kMaxAccounts || !TheAccountManager().IsAccountUsed(accountIndex)
         || !IsMailAccount(accountIndex))
         return 0;
-    return TheRsvManager().DueTime(accountIndex) > 0 ? 1 : 0;
+    // The box itself, not the due table: a due entry may be stale and a message reserved in
+    // another session has none yet.
+    return TheRsvManager().HasValidReservation(accountIndex) ? 1 : 0;
 }
 
 int CMainFrame::RunReceiveJob(std::unique_ptr<CComInfo> job)

@@ -157,34 +157,39 @@ qint64 CRsvManager::NextDueTime(QStringView body, int accountIndex, qint64 now, 
     return due;
 }
 
+bool CRsvManager::HasValidReservation(int accountIndex) const
+{
+    const qint64 now = Now();
+    CMailManeger& manager = TheMailManager();
+    const QString box = GetAccountReserveBoxPath(accountIndex);
+    const QString status = manager.ReadFolderStatus(box);
+    const QString index = manager.ReadFolderIndex(box);
+    const int count = manager.CountFolderMessages(box, nullptr);
+    for (int n = 0; n < count; ++n) {
+        if (!manager.IsMessageUnread(n, status))
+            continue;
+        QString header, body;
+        if (!ReadReservedMessage(box, index, n, &header, &body))
+            continue;
+        FolderIndexRecord lines;
+        manager.ReadMessageText(box, n, index, &lines);
+        qint64 next = -1, stamp = -1;
+        RsvEntryRecord record;
+        if (EvaluateReservation(header, body, lines.lines[FolderIndexRecord::Time].toLongLong(), accountIndex, now,
+                                &next, &record, &stamp)
+            != -1)
+            return true;
+    }
+    return false;
+}
+
 QString CRsvManager::ListAccountsWithReservations(bool dropStale)
 {
     QString names;
-    const qint64 now = Now();
-    CMailManeger& manager = TheMailManager();
     for (int account = 0; account < kMaxAccounts; ++account) {
         if (DueTime(account) == -1)
             continue;
-        const QString box = GetAccountReserveBoxPath(account);
-        const QString status = manager.ReadFolderStatus(box);
-        const QString index = manager.ReadFolderIndex(box);
-        const int count = manager.CountFolderMessages(box, nullptr);
-        bool valid = false;
-        for (int n = 0; n < count && !valid; ++n) {
-            if (!manager.IsMessageUnread(n, status))
-                continue;
-            QString header, body;
-            if (!ReadReservedMessage(box, index, n, &header, &body))
-                continue;
-            FolderIndexRecord lines;
-            manager.ReadMessageText(box, n, index, &lines);
-            qint64 next = -1, stamp = -1;
-            RsvEntryRecord record;
-            valid = EvaluateReservation(header, body, lines.lines[FolderIndexRecord::Time].toLongLong(), account, now,
-                                        &next, &record, &stamp)
-                    != -1;
-        }
-        if (valid)
+        if (HasValidReservation(account))
             names += TheAccountManager().GetAccountName(account) + u"\r\n"_s;
         else if (dropStale)
             SetDue(account, -1);

@@ -54,6 +54,9 @@ public:
     // The names of the accounts whose due entry is set and whose box holds a valid reservation,
     // each followed by CR LF; with dropStale, an entry without one is cleared.
     QString ListAccountsWithReservations(bool dropStale);
+    // Whether an unread message of the account's reserved-sending box carries a valid
+    // reservation (due now or later).
+    bool HasValidReservation(int accountIndex) const;
 
     // The last reserved-send run of the account (0: none this session).
     qint64 LastRunTime(int accountIndex) const;

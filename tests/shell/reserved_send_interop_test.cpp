@@ -208,7 +208,12 @@ TEST_F(ReservedSendInterop, PlainAndPeriodicMessagesGoOnceTheirTimesHavePassed)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("day,count\r\n2026-12-15,42\r\n");
     }
+    // The frame asks the box itself whether a reservation waits, not the due table, which knows
+    // nothing of it yet.
+    EXPECT_EQ(frame_->HasPendingReservedMessage(0), 0);
     StorePlain(1, Tokyo(9, 0, 0));
+    EXPECT_EQ(TheRsvManager().DueTime(0), -1);
+    EXPECT_EQ(frame_->HasPendingReservedMessage(0), 1);
     const QString periodicBody
         = u"// Start Korvi Sending Info\r\n[送信日時]\r\n毎日 9:00\r\n[本文用テキストファイル]\r\n"_s + bodyFile
           + u"\r\n[添付ファイル]\r\n"_s + attachment
@@ -283,6 +288,7 @@ TEST_F(ReservedSendInterop, PlainReservationWhoseCopyFailedIsNotSentAgain)
     EXPECT_EQ(Copies(), Once({4}));
     EXPECT_TRUE(Box().isEmpty());
     EXPECT_EQ(TheRsvManager().DueTime(0), -1);
+    EXPECT_EQ(frame_->HasPendingReservedMessage(0), 0);
 }
 
 }  // namespace
