@@ -25,6 +25,7 @@ protected:
         if (!peers::InnServer::CanRun(&why))
             GTEST_SKIP() << why.toStdString();
         QString error;
+        inn.SetCancelLockSecret("journey-canlock-2026");
         ASSERT_TRUE(inn.Start(&error)) << error.toStdString();
         // The server lets only its readers in.
         ASSERT_TRUE(inn.AddUser(ReaderName, ReaderPassword));
@@ -151,8 +152,9 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
     EXPECT_EQ(inn.OverviewLines(Group).size(), 3);
 
     // キャンセル on another's article is refused; on the user's own follow-up it opens a composition
-    // addressed to the follow-up's group, which the server takes. (This server honours only cancels
-    // that prove themselves by Cancel-Lock, so the follow-up itself stays.)
+    // addressed to the follow-up's group, whose post has the server drop the follow-up. (The
+    // server honours only cancels that prove themselves by Cancel-Lock: the reader's own posts
+    // carry one, the other articles stay.)
     user.AnswerNextModal(u"OK"_s);
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_CANCEL_ARTICLE));
     ASSERT_TRUE(user.ModalAnswered(u"the refusal of another's article"_s));
@@ -166,6 +168,9 @@ TEST_F(News, AFollowUpPostedFromTheProgramIsOnTheServerOnceWithReferences)
     ASSERT_TRUE(user.WaitFor([this] { return user.OtherWindowTitles().isEmpty(); },
                              u"the cancel's composition to close after the post"_s, 20000));
     ASSERT_TRUE(user.WaitUntilIdle(u"the cancel's post to end"_s));
+    EXPECT_TRUE(user.WaitFor([&] { return inn.ReadArticle(Group, "3").isEmpty(); },
+                             u"the server to drop the own follow-up"_s, 20000))
+        << inn.LogText().right(2000).toStdString();
     EXPECT_FALSE(inn.ReadArticle(Group, "1").isEmpty());
 }
 

@@ -320,6 +320,11 @@ bool InnServer::WriteConfiguration(QString* error)
               && WriteFile(etc + u"incoming.conf"_s,
                            "streaming: true\nmax-connections: 8\npeer ME {\n  hostname: \"localhost, 127.0.0.1\"\n}\n")
               && WriteFile(etc + u"readers.conf"_s, readers);
+    if (!cancelLockSecret_.isEmpty()) {
+        ok = WriteFile(etc + u"inn-secrets.conf"_s,
+                       "cancels {\n    canlockuser: [ \"" + cancelLockSecret_ + "\" ]\n    canlockadmin: [ ]\n}\n")
+             && ok;
+    }
     // Files innd or the control programs read when present; the package's own are fine.
     for (const char* name :
          {"inn-secrets.conf", "expire.ctl", "control.ctl", "control.ctl.local", "distrib.pats", "moderators"}) {

@@ -76,6 +76,10 @@ public:
     // Writes the configuration and starts innd and the readers; returns once all accept
     // connections. False with the reason (and the end of innd's output) in error.
     bool Start(QString* error);
+    // Before Start: the readers' posts of a logged-in user carry a Cancel-Lock made with this
+    // secret, and that user's cancels the matching Cancel-Key, so the server honours a cancel of
+    // the user's own article (and only that: the server takes authenticated cancels only).
+    void SetCancelLockSecret(const QByteArray& secret) { cancelLockSecret_ = secret; }
     // Stops the servers (and the readers' connection processes) and waits for them. Safe twice.
     void Stop();
     bool Running();
@@ -123,6 +127,7 @@ private:
     quint16 readerPort_ = 0;
     quint16 readerTlsPort_ = 0;
     QList<std::pair<QString, QByteArray>> users_;  // name, crypt hash
+    QByteArray cancelLockSecret_;
     QString ownUser_;
     QString ownPassword_;
 };
