@@ -12,6 +12,7 @@
 #include "foundation/scope_guards.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "support/loopback_ports.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -87,6 +88,50 @@ TEST_F(SendReceive, SendThenReceiveBringsAWaitingMessageBackOnce)
     EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(RepairFolderQuestionStringId)));
     ASSERT_TRUE(user.WaitUntilIdle(u"the repair to end"_s));
     ExpectListed({kSubject});
+}
+
+// A send that cannot reach its server ends the command: the mail waiting on the server is not
+// received. 送信巡回後に巡回受信 with no account on either tour does nothing; the switches the command
+// holds are back as they were either way.
+TEST_F(SendReceive, AFailedSendReceivesNothingAndTheSwitchesComeBack)
+{
+    StartMailServers();
+    // The account's SMTP server is a port nothing listens on.
+    servers.account.smtpPort = peers::PickFreeLoopbackPort();
+    WriteMailAccount();
+    StartProgram();
+    const int workerThreads = WorkerThreadSwitch.load();
+    const int autoDisconnect = EnableAutoDisconnectSwitch;
+
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+    ASSERT_NE(composition, nullptr);
+    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
+    ASSERT_NE(to, nullptr);
+    QTest::mouseClick(to, Qt::LeftButton);
+    ASSERT_TRUE(user.TypeText(servers.account.address));
+    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+    ASSERT_TRUE(user.TypeText(u"unsent"_s));
+    ASSERT_TRUE(user.ClickToolButton(u"待ちへ"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the message to be queued"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+
+    // The demo mailbox waits on the server; the send fails and the receive never runs.
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_THEN_RECEIVE));
+    ASSERT_TRUE(user.ModalAnswered(u"the send's error"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the failed send to end"_s));
+    OpenFolder(u"受信"_s);
+    EXPECT_TRUE(user.ListSubjects().isEmpty()) << user.ListSubjects().join(u'\n').toStdString();
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
+    EXPECT_EQ(EnableAutoDisconnectSwitch, autoDisconnect);
+
+    // No account is on either tour: nothing is sent or received.
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_TOUR_THEN_PATROL));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the tours to end"_s));
+    EXPECT_TRUE(user.ListSubjects().isEmpty()) << user.ListSubjects().join(u'\n').toStdString();
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
+    EXPECT_EQ(EnableAutoDisconnectSwitch, autoDisconnect);
 }
 
 }  // namespace
