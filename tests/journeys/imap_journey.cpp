@@ -463,6 +463,47 @@ TEST_F(Imap, ALocalMessageMovedToTheInboxIsUploaded)
     ASSERT_TRUE(user.WaitFor([&] { return uploaded() == 1; }, u"the message in the server's INBOX"_s, 10000));
     ASSERT_TRUE(user.WaitFor([this] { return !user.ListSubjects().contains(u"議事録の控え"_s); },
                              u"the moved message to leave the local folder"_s));
+    // Once: the upload and the inbox's reread after it add no second copy.
+    ASSERT_TRUE(user.WaitUntilIdle(u"the upload to end"_s));
+    EXPECT_EQ(uploaded(), 1);
+}
+
+// オンラインモード switches the account's online mode off and on again. フォルダの修復 refuses the
+// server's inbox, whose messages live on the server; on a local folder whose index was cut it asks
+// first, then the folder lists its message again.
+TEST_F(Imap, OnlineModeTogglesAndTheRepairMendsOnlyALocalFolder)
+{
+    StartOnImapInbox();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    ExpectListed({u"Welcome aboard"_s});
+    const ScopedSetting<int> online(EnImap4Online);
+    const int before = EnImap4Online;
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_TOGGLE_IMAP_ONLINE));
+    EXPECT_EQ(EnImap4Online, before != 0 ? 0 : 1);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_TOGGLE_IMAP_ONLINE));
+    EXPECT_EQ(EnImap4Online, before);
+
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_REPAIR_FOLDER));
+    ASSERT_TRUE(user.ModalAnswered(u"the refusal to repair the server's inbox"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(), StringTableText(RepairRemoteFolderStringId));
+    ExpectListed({u"Welcome aboard"_s});
+
+    const QString local = CurrentFolderSet.sent;
+    StoreTextMail(local, u"修復する控え"_s, 10, u"索引の切れたフォルダです。\n"_s, "repair.");
+    {
+        QFile index(GetIndexPath(local));
+        ASSERT_TRUE(index.exists());
+        ASSERT_TRUE(index.resize(14));
+    }
+    OpenFolder(u"送信"_s);
+    user.AnswerNextModal(u"はい"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_REPAIR_FOLDER));
+    ASSERT_TRUE(user.ModalAnswered(u"the repair question"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(), StringTableText(RepairFolderQuestionStringId));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the repair to end"_s));
+    ExpectListed({u"修復する控え"_s});
 }
 
 }  // namespace
