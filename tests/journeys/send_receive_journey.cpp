@@ -24,7 +24,34 @@ namespace {
 
 const QString kSubject = u"送受信の確認 round trip"_s;
 
-using SendReceive = Journey;
+class SendReceive : public Journey {
+protected:
+    // 新規作成 to the user's own address, with the subject and text typed, then 待ちへ: the message
+    // waits in the outbox and its composition closes.
+    void QueueMessageToSelf(const QString& subjectText, const QString& text)
+    {
+        ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+        QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
+        ASSERT_NE(composition, nullptr);
+        auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
+        auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
+        ASSERT_TRUE(to && subject);
+        QTest::mouseClick(to, Qt::LeftButton);
+        ASSERT_TRUE(user.WaitFor([&] { return to->hasFocus(); }, u"the To field to take the focus"_s, 5000));
+        ASSERT_TRUE(user.TypeText(servers.account.address));
+        ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+        ASSERT_TRUE(user.WaitFor([&] { return subject->hasFocus(); }, u"Tab to reach the subject"_s, 5000));
+        QInputMethodEvent commit;
+        commit.setCommitString(subjectText);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
+        ASSERT_TRUE(user.TypeText(text));
+        ASSERT_TRUE(user.ClickToolButton(u"待ちへ"_s));
+        ASSERT_TRUE(user.WaitUntilIdle(u"the message to be queued"_s));
+        ASSERT_TRUE(
+            user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+    }
+};
 
 TEST_F(SendReceive, SendThenReceiveBringsAWaitingMessageBackOnce)
 {
@@ -35,25 +62,7 @@ TEST_F(SendReceive, SendThenReceiveBringsAWaitingMessageBackOnce)
     const int autoDisconnect = EnableAutoDisconnectSwitch;
 
     // A message to the user's own address, left waiting in the outbox.
-    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
-    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
-    ASSERT_NE(composition, nullptr);
-    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
-    auto* subject = composition->findChild<QLineEdit*>(QString::number(kHeaderSubjectField));
-    ASSERT_TRUE(to && subject);
-    QTest::mouseClick(to, Qt::LeftButton);
-    ASSERT_TRUE(user.WaitFor([&] { return to->hasFocus(); }, u"the To field to take the focus"_s, 5000));
-    ASSERT_TRUE(user.TypeText(servers.account.address));
-    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
-    ASSERT_TRUE(user.WaitFor([&] { return subject->hasFocus(); }, u"Tab to reach the subject"_s, 5000));
-    QInputMethodEvent commit;
-    commit.setCommitString(kSubject);
-    QApplication::sendEvent(QApplication::focusWidget(), &commit);
-    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
-    ASSERT_TRUE(user.TypeText(u"自分宛ての確認です。"_s));
-    ASSERT_TRUE(user.ClickToolButton(u"待ちへ"_s));
-    ASSERT_TRUE(user.WaitUntilIdle(u"the message to be queued"_s));
-    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+    ASSERT_NO_FATAL_FAILURE(QueueMessageToSelf(kSubject, u"自分宛ての確認です。"_s));
 
     // 送信後受信: sent, then received.
     const int deliveries = servers.servers.postfix->DeliveryCount();
@@ -103,18 +112,7 @@ TEST_F(SendReceive, AFailedSendReceivesNothingAndTheSwitchesComeBack)
     const int workerThreads = WorkerThreadSwitch.load();
     const int autoDisconnect = EnableAutoDisconnectSwitch;
 
-    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
-    QMdiSubWindow* composition = WaitForComposition(u"the new message to open"_s);
-    ASSERT_NE(composition, nullptr);
-    auto* to = composition->findChild<QLineEdit*>(QString::number(kHeaderToField));
-    ASSERT_NE(to, nullptr);
-    QTest::mouseClick(to, Qt::LeftButton);
-    ASSERT_TRUE(user.TypeText(servers.account.address));
-    ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
-    ASSERT_TRUE(user.TypeText(u"unsent"_s));
-    ASSERT_TRUE(user.ClickToolButton(u"待ちへ"_s));
-    ASSERT_TRUE(user.WaitUntilIdle(u"the message to be queued"_s));
-    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTitles().isEmpty(); }, u"the composition to close"_s, 10000));
+    ASSERT_NO_FATAL_FAILURE(QueueMessageToSelf(u"送れない知らせ"_s, u"unsent"_s));
 
     // The demo mailbox waits on the server; the send fails and the receive never runs.
     user.AnswerNextModal(u"OK"_s);
