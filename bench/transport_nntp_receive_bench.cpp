@@ -9,13 +9,10 @@
 #include "mail/mail_manager.h"
 #include "platform/modal.h"
 #include "support/inn_server.h"
+#include "suck_group.h"
 #include "support/news_test_account.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -117,39 +114,15 @@ BENCHMARK(BM_NntpReceiveArticles)->Unit(benchmark::kMillisecond)->Iterations(1)-
 void BM_Suck(benchmark::State& state)
 {
     Server& s = TheServer();
-    const QString suck = QStandardPaths::findExecutable(u"suck"_s);
-    if (!s.up || suck.isEmpty()) {
-        state.SkipWithError(s.up ? "suck is not installed" : s.error.toStdString().c_str());
+    if (!s.up) {
+        state.SkipWithError(s.error.toStdString().c_str());
         return;
     }
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
-        const QString articles = dir.path() + u"/articles"_s;
-        QDir().mkpath(articles);
-        QFile list(dir.path() + u"/sucknewsrc"_s);
-        list.open(QIODevice::WriteOnly);
-        list.write(kGroup.toUtf8() + " 0\n");
-        list.close();
-        state.ResumeTiming();
-        QProcess process;
-        // Multifile mode (-m) into the articles folder, no history check (-H), quiet (-q); the
-        // password from the environment (-Q), as the log-on is not part of what is compared.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"NNTP_USER"_s, kUser);
-        environment.insert(u"NNTP_PASS"_s, kPassword);
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(dir.path());
-        process.start(suck, {u"127.0.0.1"_s, u"-N"_s, QString::number(s.inn.ReaderPort()), u"-Q"_s, u"-H"_s, u"-q"_s,
-                             u"-m"_s, u"-dd"_s, dir.path(), u"-dt"_s, dir.path(), u"-dm"_s, articles});
-        const bool ok = process.waitForFinished(600000) && process.exitCode() == 0;
-        state.PauseTiming();
-        const qsizetype taken = QDir(articles).entryList(QDir::Files).size();
-        if (!ok || taken < kArticleCount) {
-            state.SkipWithError(("suck failed (" + QByteArray::number(taken)
-                                 + " articles): " + process.readAllStandardError().right(300)
-                                 + process.readAllStandardOutput().right(300))
-                                    .constData());
+        QByteArray error;
+        if (!SuckGroup(state, s.inn.ReaderPort(), kUser, kPassword, kGroup, kArticleCount, &error)) {
+            state.SkipWithError(error.constData());
             break;
         }
         state.ResumeTiming();
