@@ -54,3 +54,24 @@ inline bool SuckGroup(benchmark::State& state, quint16 port, const QString& user
     }
     return true;
 }
+
+// The benchmark body of suck on the group: skipped with serverError when the server is not up,
+// or with suck's complaint when a run failed; items are articles.
+inline void RunSuckBenchmark(benchmark::State& state, bool serverUp, const QString& serverError, quint16 port,
+                             const QString& user, const QString& password, const QString& group, int expected)
+{
+    if (!serverUp) {
+        state.SkipWithError(serverError.toStdString().c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        QByteArray error;
+        if (!SuckGroup(state, port, user, password, group, expected, &error)) {
+            state.SkipWithError(error.constData());
+            break;
+        }
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * expected);
+}

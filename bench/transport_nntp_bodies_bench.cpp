@@ -113,20 +113,7 @@ BENCHMARK(BM_NntpArticleBodies)->Unit(benchmark::kMillisecond)->Iterations(1)->R
 void BM_Suck(benchmark::State& state)
 {
     Server& s = TheServer();
-    if (!s.up) {
-        state.SkipWithError(s.error.toStdString().c_str());
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        QByteArray error;
-        if (!SuckGroup(state, s.inn.ReaderPort(), kUser, kPassword, kGroup, kBodyCount, &error)) {
-            state.SkipWithError(error.constData());
-            break;
-        }
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * kBodyCount);
+    RunSuckBenchmark(state, s.up, s.error, s.inn.ReaderPort(), kUser, kPassword, kGroup, kBodyCount);
 }
 BENCHMARK(BM_Suck)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->UseRealTime();
 
