@@ -7,6 +7,8 @@
 // Needs root (Postfix and Dovecot switch users), python3 and the Debian packages postfix,
 // dovecot-core and dovecot-pop3d; each benchmark reports why when it cannot run. Timings are items
 // (messages) per second.
+#include "smtplib_texts.h"
+
 #include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
@@ -64,19 +66,10 @@ Servers& TheServers()
     return *servers;
 }
 
-// A body of 4 KiB in lines of 72 characters, which carries the message's token.
-QString Body()
-{
-    QString body;
-    while (body.size() < kBodyBytes - 80)
-        body += QString(70, u'x') + u"\r\n"_s;
-    return body;
-}
-
 // Queues the messages in the account's outbox; false when a store failed.
 bool QueueMessages(CComInfo& job)
 {
-    const QString body = Body();
+    const QString body = SmtplibBenchBody(kBodyBytes);
     for (int n = 1; n <= kMessageCount; ++n) {
         if (!peers::QueueTestMessage(job, n, kRecipient, u"速度の測定 %1"_s.arg(n), body))
             return false;
@@ -126,45 +119,6 @@ void BM_SendQueue(benchmark::State& state)
 }
 BENCHMARK(BM_SendQueue)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// One SMTP connection, every message of the folder in file order, each with its own
-// MAIL FROM/RCPT TO/DATA; prints how many went.
-constexpr char kSmtplibLoop[] = R"(import os, smtplib, sys
-host, port, sender, recipient, folder = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], sys.argv[5]
-names = sorted(os.listdir(folder))
-client = smtplib.SMTP(host, port)
-client.ehlo("bench.example.org")
-for name in names:
-    with open(os.path.join(folder, name), "rb") as message:
-        client.sendmail(sender, [recipient], message.read())
-client.quit()
-print(len(names))
-)";
-
-// The texts the program sends, as smtplib takes them: without dot-stuffing and end line.
-bool WriteBuiltTexts(const QString& folder)
-{
-    std::unique_ptr<CComInfo> job = peers::MakeSendJob();
-    if (!job)
-        return false;
-    const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
-    const QString body = Body();
-    for (int n = 1; n <= kMessageCount; ++n) {
-        auto record = std::make_unique<ParsedMessageRecord>();
-        record->sender = peers::SendTestSender;
-        record->toCount = 1;
-        record->to[0] = kRecipient;
-        record->subject = u"速度の測定 %1"_s.arg(n);
-        record->body = body + u"send-test-%1\r\n"_s.arg(n);
-        QByteArray text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, QString(), QString()).toLatin1();
-        text.chop(3);  // the end-of-data line
-        text.replace("\r\n..", "\r\n.");
-        QFile file(folder + u"/%1.eml"_s.arg(n, 5, 10, QLatin1Char('0')));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-            return false;
-    }
-    return true;
-}
-
 void BM_Smtplib(benchmark::State& state)
 {
     Servers& s = TheServers();
@@ -177,7 +131,7 @@ void BM_Smtplib(benchmark::State& state)
         return;
     }
     QTemporaryDir texts;
-    if (!WriteBuiltTexts(texts.path())) {
+    if (!WriteBuiltTexts(texts.path(), kMessageCount, kRecipient, u"速度の測定 %1"_s, SmtplibBenchBody(kBodyBytes))) {
         state.SkipWithError("the texts could not be built");
         return;
     }
