@@ -82,6 +82,15 @@ TEST_F(SendReceive, SendThenReceiveBringsAWaitingMessageBackOnce)
     ExpectListed({kSubject});
     EXPECT_EQ(user.ListSubjects().count(kSubject), 1) << user.ListSubjects().join(u'\n').toStdString();
 
+    // The account dialog's send (このアカウントから送信): the account chosen there sends what waits.
+    ASSERT_NO_FATAL_FAILURE(QueueMessageToSelf(u"口座を選んで送信"_s, u"選んだアカウントから送ります。"_s));
+    const int beforeChosenSend = servers.servers.postfix->DeliveryCount();
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_FROM_ACCOUNT));
+    ASSERT_TRUE(user.ModalAnswered(u"the account dialog of the send"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the send to end"_s));
+    EXPECT_TRUE(servers.servers.postfix->WaitForDeliveries(beforeChosenSend + 1)) << "Postfix delivered nothing";
+
     // 自動転送 without a forwarding address: told what to set first, and it stays off.
     ASSERT_EQ(EnAutoFwd, 0);
     user.AnswerNextModal(u"OK"_s);
