@@ -3,8 +3,10 @@
 // cancel command refuses another's article and posts one for the user's own.
 #include "journey.h"
 
+#include "foundation/mailer_settings.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "support/beep_counter.h"
 #include "support/inn_server.h"
 
 #include <QAbstractButton>
@@ -219,7 +221,7 @@ TEST_F(News, SubscribedGroupsAppearAtOnceInSubscriptionOrder)
 }
 
 // The newsgroup commands on the group selected in the tree: only the heads listed, then the
-// selected article's body fetched.
+// selected article's body fetched; more rows than one fetch may take are refused.
 TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne)
 {
     StartMailServers();
@@ -236,6 +238,16 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_NEWSGROUP_LIST));
     ASSERT_TRUE(user.WaitUntilIdle(u"the group's list to be received"_s));
     ExpectListed({u"ニュースの試験 1"_s, u"ニュースの試験 2"_s});
+    // More rows selected than one fetch may take: a beep, and nothing fetched.
+    SelectRow(u"ニュースの試験 1"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_A, Qt::ControlModifier));
+    {
+        const ScopedSetting<int> oneArticle(MaxArticleNewsCount, 1);
+        const BeepCounter beeping;
+        ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_SELECTED_BODIES));
+        ASSERT_TRUE(user.WaitUntilIdle(u"the refused fetch"_s));
+        EXPECT_EQ(beeps, 1);
+    }
     SelectRow(u"ニュースの試験 1"_s);
     EXPECT_FALSE(user.ViewText().contains(u"日本語の本文です。"_s));
 
