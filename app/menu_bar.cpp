@@ -353,6 +353,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case PasteCurrentHistoryCommand:
     case PasteNextHistoryCommand:
     case PastePreviousHistoryCommand:
+    case ReformatCommand:
+    case ToggleAutoReformatCommand:
+    case ToggleReformatIndentCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

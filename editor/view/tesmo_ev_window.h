@@ -211,6 +211,10 @@ inline constexpr int PasteFromHistoryCommand = 33023;
 inline constexpr int PasteCurrentHistoryCommand = 33024;
 inline constexpr int PasteNextHistoryCommand = 33025;
 inline constexpr int PastePreviousHistoryCommand = 33026;
+// Reformatting the paragraph and its two switches.
+inline constexpr int ReformatCommand = 33166;
+inline constexpr int ToggleAutoReformatCommand = 33168;
+inline constexpr int ToggleReformatIndentCommand = 33169;
 inline constexpr int FirstRecordOnlyCommand = 33071;
 inline constexpr int LastRecordOnlyCommand = 33074;
 // The items of the address and message-id menu and of the URL menu.
@@ -432,6 +436,50 @@ public:
     void ReplaceAllText(const char16_t* units, std::uint32_t count, bool skipLock, bool record, bool moveCaret,
                         std::uint32_t bodyStart);
     std::uint32_t BodyStart() const { return m_bodyStart; }
+
+    // ---- Paragraph reformatting (editor_reformat_window.cpp)
+    // A paragraph is a run of lines in which every line but the last is full; reformatting breaks
+    // it again at the reformat width W, keeping its indent. Offsets are the paragraph's code units;
+    // a range end is its last unit (the CR of a closing CR LF).
+    // 33166, 33168, 33169; false for another command.
+    bool UpdateReformatCommand(int id, bool& enabled, bool& checked) const;
+    bool RunReformatCommand(int id);
+    void OnReformat();
+    void OnToggleAutoReformat();
+    void OnToggleReformatIndent();
+    // The explicit reformat from start's row to at least minEnd.
+    void ReformatRange(std::uint32_t start, std::uint32_t minEnd);
+    // Reformats the paragraph at offset (end: its known last unit, or null); the automatic
+    // reformat passes chained. True when the text was replaced.
+    bool ReformatParagraphAt(std::uint32_t offset, int width, const std::int64_t* end, int indentOverride,
+                             bool chained);
+    // The new text of [start, end] broken at width; caret is relative to start, in and out.
+    // Empty: leave the range unchanged.
+    QString FormatRange(std::uint32_t start, std::uint32_t end, int width, bool addCrLf, std::int64_t& caret,
+                        int indentOverride);
+    QString FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, int width, bool addCrLf,
+                                  std::int64_t& caret, int indentOverride);
+    std::int64_t FindParagraphEnd(std::uint32_t offset, int width) const;
+    // The last row of the paragraph before the one holding row, or -1 (the paragraph starts at 0).
+    std::int64_t FindParagraphStartRow(std::uint32_t row, int width) const;
+    int GetParagraphIndent(std::uint32_t row, int width, std::uint32_t& firstRow, int& extension) const;
+    int MatchIndentPrefix(std::uint32_t offset) const;
+    int IndentForDeletion(std::uint32_t offset, std::uint32_t length) const;
+    bool IsWholeLineRange(std::uint32_t offset, std::uint32_t length) const;
+    int GetLeadingWordWidth(std::uint32_t offset) const;
+    // Whether the hard line break at the CR ends a full line (the next line continues it).
+    bool CrReachesWrapColumn(std::uint32_t crOffset, int width) const;
+    // The automatic reformat after an edit at offset, when DoAutoWrapping is on.
+    void AutoReformatAfterInsert(std::uint32_t offset);
+    // Asked before deleting length units at offset, run after it.
+    struct PendingReformat {
+        bool run = false;
+        std::int64_t end = -1;
+        int indentOverride = 0;
+        std::uint32_t offset = 0;
+    };
+    PendingReformat PrepareReformatForDeletion(std::uint32_t offset, std::uint32_t length) const;
+    void AutoReformatAfterDeletion(const PendingReformat& pending);
 
     // ---- Status panes and the plug-ins' text access (editor_status_window.cpp)
     // The texts of the line and column panes for the caret: with paragraph line numbers the
@@ -665,6 +713,8 @@ private:
     int m_lineAnchorRow = -1;
     int m_wholeLineSelection = 0;
     int m_selectionMode = 0;
+    // Set by the indent removal of a reformat when a caret correction fell below its line's start.
+    bool m_caretUnderflow = false;
 
     QFont m_font;
     int m_fontHeight = 16;
