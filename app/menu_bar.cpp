@@ -356,6 +356,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ReformatCommand:
     case ToggleAutoReformatCommand:
     case ToggleReformatIndentCommand:
+    case CopyToMemoPadCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

@@ -46,6 +46,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33025, u"次の履歴を貼り付け", nullptr},
     {Command, 33026, u"前の履歴を貼り付け", nullptr},
     {Separator, 0, nullptr, nullptr},
+    {Command, 33719, u"メモ帳へコピー(&B)...", nullptr},
     {Command, 33166, u"整形(&S)", nullptr},
     {Command, 33168, u"自動整形", nullptr},
     {Command, 33169, u"整形インデント", nullptr},

@@ -489,8 +489,7 @@ QString CTesmoEV::FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, 
         QString candidate(prefix, QChar(UnitBlank));
         candidate.append(QStringView(joined).mid(at, 2 * qsizetype(width)));
         const auto* text = reinterpret_cast<const char16_t*>(candidate.utf16());
-        const std::int32_t brk
-            = FindLineBreak(text, std::uint32_t(candidate.size()), 0, width, kinsoku, wordWrap, tab);
+        const std::int32_t brk = FindLineBreak(text, std::uint32_t(candidate.size()), 0, width, kinsoku, wordWrap, tab);
         if (joinedCaret >= at)
             caret += prefix;
         if (brk < 0) {
@@ -527,8 +526,8 @@ bool CTesmoEV::ReformatParagraphAt(std::uint32_t offset, int width, const std::i
     width = std::min(width, int(WrapColumn()) - kWrapMargin);
     if (width < 1)
         return false;
-    const std::int64_t end = endIn && *endIn >= 0 ? std::min<std::int64_t>(*endIn, len - 1)
-                                                  : FindParagraphEnd(offset, width);
+    const std::int64_t end
+        = endIn && *endIn >= 0 ? std::min<std::int64_t>(*endIn, len - 1) : FindParagraphEnd(offset, width);
     const std::uint32_t rowStart = RowStartOf(std::min(offset, len - 1));
     if (end < 0 || end < std::int64_t(rowStart) || std::uint32_t(end) - rowStart > kReformatRangeLimit)
         return false;
@@ -561,8 +560,8 @@ bool CTesmoEV::ReformatParagraphAt(std::uint32_t offset, int width, const std::i
         return false;
 
     const std::uint32_t rowsBefore = doc.RowCount();
-    const int stored = doc.RecordEdit(doc.UndoStore(), chained ? UndoKindChainReplaced : UndoKindReplaced, rowStart,
-                                      oldUnits, true);
+    const int stored
+        = doc.RecordEdit(doc.UndoStore(), chained ? UndoKindChainReplaced : UndoKindReplaced, rowStart, oldUnits, true);
     if (stored == RecordEditCancelled)
         return false;
     DeleteText(rowStart, oldUnits, true, true, false);
@@ -576,8 +575,7 @@ bool CTesmoEV::ReformatParagraphAt(std::uint32_t offset, int width, const std::i
 
     if (!caretInside)
         return true;
-    const bool keep
-        = (caretAtLineEnd || caretAtTextEnd) && (AdjustAutoWrapCaretPos == 0 || rowsAfter <= rowsBefore);
+    const bool keep = (caretAtLineEnd || caretAtTextEnd) && (AdjustAutoWrapCaretPos == 0 || rowsAfter <= rowsBefore);
     if (!keep) {
         const std::uint32_t newLen = doc.TextLength();
         std::uint64_t target = m_caretUnderflow ? rowStart : rowStart + std::uint64_t(std::max<std::int64_t>(caret, 0));

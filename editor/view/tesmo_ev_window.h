@@ -34,6 +34,7 @@ class QKeyEvent;
 class QInputMethodEvent;
 class QMouseEvent;
 class CTesmoEV;
+class QMimeData;
 class CFRDialog;
 class ReplaceStopCheck;
 
@@ -211,6 +212,7 @@ inline constexpr int PasteFromHistoryCommand = 33023;
 inline constexpr int PasteCurrentHistoryCommand = 33024;
 inline constexpr int PasteNextHistoryCommand = 33025;
 inline constexpr int PastePreviousHistoryCommand = 33026;
+inline constexpr int CopyToMemoPadCommand = 33719;
 // Reformatting the paragraph and its two switches.
 inline constexpr int ReformatCommand = 33166;
 inline constexpr int ToggleAutoReformatCommand = 33168;
@@ -421,6 +423,15 @@ public:
     void OnPasteNextHistory();
     void OnPastePreviousHistory();
     void OnRecordOnlyCommand(int id);
+    // 33719: the selected text, edited in CMemoCopyDialog, stored as a memo in the memo-pad
+    // account's inbox.
+    void CopyToMemoPad();
+    // A NUL-terminated UTF-16 block of the n units, as the clipboard and a drag carry text; empty
+    // (message 59399 shown) when it cannot be had.
+    QByteArray TextToGlobalMemory(const char16_t* units, std::uint32_t n) const;
+    // The selection's text as a drag offers it: a character selection from its start through its
+    // end, with the LF of a final CR LF.
+    void PutSelectionInDataSource(QMimeData& data) const;
     // Selects [start, end] (end the last selected unit) as a character selection, the caret behind
     // it; nothing unless end lies inside the text and start <= end.
     void SelectInsertedRange(std::uint32_t start, std::uint32_t end, bool hideCaret, bool noPaint);
@@ -457,8 +468,8 @@ public:
     // Empty: leave the range unchanged.
     QString FormatRange(std::uint32_t start, std::uint32_t end, int width, bool addCrLf, std::int64_t& caret,
                         int indentOverride);
-    QString FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, int width, bool addCrLf,
-                                  std::int64_t& caret, int indentOverride);
+    QString FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, int width, bool addCrLf, std::int64_t& caret,
+                                  int indentOverride);
     std::int64_t FindParagraphEnd(std::uint32_t offset, int width) const;
     // The last row of the paragraph before the one holding row, or -1 (the paragraph starts at 0).
     std::int64_t FindParagraphStartRow(std::uint32_t row, int width) const;
@@ -839,7 +850,9 @@ public:
     void PasteClipboardWithPrefix(const QString& text);
     void PasteClipboardWithSuffix(const QString& text);
     // Puts mark before every line of the clipboard's text.
-    void QuoteClipboardText(const QString& mark);
+    // Puts the mark before every line of the clipboard's text; 1 when the clipboard text was
+    // replaced, 0 for no text, a text over 0x500000 bytes or no result.
+    int QuoteClipboardText(const QString& mark);
     // 34407 and 34408.
     void PasteWithQuoteMark();
     void CopyWithQuoteMark();

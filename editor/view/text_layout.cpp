@@ -153,7 +153,8 @@ std::int32_t EditorTextLayout::BreakLine(const char16_t* text, std::uint32_t len
     if (len == 0 || rowStart >= len)
         return -1;
     const UnitClasses& classes = Classes();
-    const auto mayHang = [&](char16_t unit) { return (wordWrap && unit == UnitBlank) || (lineRules && m_hanging[unit]); };
+    const auto mayHang
+        = [&](char16_t unit) { return (wordWrap && unit == UnitBlank) || (lineRules && m_hanging[unit]); };
 
     std::int64_t col = 0;
     std::uint32_t p = rowStart;

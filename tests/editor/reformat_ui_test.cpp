@@ -105,9 +105,9 @@ TEST_F(ReformatTest, LineBreakFinderKeepsKinsokuAndWholeWords)
     };
     for (const BreakCase& c : cases) {
         ColumnOutCount = c.columnOutCount;
-        EXPECT_EQ(window_->FindLineBreak(Units(c.text), std::uint32_t(c.text.size()), 0, c.width, c.kinsoku,
-                                         c.wordWrap, 4),
-                  c.expected)
+        EXPECT_EQ(
+            window_->FindLineBreak(Units(c.text), std::uint32_t(c.text.size()), 0, c.width, c.kinsoku, c.wordWrap, 4),
+            c.expected)
             << c.name;
     }
 }
@@ -154,8 +154,8 @@ TEST_F(ReformatTest, SelectedShortLinesAreFilledAsOneParagraph)
                           + u"う"_s.repeated(20) + u"\r\n"_s);
     // One Undo gives the old lines back.
     UndoEdit(window_->WindowEdits());
-    EXPECT_EQ(Text(), u"あ"_s.repeated(20) + u"\r\n"_s + u"い"_s.repeated(20) + u"\r\n"_s + u"う"_s.repeated(20)
-                          + u"\r\n"_s);
+    EXPECT_EQ(Text(),
+              u"あ"_s.repeated(20) + u"\r\n"_s + u"い"_s.repeated(20) + u"\r\n"_s + u"う"_s.repeated(20) + u"\r\n"_s);
 }
 
 TEST_F(ReformatTest, EnglishParagraphBreaksBetweenWords)

@@ -60,31 +60,34 @@ TEST_F(ReformatJourney, ParagraphsFilledByTheCommandAndWhileTyping)
         editor->Document().GetWholeText(all);
         return all;
     };
-    const auto body = [&] { return text().mid(int(editor->BodyStart())); };
     ASSERT_TRUE(user.PressKey(Qt::Key_End, Qt::ControlModifier));
     const QString before = text();
 
     // A Japanese paragraph in three short lines becomes two lines filled to the width.
-    QGuiApplication::clipboard()->setText(u"あいうえおかきくけこ\r\nさしすせそたちつてと\r\nなにぬねのはひふへほ\r\n"_s);
+    QGuiApplication::clipboard()->setText(
+        u"あいうえおかきくけこ\r\nさしすせそたちつてと\r\nなにぬねのはひふへほ\r\n"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_V, Qt::ControlModifier));
     // Short lines are paragraphs of their own: the three are selected and filled as one.
     for (int line = 0; line < 3; ++line)
         ASSERT_TRUE(user.PressKey(Qt::Key_Up, Qt::ShiftModifier));
     ASSERT_TRUE(user.RunCommand(ReformatCommand));
-    ASSERT_TRUE(user.WaitFor([&] { return text().endsWith(u"あいうえおかきくけこさしすせそたちつてと\r\nなにぬねのはひふへほ\r\n"_s); },
-                             u"the Japanese paragraph filled"_s, 5000))
+    ASSERT_TRUE(user.WaitFor(
+        [&] { return text().endsWith(u"あいうえおかきくけこさしすせそたちつてと\r\nなにぬねのはひふへほ\r\n"_s); },
+        u"the Japanese paragraph filled"_s, 5000))
         << text().toStdString();
 
     // An English paragraph after a blank line breaks between words; its lines end in the blank
     // that separates them from the next word.
     ASSERT_TRUE(user.PressKey(Qt::Key_End, Qt::ControlModifier));
-    QGuiApplication::clipboard()->setText(u"\r\nMail clients keep \r\nparagraphs filled \r\nwhile you edit them.\r\n"_s);
+    QGuiApplication::clipboard()->setText(
+        u"\r\nMail clients keep \r\nparagraphs filled \r\nwhile you edit them.\r\n"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_V, Qt::ControlModifier));
     for (int line = 0; line < 3; ++line)
         ASSERT_TRUE(user.PressKey(Qt::Key_Up, Qt::ShiftModifier));
     ASSERT_TRUE(user.RunCommand(ReformatCommand));
-    ASSERT_TRUE(user.WaitFor([&] { return text().endsWith(u"\r\n\r\nMail clients keep paragraphs filled \r\nwhile you edit them.\r\n"_s); },
-                             u"the English paragraph filled"_s, 5000))
+    ASSERT_TRUE(user.WaitFor(
+        [&] { return text().endsWith(u"\r\n\r\nMail clients keep paragraphs filled \r\nwhile you edit them.\r\n"_s); },
+        u"the English paragraph filled"_s, 5000))
         << text().toStdString();
 
     // 自動整形 on: typing keeps the paragraph within the width.
@@ -107,7 +110,7 @@ TEST_F(ReformatJourney, ParagraphsFilledByTheCommandAndWhileTyping)
     QString typedBack = afterLast.mid(before.size());
     typedBack.remove(u"\r\n"_s);
     EXPECT_TRUE(typedBack.endsWith(typed)) << typedBack.toStdString();
-    EXPECT_LE(WidestLine(afterLast.mid(beforeTyping.size())), AutoWrappingColCount + 2) << body().toStdString();
+    EXPECT_LE(WidestLine(afterLast.mid(beforeTyping.size())), AutoWrappingColCount + 2) << afterLast.toStdString();
     EXPECT_GE(afterLast.count(u"\r\n"_s) - before.count(u"\r\n"_s), 300 * 2 / AutoWrappingColCount);
 
     // One Undo takes back the last key and its reformat.
