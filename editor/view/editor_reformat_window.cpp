@@ -68,7 +68,7 @@ QString ReadRange(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t count)
 }
 
 // The units behind [start, end]: the LF of a closing CR LF belongs to the range.
-std::uint32_t RangeUnits(const CTesmoDoc& doc, std::uint32_t start, std::uint32_t end)
+std::uint32_t ParagraphRangeUnits(const CTesmoDoc& doc, std::uint32_t start, std::uint32_t end)
 {
     const std::uint32_t len = doc.TextLength();
     std::uint32_t behind = end + 1;
@@ -355,7 +355,7 @@ QString CTesmoEV::FormatRange(std::uint32_t start, std::uint32_t end, int width,
     const std::uint32_t len = doc.TextLength();
     if (len == 0 || start > end || end >= len)
         return {};
-    const std::uint32_t units = RangeUnits(doc, start, end);
+    const std::uint32_t units = ParagraphRangeUnits(doc, start, end);
     const QString old = ReadRange(doc, start, units);
     if (end - start > kFormatRangeLimit)
         return old;
@@ -403,7 +403,7 @@ QString CTesmoEV::FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, 
     const std::uint32_t len = doc.TextLength();
     if (len == 0 || start > end || end >= len)
         return {};
-    const std::uint32_t units = RangeUnits(doc, start, end);
+    const std::uint32_t units = ParagraphRangeUnits(doc, start, end);
     const QString old = ReadRange(doc, start, units);
     if (end - start > kFormatRangeLimit)
         return old;
@@ -420,7 +420,8 @@ QString CTesmoEV::FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, 
     const QList<QStringView> lines = QStringView(old).split(u"\r\n");
     // A paragraph of too many lines would keep its blanks inside the joined text and be indented
     // again: it is left as it is.
-    if (lines.size() > kIndentLineLimit) {
+    const qsizetype lineCount = lines.size() - (old.endsWith(u"\r\n") ? 1 : 0);
+    if (lineCount > kIndentLineLimit) {
         platform::RefusalBeep();
         return {};
     }
@@ -545,7 +546,7 @@ bool CTesmoEV::ReformatParagraphAt(std::uint32_t offset, int width, const std::i
     const bool caretAtLineEnd = beyond != 0 || (caretOffset < len && doc.Text().CharAt(caretOffset) == UnitCr);
     const bool caretAtTextEnd = caretOffset >= len;
 
-    const std::uint32_t oldUnits = RangeUnits(doc, rowStart, std::uint32_t(end));
+    const std::uint32_t oldUnits = ParagraphRangeUnits(doc, rowStart, std::uint32_t(end));
     // A paragraph that ends the text without a line break gains none: it would grow by one
     // with every key typed at its end.
     const bool endsWithLineBreak = doc.Text().CharAt(rowStart + oldUnits - 1) == UnitLf;

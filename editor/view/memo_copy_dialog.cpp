@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -17,7 +18,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Help topics of commands are numbered from here; the dialog's topic is that of its command.
-constexpr int kCommandHelpContextBase = 65536;
+constexpr int kMemoHelpContextBase = 65536;
 
 }  // namespace
 
@@ -43,7 +44,7 @@ CMemoCopyDialog::CMemoCopyDialog(QWidget* parent) : QDialog(parent)
     m_body->setMinimumSize(em * 64, fontMetrics().height() * 12);
 
     QDialogButtonBox* buttons = MakeOkCancelButtons(this);
-    buttons->addButton(MakeHelpButton(HelpId, kCommandHelpContextBase + CopyToMemoPadCommand, this),
+    buttons->addButton(MakeHelpButton(HelpId, kMemoHelpContextBase + CopyToMemoPadCommand, this),
                        QDialogButtonBox::HelpRole);
 
     auto* layout = new QVBoxLayout(this);

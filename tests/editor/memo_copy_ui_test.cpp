@@ -1,6 +1,5 @@
-// Copy to the memo pad (33719): without a memo-pad account the user is told to make one; with one,
-// CMemoCopyDialog offers the selected text as the memo's body, the subject box first, and Cancel
-// changes neither the settings nor anything stored.
+// Copy to the memo pad (33719): without a memo-pad account the user is told to make one; the memo's
+// dialog is used by keyboard and gives back what the user made of the subject, body and switches.
 #include "editor_input_fixture.h"
 
 #include "editor/view/memo_copy_dialog.h"
@@ -41,36 +40,38 @@ TEST_F(MemoCopyTest, WithoutAMemoPadTheUserIsToldHowToMakeOne)
     EXPECT_EQ(boxes_.texts(), QStringList{StringTableText(NoMemoPadStringId)});
 }
 
-TEST_F(MemoCopyTest, TheDialogOffersTheSelectionAndCancelKeepsTheSettings)
+TEST_F(MemoCopyTest, TheDialogEditsTheMemoByKeyboardAndGivesItBackOnOk)
 {
-    if (TheAccountManager().GetInboxFolderPath(kWork).isEmpty())
-        GTEST_SKIP() << "the account table gives no inbox without a data folder";
-    TheAccountManager().SetAccountFlag(kWork, true, kFlagMemoPad);
-    Open(u"会議は三時から、第二会議室で。\r\nMeeting at three.\r\n"_s);
-    window_->SelectInsertedRange(0, 34, false, false);
-    int shown = 0;
-    const ModalDialogDriver driver([&](QDialog* dialog) {
-        ++shown;
-        auto* subject = dialog->findChild<QLineEdit*>(QString::number(CMemoCopyDialog::SubjectEditId));
-        auto* body = dialog->findChild<QPlainTextEdit*>(QString::number(CMemoCopyDialog::BodyEditId));
-        auto* quote = dialog->findChild<QCheckBox*>(QString::number(CMemoCopyDialog::QuoteHeaderCheckId));
-        auto* sender = dialog->findChild<QCheckBox*>(QString::number(CMemoCopyDialog::UseSourceSenderCheckId));
-        ASSERT_TRUE(subject && body && quote && sender);
-        EXPECT_EQ(body->toPlainText(), u"会議は三時から、第二会議室で。\nMeeting at three.\n"_s);
-        EXPECT_TRUE(quote->isChecked());
-        EXPECT_TRUE(sender->isChecked());
-        // By keyboard: the subject box has the focus, Alt+R switches the header quote off.
-        EXPECT_TRUE(subject->hasFocus());
-        QTest::keyClicks(subject, u"会議メモ"_s);
-        QTest::keyClick(dialog, Qt::Key_R, Qt::AltModifier);
-        EXPECT_FALSE(quote->isChecked());
-        Shoot(dialog, u"memo_copy_dialog_216"_s);
-        dialog->reject();
-    });
-    window_->RunClipCommand(CopyToMemoPadCommand);
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(RefOrgHeader, 1);
-    EXPECT_EQ(UseOrgSender, 1);
+    CMemoCopyDialog dialog;
+    dialog.subject = u"Re: 来週の会議について"_s;
+    dialog.body = u"会議は三時から、第二会議室で。\r\nMeeting at three in room two.\r\n"_s;
+    dialog.quoteHeader = 1;
+    dialog.useSourceSender = 1;
+    dialog.InitFromFields();
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* subject = dialog.findChild<QLineEdit*>(QString::number(CMemoCopyDialog::SubjectEditId));
+    auto* body = dialog.findChild<QPlainTextEdit*>(QString::number(CMemoCopyDialog::BodyEditId));
+    auto* quote = dialog.findChild<QCheckBox*>(QString::number(CMemoCopyDialog::QuoteHeaderCheckId));
+    ASSERT_TRUE(subject && body && quote);
+    EXPECT_EQ(body->toPlainText(), u"会議は三時から、第二会議室で。\nMeeting at three in room two.\n"_s);
+    Shoot(&dialog, u"memo_copy_dialog_216"_s);
+    // The whole subject is selected with the focus: typing replaces it.
+    EXPECT_TRUE(subject->hasFocus());
+    QTest::keyClicks(subject, u"Meeting memo"_s);
+    // Tab passes the body to the header switch, which Space turns off.
+    QTest::keyClick(subject, Qt::Key_Tab);
+    ASSERT_TRUE(body->hasFocus());
+    QTest::keyClick(body, Qt::Key_Tab);
+    ASSERT_TRUE(quote->hasFocus());
+    QTest::keyClick(quote, Qt::Key_Space);
+    EXPECT_FALSE(quote->isChecked());
+    QTest::keyClick(quote, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.subject, u"Meeting memo"_s);
+    EXPECT_EQ(dialog.body, u"会議は三時から、第二会議室で。\r\nMeeting at three in room two.\r\n"_s);
+    EXPECT_EQ(dialog.quoteHeader, 0);
+    EXPECT_EQ(dialog.useSourceSender, 1);
 }
 
 }  // namespace

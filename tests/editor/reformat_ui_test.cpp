@@ -70,6 +70,7 @@ protected:
     const ScopedSetting<int> adjust_{AdjustAutoWrapCaretPos, 1};
     const ScopedSetting<int> columnOut_{ColumnOutCount, 2};
     const ScopedSetting<int> pad_{PadHalfSpace, 0};
+    const ScopedSetting<QString> noLineEnd_{NoLineEndStr, u"（［｛「『([{｢"_s};
     FakeNeighbours neighbours_;
     std::unique_ptr<CTesmoDoc> doc_;
     std::unique_ptr<CTesmoEV> window_;
