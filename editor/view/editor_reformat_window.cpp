@@ -77,6 +77,22 @@ std::uint32_t ParagraphRangeUnits(const CTesmoDoc& doc, std::uint32_t start, std
     return behind - start;
 }
 
+// The range a reformat replaces, as it stands; a range too long to reformat stays as it is.
+struct FormatSource {
+    QString old;
+    bool tooLong = false;
+};
+
+bool ReadFormatSource(const CTesmoDoc& doc, std::uint32_t start, std::uint32_t end, FormatSource& source)
+{
+    const std::uint32_t len = doc.TextLength();
+    if (len == 0 || start > end || end >= len)
+        return false;
+    source.old = ReadRange(doc, start, ParagraphRangeUnits(doc, start, end));
+    source.tooLong = end - start > kFormatRangeLimit;
+    return true;
+}
+
 // The text with its CRs and LFs taken out; the caret (relative) moves back over those before it.
 QString JoinLines(QStringView text, std::int64_t& caret)
 {
@@ -352,14 +368,13 @@ QString CTesmoEV::FormatRange(std::uint32_t start, std::uint32_t end, int width,
     if (DoRealIndent != 0)
         return FormatRangeWithIndent(start, end, width, addCrLf, caret, indentOverride);
     const CTesmoDoc& doc = Document();
-    const std::uint32_t len = doc.TextLength();
-    if (len == 0 || start > end || end >= len)
+    FormatSource source;
+    if (!ReadFormatSource(doc, start, end, source))
         return {};
-    const std::uint32_t units = ParagraphRangeUnits(doc, start, end);
-    const QString old = ReadRange(doc, start, units);
-    if (end - start > kFormatRangeLimit)
-        return old;
-    const bool caretBehind = caret >= std::int64_t(units);
+    if (source.tooLong)
+        return source.old;
+    const QString& old = source.old;
+    const bool caretBehind = caret >= std::int64_t(old.size());
     QString joined = JoinLines(old, caret);
     if (joined.isEmpty()) {
         caret += 2;
@@ -400,14 +415,13 @@ QString CTesmoEV::FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, 
                                         std::int64_t& caret, int indentOverride)
 {
     const CTesmoDoc& doc = Document();
-    const std::uint32_t len = doc.TextLength();
-    if (len == 0 || start > end || end >= len)
+    FormatSource source;
+    if (!ReadFormatSource(doc, start, end, source))
         return {};
-    const std::uint32_t units = ParagraphRangeUnits(doc, start, end);
-    const QString old = ReadRange(doc, start, units);
-    if (end - start > kFormatRangeLimit)
-        return old;
-    const bool caretBehind = caret >= std::int64_t(units);
+    if (source.tooLong)
+        return source.old;
+    const QString& old = source.old;
+    const bool caretBehind = caret >= std::int64_t(old.size());
 
     std::uint32_t firstRow = 0;
     int extension = 0;
@@ -540,7 +554,10 @@ bool CTesmoEV::ReformatParagraphAt(std::uint32_t offset, int width, const std::i
     }
 
     int beyond = 0;
-    const std::uint32_t caretOffset = CaretOffset(&beyond, false);
+    std::uint32_t caretOffset = CaretOffset(&beyond, false);
+    // A caret behind its row's last character stands behind it (before a line break, on it).
+    if (beyond != 0 && caretOffset < len && doc.Text().CharAt(caretOffset) != UnitCr)
+        StepForward(caretOffset);
     const bool caretInside = caretOffset >= rowStart;
     std::int64_t caret = caretInside ? std::int64_t(caretOffset - rowStart) : 0;
     const bool caretAtLineEnd = beyond != 0 || (caretOffset < len && doc.Text().CharAt(caretOffset) == UnitCr);

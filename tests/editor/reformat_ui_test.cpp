@@ -245,4 +245,33 @@ TEST_F(ReformatTest, CommandsFollowTheSwitches)
     EXPECT_FALSE(window_->RunReformatCommand(57634));
 }
 
+// Each key typed at the end: what the reformat moves to the next line takes the caret with it.
+TEST_F(ReformatTest, TypingAtTheEndKeepsEveryCharacterInOrder)
+{
+    DoAutoWrapping = 1;
+    AutoWrappingColCount = 40;
+    const QString sentence = u"吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。"_s;
+    for (const std::uint32_t wrap : {44u, 60u, 80u}) {
+        neighbours_.settings.wrapColumn = wrap;
+        window_.reset();
+        doc_ = CTesmoDoc::Create(DocumentTemplate::Composition);
+        SetText(*doc_, u"本文\r\n"_s);
+        window_ = std::make_unique<CTesmoEV>(*doc_);
+        window_->resize(800, 600);
+        window_->BindDocumentState(true);
+        CaretTo(4);
+        QString typed;
+        for (int i = 0; i < 3; ++i)
+            typed += sentence;
+        for (const QChar c : typed) {
+            const char16_t unit = c.unicode();
+            window_->TypeText(&unit, 1);
+            ASSERT_EQ(Caret(), std::uint32_t(Text().size())) << wrap << " after " << Text().toStdString();
+        }
+        QString text = Text();
+        text.remove(u"\r\n"_s);
+        EXPECT_EQ(text, u"本文"_s + typed) << wrap << " " << Text().toStdString();
+    }
+}
+
 }  // namespace
