@@ -3,7 +3,8 @@
 // behind it (the frame budget is 16 ms a key: read the time per item). BM_KorviReformatMegabyte
 // against BM_FmtMegabyte: 1 MB of English paragraphs filled to 64 columns by the editor, one
 // paragraph after another, and by GNU fmt -w 64 on the same text written to a file, in the same run
-// (fmt runs in a child process: compare the Time column).
+// (fmt runs in a child process: compare the Time column). BM_KorviFormatOnlyMegabyte breaks the
+// same paragraphs without putting the result into the document.
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/mailer_settings.h"
@@ -105,6 +106,32 @@ void BM_KorviReformatMegabyte(benchmark::State& state)
     DoAutoWrapping = 0;
 }
 BENCHMARK(BM_KorviReformatMegabyte)->Unit(benchmark::kMillisecond);
+
+// The same paragraphs broken into new text only, without replacing them in the document: the
+// part of the work that is the line breaking itself.
+void BM_KorviFormatOnlyMegabyte(benchmark::State& state)
+{
+    DoAutoWrapping = 1;
+    auto doc = DocumentWith(EnglishParagraphs());
+    CTesmoEV window(*doc);
+    window.resize(900, 600);
+    window.BindDocumentState(true);
+    for (auto _ : state) {
+        std::uint32_t start = 0;
+        qsizetype produced = 0;
+        while (start < doc->TextLength()) {
+            const std::int64_t end = window.FindParagraphEnd(start, 64);
+            if (end < 0)
+                break;
+            std::int64_t caret = 0;
+            produced += window.FormatRange(start, std::uint32_t(end), 64, true, caret, 0).size();
+            start = std::uint32_t(end) + 4;
+        }
+        benchmark::DoNotOptimize(produced);
+    }
+    DoAutoWrapping = 0;
+}
+BENCHMARK(BM_KorviFormatOnlyMegabyte)->Unit(benchmark::kMillisecond);
 
 void BM_FmtMegabyte(benchmark::State& state)
 {
