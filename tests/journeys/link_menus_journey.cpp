@@ -8,15 +8,15 @@
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/link_rules.h"
-#include "editor/view/tesmo_ev_window.h"
-#include "transport/account_table.h"
-#include "mail/account_flags.h"
 #include "editor/view/memo_copy_dialog.h"
+#include "editor/view/tesmo_ev_window.h"
+#include "mail/account_flags.h"
 #include "support/recording_desktop_starter.h"
+#include "transport/account_table.h"
 #include "views/message/tesmo_view.h"
 
-#include <QMdiSubWindow>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTest>
 
