@@ -189,6 +189,26 @@ TEST_F(ReformatTest, IndentsAreKept)
     EXPECT_EQ(Text(), u"    あいうえおかきく\r\n  けこさしすせそ\r\n"_s);
 }
 
+// Over 200 lines the indenting reformat would keep each line's blanks inside the joined text and
+// indent again: the paragraph stays as it is, with a beep.
+TEST_F(ReformatTest, IndentedParagraphOfTooManyLinesIsLeftAlone)
+{
+    DoRealIndent = 1;
+    QString text;
+    for (int i = 0; i < 201; ++i)
+        text += u"    ab\r\n"_s;
+    Open(text);
+    TextCell anchor;
+    TextCell end;
+    window_->ColumnRowOfOffset(0, anchor);
+    window_->ColumnRowOfOffset(std::uint32_t(text.size()) - 2, end);
+    window_->SelectFromTo(anchor, end);
+    beepCount = 0;
+    window_->OnReformat();
+    EXPECT_EQ(Text(), text);
+    EXPECT_EQ(beepCount, 1);
+}
+
 TEST_F(ReformatTest, AutomaticReformatWhileTypingIsUndoneWithItsKey)
 {
     DoAutoWrapping = 1;
