@@ -353,6 +353,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case PasteCurrentHistoryCommand:
     case PasteNextHistoryCommand:
     case PastePreviousHistoryCommand:
+    case ReformatCommand:
+    case ToggleAutoReformatCommand:
+    case ToggleReformatIndentCommand:
+    case CopyToMemoPadCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

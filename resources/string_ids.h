@@ -16,6 +16,7 @@ inline constexpr int OutOfMemoryStringId = 59399;
 inline constexpr int DataFileReadErrorStringId = 59419;
 inline constexpr int DataFileWriteErrorStringId = 59420;
 inline constexpr int DataFileInvalidStringId = 59421;
+inline constexpr int RangeTooLargeStringId = 59491;
 inline constexpr int ConnectingStringId = 59536;
 inline constexpr int ConnectedStringId = 59537;
 inline constexpr int HangUpQuestionStringId = 59544;

@@ -65,6 +65,7 @@ constexpr StringTableEntry kStringTable[] = {
     {59477, u"CRLF"},
     {59478, u"CR"},
     {59479, u"LF"},
+    {59491, u"指定範囲が大き過ぎます。"},
     {59497, u"SJIS"},
     {59498, u"CRLF"},
     {59499, u"SJIS"},

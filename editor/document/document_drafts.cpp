@@ -233,6 +233,23 @@ int CTesmoDoc::SaveToMemoPad()
     return 1;
 }
 
+bool StoreMemoPadMessage(int memoAccount, const QString& sender, const QString& subject, const QString& body)
+{
+    CAccountManeger& accounts = TheAccountManager();
+    std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(memoAccount));
+    if (!job)
+        return false;
+    auto record = std::make_unique<ParsedMessageRecord>();
+    record->sender = sender;
+    record->subject = subject;
+    record->body = body;
+    const OutgoingAccountSettings settings = OutgoingSettingsOf(job.get());
+    const QString text = TheSmtpManager().BuildOutgoingMessage(&settings, *record, QString(), QString());
+    return !text.isEmpty()
+           && TheMailManager().StoreLocalMessage(job.get(), text, accounts.GetInboxFolderPath(memoAccount),
+                                                 OwnMessageStoreKind, nullptr, false);
+}
+
 QString CTesmoDoc::BuildMessageText()
 {
     if (!IsTesmoDocument() || IsPlainFileDocument()) {

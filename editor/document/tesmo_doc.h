@@ -569,6 +569,10 @@ inline constexpr int QueueAndKeepEditingCommandId = 33724;
 inline constexpr int SaveToDraftsCommandId = 33083;
 inline constexpr int SaveToDraftsAndKeepEditingCommandId = 33182;
 inline constexpr int SaveToMemoPadCommandId = 33718;
+
+// Stores a memo (sender, subject, body) as the system's own message into the memo-pad account's
+// inbox; false when it could not be built or stored.
+bool StoreMemoPadMessage(int memoAccount, const QString& sender, const QString& subject, const QString& body);
 inline constexpr int ReserveSendingCommandId = 35239;
 
 // What filling a message from folder properties needs of the template store and the header bar.

@@ -7,6 +7,15 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/text/clip_manager.h"
 #include "editor/view/clip_dialog.h"
+#include "editor/view/memo_copy_dialog.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
+#include "foundation/wait_cursor.h"
+#include "mail/account_flags.h"
+#include "mail/mail_manager.h"
+#include "platform/beep.h"
+#include "resources/string_ids.h"
+#include "transport/account_table.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -35,6 +44,9 @@ bool CTesmoEV::UpdateClipCommand(int id, bool& enabled) const
     }
     case PasteFromHistoryCommand:
         enabled = history.count != 0;
+        return true;
+    case CopyToMemoPadCommand:
+        enabled = m_selActive && m_selKind == SelectionCharacters;
         return true;
     case PasteCurrentHistoryCommand:
     case PasteNextHistoryCommand:
@@ -68,6 +80,9 @@ bool CTesmoEV::RunClipCommand(int id)
         return true;
     case PastePreviousHistoryCommand:
         OnPastePreviousHistory();
+        return true;
+    case CopyToMemoPadCommand:
+        CopyToMemoPad();
         return true;
     default:
         if (id >= FirstRecordOnlyCommand && id <= LastRecordOnlyCommand) {
@@ -149,4 +164,86 @@ void CTesmoEV::SelectInsertedRange(std::uint32_t start, std::uint32_t end, bool 
     ExtendSelection(behind, !noPaint, true);
     if (hideCaret)
         HideCaret();
+}
+
+void CTesmoEV::CopyToMemoPad()
+{
+    if (!m_selActive || m_selKind != SelectionCharacters)
+        return;
+    CAccountManeger& accounts = TheAccountManager();
+    const int memo = accounts.FindFirstAccountWithFlag(kFlagMemoPad);
+    if (memo < 0 || !accounts.IsAccountUsed(memo)) {
+        MessageBoxByStringId(NoMemoPadStringId, platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
+    if (accounts.GetInboxFolderPath(memo).isEmpty())
+        return;
+    InputNeighbours().RecordOperation(OperationCommand, CopyToMemoPadCommand);
+    const QString ownSender = accounts.MakeFromAddress(ActiveAccountIndex);
+
+    CMemoCopyDialog dialog(this);
+    // A received message shown in the mail window gives the memo its subject, its sender and
+    // the header to quote: the header is the text above the body.
+    const bool received = m_host && m_host->IsMainMessageView();
+    QString sourceSender;
+    if (received) {
+        QString shown;
+        Document().GetWholeText(shown);
+        // The rows above the body start hold the header; without them it ends at the first empty line.
+        qsizetype headerEnd = m_bodyStart > 0 ? qsizetype(RowStartOffset(m_bodyStart)) : shown.indexOf(u"\r\n\r\n");
+        headerEnd = headerEnd < 0 ? 0 : std::min(headerEnd, shown.size());
+        QString header = shown.left(headerEnd);
+        while (header.endsWith(u"\r\n"))
+            header.chop(2);
+        if (header.isEmpty())
+            platform::RefusalBeep();
+        dialog.subject = TheMailManager().GetHeaderValue(header, QStringLiteral("Subject:")).trimmed();
+        sourceSender = TheMailManager().GetHeaderValue(header, QStringLiteral("From:")).trimmed();
+        if (RefOrgHeader != 0 && !header.isEmpty())
+            dialog.body = header + QStringLiteral("\r\n\r\n");
+    }
+    std::uint32_t end = m_selEnd;
+    StepForward(end);
+    QString selected(qsizetype(end - m_selStart), Qt::Uninitialized);
+    Document().Text().ReadChars(reinterpret_cast<char16_t*>(selected.data()), m_selStart, end - m_selStart);
+    dialog.body += selected;
+    dialog.quoteHeader = RefOrgHeader;
+    dialog.useSourceSender = UseOrgSender;
+    if (!dialog.DoModal())
+        return;
+    RefOrgHeader = dialog.quoteHeader;
+    UseOrgSender = dialog.useSourceSender;
+    if (dialog.subject.isEmpty() && dialog.body.isEmpty())
+        return;
+    const WaitCursor wait;
+    const QString sender = received && UseOrgSender != 0 && !sourceSender.isEmpty() ? sourceSender : ownSender;
+    StoreMemoPadMessage(memo, sender, dialog.subject, dialog.body);
+}
+
+QByteArray CTesmoEV::TextToGlobalMemory(const char16_t* units, std::uint32_t n) const
+{
+    try {
+        QByteArray block(qsizetype(n + 1) * qsizetype(sizeof(char16_t)), '\0');
+        std::copy_n(units, n, reinterpret_cast<char16_t*>(block.data()));
+        return block;
+    } catch (const std::bad_alloc&) {
+        MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
+        return {};
+    }
+}
+
+void CTesmoEV::PutSelectionInDataSource(QMimeData& data) const
+{
+    // A box selection's text comes with box selections.
+    if (!m_selActive || m_selKind != SelectionCharacters)
+        return;
+    const CTesmoDoc& doc = Document();
+    std::uint32_t end = std::min(m_selEnd + 1, doc.TextLength());
+    if (end < doc.TextLength() && doc.Text().CharAt(end - 1) == u'\r')
+        ++end;
+    QString text(qsizetype(end - m_selStart), Qt::Uninitialized);
+    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), m_selStart, end - m_selStart);
+    if (TextToGlobalMemory(reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size())).isEmpty())
+        return;
+    data.setText(text);
 }

@@ -58,6 +58,9 @@ constexpr std::uint32_t kUrlLineReach = 250;
 constexpr qsizetype kMacroTextLimit = 307200;
 // A clipboard text of more bytes than this is not pasted.
 constexpr qsizetype kClipboardByteLimit = 5242880;
+// A clipboard block above this is not quoted.
+constexpr qsizetype kClipboardQuoteByteLimit = 0x500000;
+constexpr char16_t kNulUnit = 0;
 constexpr int kQuoteDepthLimit = 8;
 constexpr int kQuoteLevelCycle = 4;
 
@@ -427,14 +430,19 @@ void CTesmoEV::PasteWithQuoteMark()
     InsertTextAtCaret(reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()));
 }
 
-void CTesmoEV::QuoteClipboardText(const QString& mark)
+int CTesmoEV::QuoteClipboardText(const QString& mark)
 {
-    const QString text = QGuiApplication::clipboard()->text();
-    if (text.isEmpty() || mark.isEmpty())
-        return;
+    QString text = QGuiApplication::clipboard()->text();
+    // The clipboard's block holds the text and its closing NUL.
+    if (text.isEmpty() || mark.isEmpty() || (text.size() + 1) * qsizetype(sizeof(char16_t)) > kClipboardQuoteByteLimit)
+        return 0;
+    if (const qsizetype nul = text.indexOf(QChar(kNulUnit)); nul >= 0)
+        text.truncate(nul);
     const QString quoted = PrefixEveryLine(text, text.size(), mark);
-    if (!quoted.isEmpty())
-        CopyToClipboard(quoted);
+    if (quoted.isEmpty())
+        return 0;
+    CopyToClipboard(quoted);
+    return 1;
 }
 
 void CTesmoEV::CopyWithQuoteMark()

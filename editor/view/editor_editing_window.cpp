@@ -317,7 +317,9 @@ int CTesmoEV::TypeText(const char16_t* units, std::uint32_t count, bool noRecord
     if (doc.TextLength() == before)
         return 1;
     doc.RecordEdit(doc.UndoStore(), UndoKindInserted, point.offset, Length(text), true);
-    // The paragraph is reformatted here once automatic reformatting exists.
+    // A typed line break starts a new paragraph rather than filling this one.
+    if (NewAutoWrap == 0 || std::find(units, units + count, UnitCr) == units + count)
+        AutoReformatAfterInsert(point.offset);
     return 1;
 }
 
@@ -377,7 +379,7 @@ int CTesmoEV::TypeOverwrite(const char16_t* units, std::uint32_t count)
     // A first member that could not be kept leaves no pair to close.
     if (stored == RecordEditStored)
         doc.RecordEdit(doc.UndoStore(), UndoKindReplacing, p, Length(text), false);
-    // The paragraph is reformatted here once automatic reformatting exists.
+    AutoReformatAfterInsert(p);
     return 1;
 }
 
@@ -414,13 +416,14 @@ void CTesmoEV::DeleteKey(int count, bool noScroll)
         }
         units = end - from;
     }
+    const PendingReformat reformat = PrepareReformatForDeletion(from, units);
     if (doc.RecordEdit(doc.UndoStore(), UndoKindDeleted, from, units, true) == RecordEditCancelled) {
         Redraw();
         return;
     }
     CancelSelection(true);
     DeleteText(from, units, true, noScroll, true);
-    // The paragraph is reformatted here once automatic reformatting exists.
+    AutoReformatAfterDeletion(reformat);
     const bool barAfter = int(doc.RowCount()) + 1 > m_visibleRows;
     if (barBefore && !barAfter && OldTypeScroll == 0 && m_topRow != 0) {
         m_topRow = 0;
@@ -484,13 +487,14 @@ void CTesmoEV::Cut()
     CTesmoDoc& doc = Document();
     const std::uint32_t from = m_selStart;
     const std::uint32_t units = SelectedUnits(*this);
+    const PendingReformat reformat = PrepareReformatForDeletion(from, units);
     if (doc.RecordEdit(doc.UndoStore(), UndoKindDeleted, from, units, true) == RecordEditCancelled) {
         Redraw();
         return;
     }
     CancelSelection(true);
     DeleteText(from, units, true, false, true);
-    // The paragraph is reformatted here once automatic reformatting exists.
+    AutoReformatAfterDeletion(reformat);
 }
 
 namespace {
@@ -549,8 +553,9 @@ void CTesmoEV::InsertTextAtCaret(const char16_t* units, std::uint32_t count)
     m_selectionMode = 0;
     if (count == 0 || IsEditRefused())
         return;
-    InsertAtCaretWithUndo(*this, units, count);
-    // The paragraph is reformatted here, when the text holds no CR, once automatic reformatting exists.
+    const InsertedRange inserted = InsertAtCaretWithUndo(*this, units, count);
+    if (inserted.to > inserted.from && std::find(units, units + count, UnitCr) == units + count)
+        AutoReformatAfterInsert(inserted.from);
 }
 
 void CTesmoEV::Paste(bool keepSelected)
@@ -571,7 +576,8 @@ void CTesmoEV::Paste(bool keepSelected)
         return;
     const InsertedRange pasted
         = InsertAtCaretWithUndo(*this, reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size()));
-    // The paragraph is reformatted here, for a plain paste without CR, once automatic reformatting exists.
+    if (!keepSelected && pasted.to > pasted.from && !text.contains(QChar(UnitCr)))
+        AutoReformatAfterInsert(pasted.from);
     if (keepSelected && pasted.to > pasted.from) {
         // The selection ends on the last unit pasted: the CR of a final CR LF.
         std::uint32_t last = pasted.to - 1;

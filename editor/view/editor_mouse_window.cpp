@@ -9,6 +9,7 @@
 #include "foundation/mailer_settings.h"
 #include "shell/frame_shutdown_services.h"
 
+#include <QMimeData>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -94,9 +95,11 @@ void CTesmoEV::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
         SelectFromTo(old, cell);
     } else if (EnableDragDropEdit != 0 && insideSelection) {
         // The selection is dragged out; nothing else follows the press.
-        const std::uint32_t units = std::min(m_selEnd + 1, Document().TextLength()) - m_selStart;
-        QString text(qsizetype(units), Qt::Uninitialized);
-        Document().Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), m_selStart, units);
+        QMimeData source;
+        PutSelectionInDataSource(source);
+        const QString text = source.text();
+        if (text.isEmpty())
+            return;
         m_dragging = true;
         const EditorInputNeighbours::DragResult result = InputNeighbours().StartTextDrag(*this, text);
         m_dragging = false;

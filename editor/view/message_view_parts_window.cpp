@@ -397,7 +397,7 @@ bool EditorForView::RunCommand(int id)
     if (!m_window)
         return false;
     if (m_window->RunMarkCommand(id) || m_window->RunJumpCommand(id) || m_window->ConvertSelection(id)
-        || m_window->RunClipCommand(id))
+        || m_window->RunClipCommand(id) || m_window->RunReformatCommand(id))
         return true;
     switch (id) {
     case EditCopyCommand:
@@ -448,7 +448,7 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
 {
     if (!m_window)
         return false;
-    if (m_window->UpdateClipCommand(id, enabled))
+    if (m_window->UpdateClipCommand(id, enabled) || m_window->UpdateReformatCommand(id, enabled, checked))
         return true;
     switch (id) {
     case EditCopyCommand:

@@ -34,6 +34,7 @@ class QKeyEvent;
 class QInputMethodEvent;
 class QMouseEvent;
 class CTesmoEV;
+class QMimeData;
 class CFRDialog;
 class ReplaceStopCheck;
 
@@ -211,6 +212,11 @@ inline constexpr int PasteFromHistoryCommand = 33023;
 inline constexpr int PasteCurrentHistoryCommand = 33024;
 inline constexpr int PasteNextHistoryCommand = 33025;
 inline constexpr int PastePreviousHistoryCommand = 33026;
+inline constexpr int CopyToMemoPadCommand = 33719;
+// Reformatting the paragraph and its two switches.
+inline constexpr int ReformatCommand = 33166;
+inline constexpr int ToggleAutoReformatCommand = 33168;
+inline constexpr int ToggleReformatIndentCommand = 33169;
 inline constexpr int FirstRecordOnlyCommand = 33071;
 inline constexpr int LastRecordOnlyCommand = 33074;
 // The items of the address and message-id menu and of the URL menu.
@@ -417,6 +423,15 @@ public:
     void OnPasteNextHistory();
     void OnPastePreviousHistory();
     void OnRecordOnlyCommand(int id);
+    // 33719: the selected text, edited in CMemoCopyDialog, stored as a memo in the memo-pad
+    // account's inbox.
+    void CopyToMemoPad();
+    // A NUL-terminated UTF-16 block of the n units, as the clipboard and a drag carry text; empty
+    // (message 59399 shown) when it cannot be had.
+    QByteArray TextToGlobalMemory(const char16_t* units, std::uint32_t n) const;
+    // The selection's text as a drag offers it: a character selection from its start through its
+    // end, with the LF of a final CR LF.
+    void PutSelectionInDataSource(QMimeData& data) const;
     // Selects [start, end] (end the last selected unit) as a character selection, the caret behind
     // it; nothing unless end lies inside the text and start <= end.
     void SelectInsertedRange(std::uint32_t start, std::uint32_t end, bool hideCaret, bool noPaint);
@@ -432,6 +447,50 @@ public:
     void ReplaceAllText(const char16_t* units, std::uint32_t count, bool skipLock, bool record, bool moveCaret,
                         std::uint32_t bodyStart);
     std::uint32_t BodyStart() const { return m_bodyStart; }
+
+    // ---- Paragraph reformatting (editor_reformat_window.cpp)
+    // A paragraph is a run of lines in which every line but the last is full; reformatting breaks
+    // it again at the reformat width W, keeping its indent. Offsets are the paragraph's code units;
+    // a range end is its last unit (the CR of a closing CR LF).
+    // 33166, 33168, 33169; false for another command.
+    bool UpdateReformatCommand(int id, bool& enabled, bool& checked) const;
+    bool RunReformatCommand(int id);
+    void OnReformat();
+    void OnToggleAutoReformat();
+    void OnToggleReformatIndent();
+    // The explicit reformat from start's row to at least minEnd.
+    void ReformatRange(std::uint32_t start, std::uint32_t minEnd);
+    // Reformats the paragraph at offset (end: its known last unit, or null); the automatic
+    // reformat passes chained. True when the text was replaced.
+    bool ReformatParagraphAt(std::uint32_t offset, int width, const std::int64_t* end, int indentOverride,
+                             bool chained);
+    // The new text of [start, end] broken at width; caret is relative to start, in and out.
+    // Empty: leave the range unchanged.
+    QString FormatRange(std::uint32_t start, std::uint32_t end, int width, bool addCrLf, std::int64_t& caret,
+                        int indentOverride);
+    QString FormatRangeWithIndent(std::uint32_t start, std::uint32_t end, int width, bool addCrLf, std::int64_t& caret,
+                                  int indentOverride);
+    std::int64_t FindParagraphEnd(std::uint32_t offset, int width) const;
+    // The last row of the paragraph before the one holding row, or -1 (the paragraph starts at 0).
+    std::int64_t FindParagraphStartRow(std::uint32_t row, int width) const;
+    int GetParagraphIndent(std::uint32_t row, int width, std::uint32_t& firstRow, int& extension) const;
+    int MatchIndentPrefix(std::uint32_t offset) const;
+    int IndentForDeletion(std::uint32_t offset, std::uint32_t length) const;
+    bool IsWholeLineRange(std::uint32_t offset, std::uint32_t length) const;
+    int GetLeadingWordWidth(std::uint32_t offset) const;
+    // Whether the hard line break at the CR ends a full line (the next line continues it).
+    bool CrReachesWrapColumn(std::uint32_t crOffset, int width) const;
+    // The automatic reformat after an edit at offset, when DoAutoWrapping is on.
+    void AutoReformatAfterInsert(std::uint32_t offset);
+    // Asked before deleting length units at offset, run after it.
+    struct PendingReformat {
+        bool run = false;
+        std::int64_t end = -1;
+        int indentOverride = 0;
+        std::uint32_t offset = 0;
+    };
+    PendingReformat PrepareReformatForDeletion(std::uint32_t offset, std::uint32_t length) const;
+    void AutoReformatAfterDeletion(const PendingReformat& pending);
 
     // ---- Status panes and the plug-ins' text access (editor_status_window.cpp)
     // The texts of the line and column panes for the caret: with paragraph line numbers the
@@ -665,6 +724,8 @@ private:
     int m_lineAnchorRow = -1;
     int m_wholeLineSelection = 0;
     int m_selectionMode = 0;
+    // Set by the indent removal of a reformat when a caret correction fell below its line's start.
+    bool m_caretUnderflow = false;
 
     QFont m_font;
     int m_fontHeight = 16;
@@ -789,7 +850,9 @@ public:
     void PasteClipboardWithPrefix(const QString& text);
     void PasteClipboardWithSuffix(const QString& text);
     // Puts mark before every line of the clipboard's text.
-    void QuoteClipboardText(const QString& mark);
+    // Puts the mark before every line of the clipboard's text; 1 when the clipboard text was
+    // replaced, 0 for no text, a text over 0x500000 bytes or no result.
+    int QuoteClipboardText(const QString& mark);
     // 34407 and 34408.
     void PasteWithQuoteMark();
     void CopyWithQuoteMark();

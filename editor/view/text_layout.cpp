@@ -133,17 +133,35 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
     const auto reach
         = std::uint32_t(std::min<std::uint64_t>(len - rowStart, std::uint64_t(m_wrapColumn) + kRowReadReach));
     const char16_t* text = m_doc.Text().PointerAt(rowStart, reach) - rowStart;
+    // Rows keep no hanging characters behind the first: the row tables allow two columns past
+    // the wrap column, no more.
+    return BreakLine(text, len, rowStart, std::int64_t(m_wrapColumn), LineBreakRules(), WordWrap(),
+                     std::int64_t(m_tabWidth), 0);
+}
+
+std::int32_t EditorTextLayout::FindLineBreak(const char16_t* text, std::uint32_t n, std::uint32_t start, int width,
+                                             bool kinsoku, bool wordWrap, int tabWidth) const
+{
+    const int extraHanging = std::clamp(ColumnOutCount, 0, 3) - 1;
+    return BreakLine(text, n, start, width, kinsoku, wordWrap, std::max(tabWidth, 1), std::max(extraHanging, 0));
+}
+
+std::int32_t EditorTextLayout::BreakLine(const char16_t* text, std::uint32_t len, std::uint32_t rowStart,
+                                         std::int64_t wrap, bool lineRules, bool wordWrap, std::int64_t tab,
+                                         int extraHanging) const
+{
+    if (len == 0 || rowStart >= len)
+        return -1;
     const UnitClasses& classes = Classes();
-    const auto wrap = std::int64_t(m_wrapColumn);
-    const auto tab = std::int64_t(m_tabWidth);
-    const bool wordWrap = WordWrap();
-    // The hanging and no-row-end tests of every unit, without a call or a range check each.
-    const bool lineRules = LineBreakRules();
+    const auto mayHang
+        = [&](char16_t unit) { return (wordWrap && unit == UnitBlank) || (lineRules && m_hanging[unit]); };
 
     std::int64_t col = 0;
     std::uint32_t p = rowStart;
     std::uint32_t prev = rowStart;
     std::int64_t brk = -1;
+    // Set when the walk passed the width: only then may further hanging characters stay.
+    bool pastWidth = false;
     while (col <= wrap + 2) {
         if (p >= len)
             break;
@@ -155,11 +173,14 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
             p = std::min(p + 2, len);
             break;
         }
-        if (col >= wrap + 1)
+        if (col >= wrap + 1) {
+            pastWidth = true;
             break;
-        const bool hangs = (wordWrap && unit == UnitBlank) || (lineRules && m_hanging[unit]);
+        }
+        const bool hangs = mayHang(unit);
         if (col == wrap && !hangs)
             break;
+        // A character that may not end a line never fills the last column(s) before the width.
         const int noEnd = lineRules && m_noRowEnd[unit] ? classes.Width(unit) : 0;
         if ((noEnd == 2 && col == wrap - 2) || (noEnd == 1 && col == wrap - 1))
             break;
@@ -182,16 +203,24 @@ std::int32_t EditorTextLayout::NextRowStart(std::uint32_t rowStart) const
         ++p;
         col += 1;
     }
-    // With a very narrow wrap column the first character may not fit at all; it takes the row
-    // alone, so that every row advances.
-    if (p == rowStart)
-        p += CharUnits(rowStart);
+    for (; pastWidth && extraHanging > 0 && p < len && mayHang(text[p]); --extraHanging)
+        prev = p++;
+    // With a very narrow width the first character may not fit at all; it takes the line alone,
+    // so that every line advances.
+    if (p == rowStart) {
+        const char16_t unit = text[p];
+        p += p + 1 < len && (unit == UnitCr || (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(text[p + 1])))
+                 ? 2
+                 : 1;
+    }
     if (p >= len)
         return -1;
     if (!wordWrap || classes.IsBreak(text[p]) || classes.IsBreak(text[prev]) || brk < 0)
         return std::int32_t(p);
-    // The row would end inside a word: the word goes to the next row, behind the last break.
-    return std::int32_t(std::uint32_t(brk) + CharUnits(std::uint32_t(brk)));
+    // The line would end inside a word: the word goes to the next line, behind the last break.
+    const auto b = std::uint32_t(brk);
+    const bool pair = b + 1 < len && QChar::isHighSurrogate(text[b]) && QChar::isLowSurrogate(text[b + 1]);
+    return std::int32_t(b + (pair ? 2 : 1));
 }
 
 std::uint32_t EditorTextLayout::RowStartOffset(std::uint32_t row) const

@@ -88,6 +88,13 @@ public:
     // ---- Rows
     // Where the row after the one starting at rowStart starts; -1 when that row runs to the end.
     std::int32_t NextRowStart(std::uint32_t rowStart) const;
+    // Where the line that starts at start must break in text[0..n), by the same rules as the
+    // rows: the first unit of the next line, or -1 when the rest fits. With kinsoku,
+    // ColumnOutString characters may hang past the width (ColumnOutCount of them in a row) and a
+    // NoLineEndStr character never ends a line; word wrap moves a half-width word that would be
+    // split to the next line. A CR ends a line (the next starts behind its LF).
+    std::int32_t FindLineBreak(const char16_t* text, std::uint32_t n, std::uint32_t start, int width, bool kinsoku,
+                               bool wordWrap, int tabWidth) const;
     // The start of row; for the row count or beyond: the text length when the text ends with a
     // line break (the empty row behind it), else the last row's start.
     std::uint32_t RowStartOffset(std::uint32_t row) const;
@@ -161,6 +168,10 @@ protected:
     virtual void OnRowCountChanged() {}
 
 private:
+    // The one walk behind NextRowStart and FindLineBreak; extraHanging: how many more hanging
+    // characters may stay behind one that already passed the width.
+    std::int32_t BreakLine(const char16_t* text, std::uint32_t len, std::uint32_t rowStart, std::int64_t wrap,
+                           bool lineRules, bool wordWrap, std::int64_t tab, int extraHanging) const;
     char16_t UnitAt(std::uint32_t offset) const;
     // Units of the character at offset: 2 for a CR (with its LF) and a surrogate pair, else 1;
     // never past the text end.

@@ -357,6 +357,20 @@ TEST_F(ComposerStoreTest, MemoPadTakesTheMessageAndItsDraftGoes)
     EXPECT_EQ(closing.closed, 1);
 }
 
+// A memo made from a selected text goes to the memo pad's inbox with its own sender and subject.
+TEST_F(ComposerStoreTest, MemoOfASelectionGoesToTheMemoPadInbox)
+{
+    const QString inbox = TheAccountManager().GetInboxFolderPath(0);
+    const qsizetype before = FolderTexts(inbox).size();
+    ASSERT_TRUE(StoreMemoPadMessage(0, u"Taro Yamada <taro@example.jp>"_s, u"Meeting memo"_s,
+                                    u"Meeting at three in room two.\r\n"_s));
+    const QStringList memo = FolderTexts(inbox).mid(before);
+    ASSERT_EQ(memo.size(), 1);
+    EXPECT_TRUE(memo[0].contains(u"Subject: Meeting memo"_s)) << memo[0].toStdString();
+    EXPECT_TRUE(memo[0].contains(u"From: Taro Yamada <taro@example.jp>"_s)) << memo[0].toStdString();
+    EXPECT_TRUE(memo[0].contains(u"Meeting at three in room two."_s));
+}
+
 // The outbox keeps the chosen extra header's own fields once, as the user wrote them (a stored
 // copy is kept decoded), and nothing that hid behind its line ends; the later send rebuilds the
 // message from what the outbox holds and writes the fields in 7 bits again.

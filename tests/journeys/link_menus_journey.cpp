@@ -8,11 +8,16 @@
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/link_rules.h"
+#include "editor/view/memo_copy_dialog.h"
 #include "editor/view/tesmo_ev_window.h"
+#include "mail/account_flags.h"
 #include "support/recording_desktop_starter.h"
+#include "transport/account_table.h"
 #include "views/message/tesmo_view.h"
 
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
@@ -153,6 +158,41 @@ TEST_F(LinkMenus, LinksOfOtherKindsAreNeverOpened)
                                  u"the status bar to say why"_s))
             << user.StatusPanes().join(u'\n').toStdString();
     }
+}
+
+// メモ帳へコピー: a phrase selected in the reading view becomes a memo in the memo-pad account's
+// inbox (here the demo account's own), with the subject the user gives it.
+TEST_F(LinkMenus, ASelectedPhraseIsCopiedToTheMemoPad)
+{
+    StartProgram();
+    TheAccountManager().SetAccountFlag(0, true, kFlagMemoPad);
+    OpenFolder(u"受信"_s);
+    SelectRow(kLinkReplySubject);
+    ExpectShown(u"連絡先"_s);
+    CTesmoEV* window = ReadingWindow();
+    ASSERT_NE(window, nullptr);
+    QString whole;
+    window->Document().GetWholeText(whole);
+    const qsizetype at = whole.indexOf(u"連絡先"_s);
+    ASSERT_GE(at, 0);
+    window->SelectInsertedRange(std::uint32_t(at), std::uint32_t(at) + 2, false, false);
+
+    QString offered;
+    user.AnswerNextModal(u"OK"_s, [&offered](QWidget* dialog) {
+        auto* subject = dialog->findChild<QLineEdit*>(QString::number(CMemoCopyDialog::SubjectEditId));
+        auto* body = dialog->findChild<QPlainTextEdit*>(QString::number(CMemoCopyDialog::BodyEditId));
+        ASSERT_TRUE(subject && body);
+        offered = body->toPlainText();
+        subject->setText(u"メモ: 連絡先"_s);
+    });
+    ASSERT_TRUE(user.RunCommand(CopyToMemoPadCommand));
+    ASSERT_TRUE(user.ModalAnswered(u"the memo dialog"_s));
+    EXPECT_TRUE(offered.endsWith(u"連絡先"_s)) << offered.toStdString();
+    EXPECT_TRUE(offered.contains(u"Subject:"_s)) << "the header is quoted first";
+    ASSERT_TRUE(
+        user.WaitFor([&] { return user.ListSubjects().contains(u"メモ: 連絡先"_s); }, u"the memo in the inbox"_s))
+        << user.ListSubjects().join(u" / "_s).toStdString();
+    TheAccountManager().SetAccountFlag(0, false, kFlagMemoPad);
 }
 
 }  // namespace
