@@ -8,7 +8,6 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "platform/modal.h"
-#include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "settings/customize/another_dialog.h"
 #include "settings/customize/custom_dp_dialog.h"

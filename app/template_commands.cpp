@@ -1,7 +1,6 @@
 #include "app/template_commands.h"
 
 #include "app/tesmo_app.h"
-#include "editor/template/exheader_dialog.h"
 #include "editor/template/fixed_text_dialog.h"
 #include "editor/template/quote_header_dialog.h"
 #include "editor/template/sign_dialog.h"

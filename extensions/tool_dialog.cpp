@@ -4,7 +4,6 @@
 #include "platform/beep.h"
 #include "platform/modal.h"
 #include "platform/seam.h"
-#include "resources/string_ids.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -18,6 +17,10 @@
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 

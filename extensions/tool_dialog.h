@@ -39,6 +39,14 @@ public:
 ToolDialogServices* SetToolDialogServices(ToolDialogServices* services);
 ToolDialogServices& TheToolDialogServices();
 
+// The page's messages: the list is full; the command file is missing; the question before a change
+// that renumbers tools placed in extended menus; the program file dialog's filter and title.
+inline constexpr int ToolListFullStringId = 59441;
+inline constexpr int ToolFileMissingStringId = 59442;
+inline constexpr int ToolRenumberQuestionStringId = 59509;
+inline constexpr int ToolProgramFilterStringId = 59439;
+inline constexpr int ToolCommandChoiceStringId = 59440;
+
 // The separator entry's title.
 inline constexpr char16_t kToolSeparatorTitle[] = u"--------";
 inline constexpr int kMaxToolTitleChars = 40;

@@ -368,28 +368,3 @@ inline constexpr int ProcessingStringId = 59787;
 inline constexpr int RunDoneStringId = 59788;
 inline constexpr int CompactingFolderStringId = 59849;
 // ----
-// The user tools page: the list is full; the command file is missing; the question before a
-// change that renumbers tools placed in extended menus; the file dialog's filter and title.
-inline constexpr int ToolProgramFilterStringId = 59439;
-inline constexpr int ToolCommandChoiceStringId = 59440;
-inline constexpr int ToolListFullStringId = 59441;
-inline constexpr int ToolFileMissingStringId = 59442;
-inline constexpr int ToolRenumberQuestionStringId = 59509;
-// The extended keyword dialog's question before the preset characters replace a set's words.
-inline constexpr int KeywordPresetQuestionStringId = 59638;
-// The customize dialog's item names, in tree order (": エディタ" serves the three editor items).
-inline constexpr int CustomizeKeyboardStringId = 59815;
-inline constexpr int CustomizeEditorChildStringId = 59816;
-inline constexpr int CustomizeToolbarStringId = 59817;
-inline constexpr int CustomizeMenuStringId = 59818;
-inline constexpr int CustomizeUserToolStringId = 59819;
-inline constexpr int CustomizeExtMenuStringId = 59820;
-inline constexpr int CustomizeFontStringId = 59821;
-inline constexpr int CustomizeColorStringId = 59822;
-inline constexpr int CustomizeKeywordStringId = 59823;
-inline constexpr int CustomizeRulerStringId = 59824;
-inline constexpr int CustomizeCursorStringId = 59825;
-inline constexpr int CustomizeScrollStringId = 59826;
-inline constexpr int CustomizeBarsStringId = 59827;
-inline constexpr int CustomizeFileStringId = 59828;
-inline constexpr int CustomizeOtherStringId = 59830;

@@ -5,7 +5,6 @@
 #include "foundation/window_helpers_widgets.h"
 #include "platform/beep.h"
 #include "platform/modal.h"
-#include "resources/string_ids.h"
 #include "views/dialogs/folder_display_props.h"
 
 #include <QCheckBox>
@@ -18,6 +17,8 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 

@@ -22,6 +22,9 @@ class ColorSwatchButton;
 inline constexpr int kMaxKeywordChars = 30;
 bool ParseKeywordText(const QString& text, QStringList& words);
 
+// The question before the preset characters replace the shown set's words.
+inline constexpr int KeywordPresetQuestionStringId = 59638;
+
 class CExtKeywordDialog : public QDialog {
 public:
     static constexpr int TemplateId = 227;

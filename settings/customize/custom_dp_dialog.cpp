@@ -3,7 +3,6 @@
 #include "foundation/dialog_buttons_widgets.h"
 #include "platform/help.h"
 #include "platform/modal.h"
-#include "resources/string_ids.h"
 #include "resources/string_table.h"
 
 #include <QDialogButtonBox>

@@ -24,6 +24,23 @@ inline constexpr int kCustomizeUserToolItem = 6;
 inline constexpr int kCustomizeKeywordItem = 10;
 inline constexpr int kCustomizeOtherItem = 16;
 
+// The items' names in the string table (": エディタ" serves the three editor items).
+inline constexpr int CustomizeKeyboardStringId = 59815;
+inline constexpr int CustomizeEditorChildStringId = 59816;
+inline constexpr int CustomizeToolbarStringId = 59817;
+inline constexpr int CustomizeMenuStringId = 59818;
+inline constexpr int CustomizeUserToolStringId = 59819;
+inline constexpr int CustomizeExtMenuStringId = 59820;
+inline constexpr int CustomizeFontStringId = 59821;
+inline constexpr int CustomizeColorStringId = 59822;
+inline constexpr int CustomizeKeywordStringId = 59823;
+inline constexpr int CustomizeRulerStringId = 59824;
+inline constexpr int CustomizeCursorStringId = 59825;
+inline constexpr int CustomizeScrollStringId = 59826;
+inline constexpr int CustomizeBarsStringId = 59827;
+inline constexpr int CustomizeFileStringId = 59828;
+inline constexpr int CustomizeOtherStringId = 59830;
+
 struct CustomizeItem {
     int nameStringId;
     bool isChild;  // shown under the item before it

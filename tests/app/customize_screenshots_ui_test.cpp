@@ -25,7 +25,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename Dialog>
-void ShootDoModal(Dialog& dialog, const QString& name)
+void ShootCustomizeModal(Dialog& dialog, const QString& name)
 {
     QTimer::singleShot(0, &dialog, [&dialog, name] {
         Shoot(&dialog, name);
@@ -34,14 +34,14 @@ void ShootDoModal(Dialog& dialog, const QString& name)
     EXPECT_EQ(dialog.DoModal(), platform::IDCANCEL);
 }
 
-class TemplateFolder {
+class ScreenshotTemplateFolder {
 public:
-    TemplateFolder() : saved_(DataFolders.templateFolder)
+    ScreenshotTemplateFolder() : saved_(DataFolders.templateFolder)
     {
         DataFolders.templateFolder = dir_.path() + u"/Template/"_s;
         QDir().mkpath(DataFolders.templateFolder);
     }
-    ~TemplateFolder() { DataFolders.templateFolder = saved_; }
+    ~ScreenshotTemplateFolder() { DataFolders.templateFolder = saved_; }
 
 private:
     QTemporaryDir dir_;
@@ -52,48 +52,48 @@ private:
 
 TEST(CustomizeScreenshots, FixedSubjectRegistration)
 {
-    const TemplateFolder folder;
+    const ScreenshotTemplateFolder folder;
     CTemplateManeger::WriteSubjectContent(u"週報"_s, u"【週報】営業部 山田 太郎"_s);
     CTemplateManeger::WriteSubjectContent(u"Meeting"_s, u"Meeting request: project kickoff"_s);
     CSubjectDialog dialog;
     dialog.m_titles = {u"週報"_s, u"Meeting"_s, u"お見積りのお願い"_s};
     dialog.m_selectedTitle = u"週報"_s;
-    ShootDoModal(dialog, u"subject_dialog"_s);
+    ShootCustomizeModal(dialog, u"subject_dialog"_s);
 }
 
 TEST(CustomizeScreenshots, FixedBodyRegistration)
 {
-    const TemplateFolder folder;
+    const ScreenshotTemplateFolder folder;
     CTemplateManeger::WriteBodyContent(u"挨拶"_s,
                                        u"いつもお世話になっております。\r\n株式会社サンプルの山田です。\r\n\r\n"
                                        u"先日のお打ち合わせの件でご連絡いたしました。\r\n"_s);
     CTemplateManeger::WriteBodyContent(u"Thanks"_s, u"Thank you for your message.\r\nBest regards,\r\nTaro"_s);
     CBodyDialog dialog;
     dialog.m_titles = {u"挨拶"_s, u"Thanks"_s};
-    ShootDoModal(dialog, u"body_dialog"_s);
+    ShootCustomizeModal(dialog, u"body_dialog"_s);
 }
 
 TEST(CustomizeScreenshots, ReplyHeaderRegistration)
 {
-    const TemplateFolder folder;
+    const ScreenshotTemplateFolder folder;
     CTemplateManeger::WriteReplyHeaderContent(u"標準"_s,
                                               u"%f さん、こんにちは。\r\n%d に書かれたメールへの返信です。\r\n"_s);
     CReplyDialog dialog;
     dialog.m_titles = {u"標準"_s, u"English"_s};
     dialog.m_selectedTitle = u"標準"_s;
-    ShootDoModal(dialog, u"reply_dialog"_s);
+    ShootCustomizeModal(dialog, u"reply_dialog"_s);
 }
 
 TEST(CustomizeScreenshots, ForwardHeaderRegistration)
 {
-    const TemplateFolder folder;
+    const ScreenshotTemplateFolder folder;
     CTemplateManeger::WriteForwardHeaderContent(u"転送"_s,
                                                 u"----- 転送メッセージ -----\r\nFrom: %f\r\nSubject: %s\r\n"_s);
     CForwardDialog dialog;
     dialog.m_titles = {u"転送"_s};
     dialog.m_selectedTitle = u"転送"_s;
     dialog.m_quoteMark = u"> "_s;
-    ShootDoModal(dialog, u"forward_dialog"_s);
+    ShootCustomizeModal(dialog, u"forward_dialog"_s);
 }
 
 TEST(CustomizeScreenshots, ExtendedKeywords)
@@ -107,7 +107,7 @@ TEST(CustomizeScreenshots, ExtendedKeywords)
     dialog.m_sets[1].words[1] = u"TODO"_s;
     dialog.m_sets[1].words[2] = u"重要"_s;
     dialog.m_setIndex = 1;
-    ShootDoModal(dialog, u"ext_keyword_dialog"_s);
+    ShootCustomizeModal(dialog, u"ext_keyword_dialog"_s);
 }
 
 TEST(CustomizeScreenshots, CustomizeDialogWithEachPage)

@@ -18,12 +18,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename T>
-T* Control(QWidget* dialog, int id)
+T* KeywordControl(QWidget* dialog, int id)
 {
     return dialog->findChild<T*>(QString::number(id));
 }
 
-QString Lines(int count, int width, const QString& end = u"\r\n"_s)
+QString KeywordLines(int count, int width, const QString& end = u"\r\n"_s)
 {
     QString text;
     for (int i = 0; i < count; ++i)
@@ -40,10 +40,10 @@ TEST(ExtKeywordDialog, ParseKeywordTextTable)
         qsizetype words;
     } cases[] = {
         {"empty text: no words", QString(), true, 0},
-        {"200 lines of 30 characters", Lines(200, 30), true, 200},
-        {"200 lines, the last without its line end", Lines(200, 30).chopped(2), true, 200},
-        {"a 201st line", Lines(201, 30), false, 0},
-        {"a line of 31 characters", Lines(3, 30) + QString(31, u'x') + u"\r\n"_s, false, 0},
+        {"200 lines of 30 characters", KeywordLines(200, 30), true, 200},
+        {"200 lines, the last without its line end", KeywordLines(200, 30).chopped(2), true, 200},
+        {"a 201st line", KeywordLines(201, 30), false, 0},
+        {"a line of 31 characters", KeywordLines(3, 30) + QString(31, u'x') + u"\r\n"_s, false, 0},
         {"empty lines between words are dropped", u"件名\r\n\r\n\r\nSubject\r\n"_s, true, 2},
         {"200 empty lines and a word", QString(200 * 2, u'\r').replace(u"\r\r"_s, u"\r\n"_s) + u"x"_s, false, 0},
     };
@@ -81,10 +81,10 @@ TEST_F(ExtKeywordDialogTest, OpeningShowsTheChosenSetOrTheFirst)
         dialog.m_setIndex = asked;
         dialog.OnInitDialog();
         EXPECT_EQ(dialog.m_setIndex, shown);
-        EXPECT_TRUE(Control<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + shown)->isChecked());
-        EXPECT_EQ(Control<QPlainTextEdit>(&dialog, CExtKeywordDialog::KeywordEditId)->toPlainText(),
+        EXPECT_TRUE(KeywordControl<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + shown)->isChecked());
+        EXPECT_EQ(KeywordControl<QPlainTextEdit>(&dialog, CExtKeywordDialog::KeywordEditId)->toPlainText(),
                   shown == 2 ? u"TODO\n"_s : u"ｱｲｳ\n①\n"_s);
-        EXPECT_EQ(Control<QCheckBox>(&dialog, CExtKeywordDialog::CaseSensitiveId)->isChecked(), shown != 2);
+        EXPECT_EQ(KeywordControl<QCheckBox>(&dialog, CExtKeywordDialog::CaseSensitiveId)->isChecked(), shown != 2);
     }
 }
 
@@ -94,10 +94,10 @@ TEST_F(ExtKeywordDialogTest, SwitchingStoresTheShownSetOrKeepsItsButton)
     CExtKeywordDialog dialog;
     dialog.m_sets = sets_;
     dialog.OnInitDialog();
-    auto* edit = Control<QPlainTextEdit>(&dialog, CExtKeywordDialog::KeywordEditId);
+    auto* edit = KeywordControl<QPlainTextEdit>(&dialog, CExtKeywordDialog::KeywordEditId);
     edit->setPlainText(u"ｱｲｳ\n\nｴｵ\n"_s);
-    Control<QCheckBox>(&dialog, CExtKeywordDialog::WholeWordId)->setChecked(false);
-    Control<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + 2)->click();
+    KeywordControl<QCheckBox>(&dialog, CExtKeywordDialog::WholeWordId)->setChecked(false);
+    KeywordControl<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + 2)->click();
     EXPECT_EQ(dialog.m_setIndex, 2);
     EXPECT_EQ(dialog.m_sets[0].wordCount, 2);
     EXPECT_EQ(dialog.m_sets[0].words[1], u"ｴｵ"_s);
@@ -106,20 +106,20 @@ TEST_F(ExtKeywordDialogTest, SwitchingStoresTheShownSetOrKeepsItsButton)
 
     // A word too long: the switch is refused, the old button checked again, the text selected.
     edit->setPlainText(QString(31, u'x'));
-    Control<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + 4)->click();
+    KeywordControl<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + 4)->click();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(dialog.m_setIndex, 2);
-    EXPECT_TRUE(Control<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + 2)->isChecked());
+    EXPECT_TRUE(KeywordControl<QRadioButton>(&dialog, CExtKeywordDialog::FirstSetRadioId + 2)->isChecked());
     EXPECT_EQ(edit->textCursor().selectedText().size(), 31);
     EXPECT_EQ(dialog.m_sets[2].words[0], u"TODO"_s);
 
     // OK refuses too and stays open; a set of 201 lines is no better.
     dialog.show();
-    edit->setPlainText(Lines(201, 10).replace(u"\r\n"_s, u"\n"_s));
+    edit->setPlainText(KeywordLines(201, 10).replace(u"\r\n"_s, u"\n"_s));
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(beeps, 2);
-    edit->setPlainText(Lines(200, 30).replace(u"\r\n"_s, u"\n"_s));
+    edit->setPlainText(KeywordLines(200, 30).replace(u"\r\n"_s, u"\n"_s));
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.m_sets[2].wordCount, 200);
@@ -148,7 +148,7 @@ TEST_F(ExtKeywordDialogTest, PresetCharactersReplaceTheShownSetOnYes)
         EXPECT_EQ(set.words[0], preset.words[0]);
         EXPECT_EQ(set.caseSensitive, 0u) << "the boxes keep what the user set";
         EXPECT_EQ(dialog.m_sets[0].wordCount, 2) << "another set changed";
-        EXPECT_TRUE(Control<QPlainTextEdit>(&dialog, CExtKeywordDialog::KeywordEditId)
+        EXPECT_TRUE(KeywordControl<QPlainTextEdit>(&dialog, CExtKeywordDialog::KeywordEditId)
                         ->toPlainText()
                         .startsWith(preset.words[0] + u'\n'));
     }

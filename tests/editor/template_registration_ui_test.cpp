@@ -28,7 +28,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename T>
-T* Control(QWidget* dialog, int id)
+T* RegistrationControl(QWidget* dialog, int id)
 {
     return dialog->findChild<T*>(QString::number(id));
 }
@@ -48,14 +48,14 @@ protected:
     // The content control of any kind: a multi-line edit, or the subject's single-line one.
     static void SetContent(CTemplateDialog& dialog, const QString& text)
     {
-        if (auto* line = Control<QLineEdit>(&dialog, CSubjectDialog::ContentEditId))
+        if (auto* line = RegistrationControl<QLineEdit>(&dialog, CSubjectDialog::ContentEditId))
             line->setText(text);
         else
-            Control<QPlainTextEdit>(&dialog, kTemplateContentEditId)->setPlainText(text);
+            RegistrationControl<QPlainTextEdit>(&dialog, kTemplateContentEditId)->setPlainText(text);
     }
     static void Type(CTemplateDialog& dialog, const QString& title, const QString& content)
     {
-        Control<QLineEdit>(&dialog, kTemplateTitleEditId)->setText(title);
+        RegistrationControl<QLineEdit>(&dialog, kTemplateTitleEditId)->setText(title);
         SetContent(dialog, content);
     }
     QByteArray FileBytes(const QString& name) const
@@ -96,12 +96,12 @@ TEST_F(TemplateRegistrationTest, EachKindKeepsItsCapacityLimitAndFirstEntry)
         SCOPED_TRACE(kind.name);
         const BeepCounter counter;
         std::unique_ptr<CTemplateDialog> dialog = kind.make();
-        EXPECT_EQ(Control<QLineEdit>(dialog.get(), CSubjectDialog::ContentEditId) != nullptr, kind.singleLine);
+        EXPECT_EQ(RegistrationControl<QLineEdit>(dialog.get(), CSubjectDialog::ContentEditId) != nullptr, kind.singleLine);
         for (int i = 0; i < kind.capacity - 1; ++i)
             dialog->m_titles.append(u"既存"_s + QString::number(i));
         dialog->OnInitDialog();
         // Without a title chosen: subjects and bodies show the first in list order, the others none.
-        EXPECT_EQ(Control<QLineEdit>(dialog.get(), kTemplateTitleEditId)->text(),
+        EXPECT_EQ(RegistrationControl<QLineEdit>(dialog.get(), kTemplateTitleEditId)->text(),
                   kind.firstShownWithoutChoice ? u"既存0"_s : QString());
 
         // Exactly the limit is taken; one character more is refused with a beep.
@@ -118,7 +118,7 @@ TEST_F(TemplateRegistrationTest, EachKindKeepsItsCapacityLimitAndFirstEntry)
         dialog->OnAdd();
         EXPECT_EQ(beeps, 2);
         EXPECT_EQ(dialog->m_titles.size(), kind.capacity);
-        EXPECT_EQ(Control<QLineEdit>(dialog.get(), kTemplateTitleEditId)->text(), u"もう一つ"_s);
+        EXPECT_EQ(RegistrationControl<QLineEdit>(dialog.get(), kTemplateTitleEditId)->text(), u"もう一つ"_s);
 
         ASSERT_TRUE(dialog->OnOk());
         EXPECT_EQ(FileBytes(u"長い"_s + kind.extension), Utf16(QString(kind.contentLimit, u'あ')));
@@ -179,7 +179,7 @@ TEST_F(TemplateRegistrationTest, HostileFilesTheUserLeftAloneStayAsTheyAre)
     dialog.m_titles = {u"巨大"_s, u"NUL入り"_s};
     dialog.m_selectedTitle = u"巨大"_s;
     dialog.OnInitDialog();
-    EXPECT_TRUE(Control<QPlainTextEdit>(&dialog, kTemplateContentEditId)->toPlainText().isEmpty());
+    EXPECT_TRUE(RegistrationControl<QPlainTextEdit>(&dialog, kTemplateContentEditId)->toPlainText().isEmpty());
     EXPECT_EQ(dialog.Contents()[1], u"前\0後"_s);
     Type(dialog, u"追加"_s, u"本文"_s);
     dialog.OnAdd();
@@ -195,7 +195,7 @@ TEST_F(TemplateRegistrationTest, ForwardDialogExchangesOrHidesItsQuoteMark)
         CForwardDialog dialog;
         dialog.m_quoteMark = u">"_s;
         dialog.OnInitDialog();
-        auto* mark = Control<QLineEdit>(&dialog, CForwardDialog::QuoteMarkEditId);
+        auto* mark = RegistrationControl<QLineEdit>(&dialog, CForwardDialog::QuoteMarkEditId);
         EXPECT_FALSE(mark->isHidden());
         EXPECT_EQ(mark->text(), u">"_s);
         EXPECT_EQ(mark->maxLength(), CForwardDialog::MaxQuoteMarkChars);
@@ -208,7 +208,7 @@ TEST_F(TemplateRegistrationTest, ForwardDialogExchangesOrHidesItsQuoteMark)
         dialog.m_quoteMark = u">"_s;
         dialog.m_hideQuoteMark = 1;
         dialog.OnInitDialog();
-        EXPECT_TRUE(Control<QLineEdit>(&dialog, CForwardDialog::QuoteMarkEditId)->isHidden());
+        EXPECT_TRUE(RegistrationControl<QLineEdit>(&dialog, CForwardDialog::QuoteMarkEditId)->isHidden());
         EXPECT_TRUE(dialog.findChild<QWidget*>(QString::number(CForwardDialog::QuoteMarkLabelId))->isHidden());
         ASSERT_TRUE(dialog.OnOk());
         EXPECT_EQ(dialog.m_quoteMark, u">"_s);

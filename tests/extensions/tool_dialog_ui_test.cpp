@@ -20,7 +20,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename T>
-T* Control(QWidget* page, int id)
+T* ToolControl(QWidget* page, int id)
 {
     return page->findChild<T*>(QString::number(id));
 }
@@ -35,7 +35,7 @@ public:
     bool placed = false;
 };
 
-UserToolRecord Tool(quint32 kind, const QString& title, const QString& command = {})
+UserToolRecord ToolEntry(quint32 kind, const QString& title, const QString& command = {})
 {
     UserToolRecord tool;
     tool.kind = kind;
@@ -80,14 +80,14 @@ protected:
 TEST_F(ToolDialogTest, EntryControlsFollowTheKind)
 {
     CToolDialog page;
-    Fill(page, {Tool(UserToolRecord::Command, u"エディタ"_s, u"/bin/sh"_s),
-                Tool(UserToolRecord::Macro, u"整形"_s, u"format"_s), Tool(UserToolRecord::Separator, u"--------"_s)});
+    Fill(page, {ToolEntry(UserToolRecord::Command, u"エディタ"_s, u"/bin/sh"_s),
+                ToolEntry(UserToolRecord::Macro, u"整形"_s, u"format"_s), ToolEntry(UserToolRecord::Separator, u"--------"_s)});
     const QList<bool> all(8, true);
     QList<bool> titleOnly(8, false);
     titleOnly[0] = true;
     // The redirect check follows the others: output capture works on every system this runs on.
     EXPECT_EQ(Enabled(page), all);
-    EXPECT_EQ(Control<QLineEdit>(&page, CToolDialog::CommandId)->text(), u"/bin/sh"_s);
+    EXPECT_EQ(ToolControl<QLineEdit>(&page, CToolDialog::CommandId)->text(), u"/bin/sh"_s);
     page.OnSelectEntry(1);
     EXPECT_EQ(Enabled(page), titleOnly);
     page.OnSelectEntry(2);
@@ -96,7 +96,7 @@ TEST_F(ToolDialogTest, EntryControlsFollowTheKind)
     CToolDialog empty;
     Fill(empty, {});
     EXPECT_EQ(Enabled(empty), QList<bool>(8, false));
-    EXPECT_FALSE(Control<QPushButton>(&empty, CToolDialog::DeleteButtonId)->isEnabled());
+    EXPECT_FALSE(ToolControl<QPushButton>(&empty, CToolDialog::DeleteButtonId)->isEnabled());
 }
 
 TEST_F(ToolDialogTest, LeavingAnEntryChecksAndStoresIt)
@@ -104,14 +104,14 @@ TEST_F(ToolDialogTest, LeavingAnEntryChecksAndStoresIt)
     const BeepCounter counter;
     CToolDialog page;
     Fill(page,
-         {Tool(UserToolRecord::Command, u"Shell"_s, u"/bin/sh"_s), Tool(UserToolRecord::Macro, u"Macro"_s, u"m"_s)});
-    auto* title = Control<QLineEdit>(&page, CToolDialog::TitleId);
-    auto* command = Control<QLineEdit>(&page, CToolDialog::CommandId);
+         {ToolEntry(UserToolRecord::Command, u"Shell"_s, u"/bin/sh"_s), ToolEntry(UserToolRecord::Macro, u"Macro"_s, u"m"_s)});
+    auto* title = ToolControl<QLineEdit>(&page, CToolDialog::TitleId);
+    auto* command = ToolControl<QLineEdit>(&page, CToolDialog::CommandId);
     title->setText(QString());
     page.OnSelectEntry(1);
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(page.CurrentEntry(), 0);
-    EXPECT_EQ(Control<QListWidget>(&page, CToolDialog::ToolListId)->currentRow(), 0);
+    EXPECT_EQ(ToolControl<QListWidget>(&page, CToolDialog::ToolListId)->currentRow(), 0);
 
     title->setText(u"シェル"_s);
     command->setText(u"/no/such/program"_s);
@@ -121,8 +121,8 @@ TEST_F(ToolDialogTest, LeavingAnEntryChecksAndStoresIt)
         EXPECT_EQ(boxes.count(), 1) << "the missing file is not said";
     }
     // The command interpreter runs what it is given: no file is looked for.
-    Control<QCheckBox>(&page, CToolDialog::DosCommandId)->setChecked(true);
-    Control<QCheckBox>(&page, CToolDialog::RedirectId)->setChecked(true);
+    ToolControl<QCheckBox>(&page, CToolDialog::DosCommandId)->setChecked(true);
+    ToolControl<QCheckBox>(&page, CToolDialog::RedirectId)->setChecked(true);
     EXPECT_EQ(page.OnValidatePage(), 1);
     EXPECT_EQ(page.m_tools[0].title, u"シェル"_s);
     EXPECT_EQ(page.m_tools[0].command, u"/no/such/program"_s);
@@ -161,8 +161,8 @@ TEST_F(ToolDialogTest, RenumberingAsksOncePerOpeningWhenExtendedMenusHoldTools)
 {
     services_.placed = true;
     const auto tools
-        = {Tool(UserToolRecord::Command, u"A"_s, u"/bin/sh"_s), Tool(UserToolRecord::Separator, u"--------"_s),
-           Tool(UserToolRecord::Command, u"B"_s, u"/bin/sh"_s), Tool(UserToolRecord::Command, u"C"_s, u"/bin/sh"_s)};
+        = {ToolEntry(UserToolRecord::Command, u"A"_s, u"/bin/sh"_s), ToolEntry(UserToolRecord::Separator, u"--------"_s),
+           ToolEntry(UserToolRecord::Command, u"B"_s, u"/bin/sh"_s), ToolEntry(UserToolRecord::Command, u"C"_s, u"/bin/sh"_s)};
     CToolDialog page;
     Fill(page, tools);
     {
@@ -209,11 +209,11 @@ TEST_F(ToolDialogTest, RenumberingAsksOncePerOpeningWhenExtendedMenusHoldTools)
 TEST_F(ToolDialogTest, TheTitleTypedShowsInTheListAtOnce)
 {
     CToolDialog page;
-    Fill(page, {Tool(UserToolRecord::Macro, u"Old"_s, u"m"_s)});
-    auto* title = Control<QLineEdit>(&page, CToolDialog::TitleId);
+    Fill(page, {ToolEntry(UserToolRecord::Macro, u"Old"_s, u"m"_s)});
+    auto* title = ToolControl<QLineEdit>(&page, CToolDialog::TitleId);
     title->selectAll();
     QTest::keyClicks(title, u"New"_s);
-    EXPECT_EQ(Control<QListWidget>(&page, CToolDialog::ToolListId)->item(0)->text(), u"New"_s);
+    EXPECT_EQ(ToolControl<QListWidget>(&page, CToolDialog::ToolListId)->item(0)->text(), u"New"_s);
 }
 
 }  // namespace

@@ -28,12 +28,12 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename T>
-T* Control(QWidget* parent, int id)
+T* CustomizeControl(QWidget* parent, int id)
 {
     return parent->findChild<T*>(QString::number(id));
 }
 
-QString Numbers(int count)
+QString TabNumbers(int count)
 {
     QStringList numbers;
     for (int i = 0; i < count; ++i)
@@ -58,8 +58,8 @@ TEST(AnotherDialog, TabPositionTextTable)
         {"not ascending", u"16,8"_s, false, {}},
         {"the same twice", u"8,8"_s, false, {}},
         {"not a number", u"8,x"_s, false, {}},
-        {"twenty numbers", Numbers(20), true, {}},
-        {"twenty-one numbers", Numbers(21), false, {}},
+        {"twenty numbers", TabNumbers(20), true, {}},
+        {"twenty-one numbers", TabNumbers(21), false, {}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -67,7 +67,7 @@ TEST(AnotherDialog, TabPositionTextTable)
         EXPECT_EQ(ReadTabPositionText(row.text, stops), row.accepted);
         if (!row.accepted)
             EXPECT_EQ(stops, QList<int>{99});
-        else if (row.text != Numbers(20))
+        else if (row.text != TabNumbers(20))
             EXPECT_EQ(stops, row.stops);
         else
             EXPECT_EQ(stops.size(), 20);
@@ -88,14 +88,14 @@ TEST(AnotherDialog, PageShowsAndTakesBackItsValues)
     page.m_lineNumberMode = 1;
     page.m_leftMargin = 40;
     page.OnInitDialog();
-    auto* text = Control<QLineEdit>(&page, CAnotherDialog::TabPositionTextId);
+    auto* text = CustomizeControl<QLineEdit>(&page, CAnotherDialog::TabPositionTextId);
     EXPECT_EQ(text->text(), u"8,16,24"_s);
-    EXPECT_TRUE(Control<QRadioButton>(&page, CAnotherDialog::LineEndCountsId)->isChecked());
-    EXPECT_EQ(Control<QSpinBox>(&page, CAnotherDialog::LeftMarginSpinId)->value(), 40);
-    EXPECT_EQ(Control<QSpinBox>(&page, CAnotherDialog::TopMarginSpinId)->maximum(), CAnotherDialog::MaxMargin);
+    EXPECT_TRUE(CustomizeControl<QRadioButton>(&page, CAnotherDialog::LineEndCountsId)->isChecked());
+    EXPECT_EQ(CustomizeControl<QSpinBox>(&page, CAnotherDialog::LeftMarginSpinId)->value(), 40);
+    EXPECT_EQ(CustomizeControl<QSpinBox>(&page, CAnotherDialog::TopMarginSpinId)->maximum(), CAnotherDialog::MaxMargin);
 
-    Control<QRadioButton>(&page, CAnotherDialog::WrappedLinesCountId)->setChecked(true);
-    Control<QCheckBox>(&page, CAnotherDialog::ZenSpaceId)->setChecked(true);
+    CustomizeControl<QRadioButton>(&page, CAnotherDialog::WrappedLinesCountId)->setChecked(true);
+    CustomizeControl<QCheckBox>(&page, CAnotherDialog::ZenSpaceId)->setChecked(true);
     text->setText(u"16,8"_s);
     EXPECT_EQ(page.OnValidatePage(), 0);
     EXPECT_EQ(beeps, 1);
@@ -122,7 +122,7 @@ protected:
     static QStringList TreeTexts(CCustomDP& dialog)
     {
         QStringList texts;
-        auto* tree = Control<QTreeWidget>(&dialog, CCustomDP::TreeId);
+        auto* tree = CustomizeControl<QTreeWidget>(&dialog, CCustomDP::TreeId);
         for (int i = 0; i < tree->topLevelItemCount(); ++i)
             texts << tree->topLevelItem(i)->text(0);
         return texts;
@@ -143,8 +143,8 @@ TEST_F(CustomizeDialogTest, ItemsTheirOrderAndTheRememberedItem)
         Open(dialog);
         EXPECT_EQ(TreeTexts(dialog), (QStringList{u"ユーザーツール"_s, u"キーワード"_s, u"その他"_s}));
         EXPECT_EQ(dialog.CurrentItem(), kCustomizeUserToolItem);
-        Control<QTreeWidget>(&dialog, CCustomDP::TreeId)
-            ->setCurrentItem(Control<QTreeWidget>(&dialog, CCustomDP::TreeId)->topLevelItem(2));
+        CustomizeControl<QTreeWidget>(&dialog, CCustomDP::TreeId)
+            ->setCurrentItem(CustomizeControl<QTreeWidget>(&dialog, CCustomDP::TreeId)->topLevelItem(2));
         EXPECT_EQ(dialog.CurrentItem(), kCustomizeOtherItem);
         EXPECT_TRUE(other_.isVisible() || !dialog.isVisible());
         remembered = dialog.lastItem;
@@ -177,14 +177,14 @@ TEST_F(CustomizeDialogTest, APageWithABadValueKeepsItsItemAndOkDoesNotClose)
     dialog.lastItem = kCustomizeOtherItem;
     Open(dialog);
     dialog.show();
-    Control<QLineEdit>(&other_, CAnotherDialog::TabPositionTextId)->setText(u"8,4"_s);
+    CustomizeControl<QLineEdit>(&other_, CAnotherDialog::TabPositionTextId)->setText(u"8,4"_s);
     dialog.OnNextItem(false);
     EXPECT_EQ(dialog.CurrentItem(), kCustomizeOtherItem);
-    EXPECT_EQ(Control<QTreeWidget>(&dialog, CCustomDP::TreeId)->currentItem()->text(0), u"その他"_s);
+    EXPECT_EQ(CustomizeControl<QTreeWidget>(&dialog, CCustomDP::TreeId)->currentItem()->text(0), u"その他"_s);
     dialog.accept();
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(beeps, 2);
-    Control<QLineEdit>(&other_, CAnotherDialog::TabPositionTextId)->setText(u"4,8"_s);
+    CustomizeControl<QLineEdit>(&other_, CAnotherDialog::TabPositionTextId)->setText(u"4,8"_s);
     dialog.accept();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(other_.m_tabPositions, (QList<int>{3, 7}));
@@ -198,16 +198,16 @@ TEST_F(CustomizeDialogTest, KeywordPageOpensTheExtendedSetsOnItsCopy)
     {
         // Cancel changes nothing.
         ModalDialogDriver driver([](QDialog* dialog) { dialog->reject(); });
-        Control<QPushButton>(&keywords_, CUserKeyWordDlg::ExtKeywordButtonId)->click();
+        CustomizeControl<QPushButton>(&keywords_, CUserKeyWordDlg::ExtKeywordButtonId)->click();
         EXPECT_EQ(keywords_.m_extConfirmed, 0);
     }
     ModalDialogDriver driver([](QDialog* dialog) {
-        EXPECT_EQ(Control<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->toPlainText(), u"至急\n"_s);
-        Control<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->setPlainText(u"至急\n重要\n"_s);
-        Control<QRadioButton>(dialog, CExtKeywordDialog::FirstSetRadioId + 3)->click();
+        EXPECT_EQ(CustomizeControl<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->toPlainText(), u"至急\n"_s);
+        CustomizeControl<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->setPlainText(u"至急\n重要\n"_s);
+        CustomizeControl<QRadioButton>(dialog, CExtKeywordDialog::FirstSetRadioId + 3)->click();
         dialog->accept();
     });
-    Control<QPushButton>(&keywords_, CUserKeyWordDlg::ExtKeywordButtonId)->click();
+    CustomizeControl<QPushButton>(&keywords_, CUserKeyWordDlg::ExtKeywordButtonId)->click();
     EXPECT_EQ(keywords_.m_extConfirmed, 1);
     EXPECT_EQ(keywords_.m_extSets[1].wordCount, 2);
     EXPECT_EQ(keywords_.m_extSets[1].words[1], u"重要"_s);
