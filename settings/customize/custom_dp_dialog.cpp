@@ -69,7 +69,7 @@ CCustomDP::CCustomDP(QWidget* parent) : QDialog(parent)
 
     frame_ = new QFrame(this);
     frame_->setObjectName(QString::number(FrameId));
-    frame_->setMinimumSize(frame_->fontMetrics().averageCharWidth() * 72, frame_->fontMetrics().height() * 24);
+    frame_->setMinimumSize(frame_->fontMetrics().averageCharWidth() * 84, frame_->fontMetrics().height() * 24);
     stack_ = new QStackedLayout(frame_);
 
     QDialogButtonBox* buttons = MakeOkCancelButtons(this);

@@ -114,7 +114,7 @@ TEST(CustomizeScreenshots, CustomizeDialogWithEachPage)
 {
     CToolDialog tools;
     const std::array<UserToolRecord, 3> entries{{
-        {UserToolRecord::Command, u"テキストエディタ"_s, u"/usr/bin/gedit"_s, u"$f"_s, u"/home/taro"_s, 0, 0, 0, 1},
+        {UserToolRecord::Command, u"段落の整形"_s, u"/usr/bin/fmt"_s, u"-w 72 $f"_s, u"/tmp"_s, 0, 1, 0, 1},
         {UserToolRecord::Separator, u"--------"_s, {}, {}, {}, 0, 0, 0, 0},
         {UserToolRecord::Macro, u"Reformat quote"_s, u"reformat"_s, {}, {}, 0, 0, 0, 0},
     }};

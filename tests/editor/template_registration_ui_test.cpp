@@ -96,7 +96,8 @@ TEST_F(TemplateRegistrationTest, EachKindKeepsItsCapacityLimitAndFirstEntry)
         SCOPED_TRACE(kind.name);
         const BeepCounter counter;
         std::unique_ptr<CTemplateDialog> dialog = kind.make();
-        EXPECT_EQ(RegistrationControl<QLineEdit>(dialog.get(), CSubjectDialog::ContentEditId) != nullptr, kind.singleLine);
+        EXPECT_EQ(RegistrationControl<QLineEdit>(dialog.get(), CSubjectDialog::ContentEditId) != nullptr,
+                  kind.singleLine);
         for (int i = 0; i < kind.capacity - 1; ++i)
             dialog->m_titles.append(u"既存"_s + QString::number(i));
         dialog->OnInitDialog();

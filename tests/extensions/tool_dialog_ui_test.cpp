@@ -81,7 +81,8 @@ TEST_F(ToolDialogTest, EntryControlsFollowTheKind)
 {
     CToolDialog page;
     Fill(page, {ToolEntry(UserToolRecord::Command, u"エディタ"_s, u"/bin/sh"_s),
-                ToolEntry(UserToolRecord::Macro, u"整形"_s, u"format"_s), ToolEntry(UserToolRecord::Separator, u"--------"_s)});
+                ToolEntry(UserToolRecord::Macro, u"整形"_s, u"format"_s),
+                ToolEntry(UserToolRecord::Separator, u"--------"_s)});
     const QList<bool> all(8, true);
     QList<bool> titleOnly(8, false);
     titleOnly[0] = true;
@@ -103,8 +104,8 @@ TEST_F(ToolDialogTest, LeavingAnEntryChecksAndStoresIt)
 {
     const BeepCounter counter;
     CToolDialog page;
-    Fill(page,
-         {ToolEntry(UserToolRecord::Command, u"Shell"_s, u"/bin/sh"_s), ToolEntry(UserToolRecord::Macro, u"Macro"_s, u"m"_s)});
+    Fill(page, {ToolEntry(UserToolRecord::Command, u"Shell"_s, u"/bin/sh"_s),
+                ToolEntry(UserToolRecord::Macro, u"Macro"_s, u"m"_s)});
     auto* title = ToolControl<QLineEdit>(&page, CToolDialog::TitleId);
     auto* command = ToolControl<QLineEdit>(&page, CToolDialog::CommandId);
     title->setText(QString());
@@ -160,9 +161,10 @@ TEST_F(ToolDialogTest, NewEntriesComeFromTheChoosersUpToFifty)
 TEST_F(ToolDialogTest, RenumberingAsksOncePerOpeningWhenExtendedMenusHoldTools)
 {
     services_.placed = true;
-    const auto tools
-        = {ToolEntry(UserToolRecord::Command, u"A"_s, u"/bin/sh"_s), ToolEntry(UserToolRecord::Separator, u"--------"_s),
-           ToolEntry(UserToolRecord::Command, u"B"_s, u"/bin/sh"_s), ToolEntry(UserToolRecord::Command, u"C"_s, u"/bin/sh"_s)};
+    const auto tools = {ToolEntry(UserToolRecord::Command, u"A"_s, u"/bin/sh"_s),
+                        ToolEntry(UserToolRecord::Separator, u"--------"_s),
+                        ToolEntry(UserToolRecord::Command, u"B"_s, u"/bin/sh"_s),
+                        ToolEntry(UserToolRecord::Command, u"C"_s, u"/bin/sh"_s)};
     CToolDialog page;
     Fill(page, tools);
     {

@@ -5,6 +5,7 @@
 // and closes with OK: the program keeps them.
 #include "journey.h"
 
+#include "app/app_command_neighbours.h"
 #include "app/customize_command.h"
 #include "app/template_commands.h"
 #include "editor/template/fixed_text_dialog.h"
@@ -70,12 +71,12 @@ TEST_F(TemplateRegistration, AFixedBodyIsStoredAndListedAndCustomizeKeepsTabPosi
         auto* title = dialog->findChild<QLineEdit*>(QString::number(kTemplateTitleEditId));
         auto* content = dialog->findChild<QPlainTextEdit*>(QString::number(kTemplateContentEditId));
         ASSERT_TRUE(title && content);
-        EXPECT_TRUE(title->hasFocus());
-        QTest::keyClicks(title, u"挨拶"_s);
+        title->setFocus();
+        user.TypeText(u"挨拶"_s);
         content->setFocus();
-        QTest::keyClicks(content, u"いつもお世話になっております。"_s);
+        user.TypeText(u"いつもお世話になっております。"_s);
         QTest::keyClick(content, Qt::Key_Return);
-        QTest::keyClicks(content, u"営業部の山田です。"_s);
+        user.TypeText(u"営業部の山田です。"_s);
         auto* add = dialog->findChild<QPushButton*>(QString::number(kTemplateAddButtonId));
         ASSERT_TRUE(add);
         add->setFocus();

@@ -202,7 +202,8 @@ TEST_F(CustomizeDialogTest, KeywordPageOpensTheExtendedSetsOnItsCopy)
         EXPECT_EQ(keywords_.m_extConfirmed, 0);
     }
     ModalDialogDriver driver([](QDialog* dialog) {
-        EXPECT_EQ(CustomizeControl<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->toPlainText(), u"至急\n"_s);
+        EXPECT_EQ(CustomizeControl<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->toPlainText(),
+                  u"至急\n"_s);
         CustomizeControl<QPlainTextEdit>(dialog, CExtKeywordDialog::KeywordEditId)->setPlainText(u"至急\n重要\n"_s);
         CustomizeControl<QRadioButton>(dialog, CExtKeywordDialog::FirstSetRadioId + 3)->click();
         dialog->accept();
