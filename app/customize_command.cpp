@@ -7,6 +7,7 @@
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
+#include "platform/beep.h"
 #include "platform/modal.h"
 #include "resources/string_table.h"
 #include "settings/customize/another_dialog.h"
@@ -14,6 +15,7 @@
 #include "settings/customize/user_keyword_page.h"
 #include "shell/frame_shutdown_services.h"
 #include "shell/main_frame.h"
+#include "transport/worker_threads.h"
 
 namespace {
 
@@ -66,6 +68,11 @@ QString ToolDialogOwners::ChooseCommandFile(QWidget* parent)
 
 void RunCustomizeCommand(CTesmoApp& app)
 {
+    // The pages change what a running list operation reads.
+    if (ListImapOperationFlag != 0 || ListOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
     CMenuToolManeger& tools = TheMenuToolManager();
     CToolDialog toolPage;
     toolPage.m_tools = tools.tools;
