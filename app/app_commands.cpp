@@ -2,7 +2,9 @@
 // the frequently used folders), the help, and the opening of documents for the rest of the program.
 
 #include "app/app_command_neighbours.h"
+#include "app/customize_command.h"
 #include "app/free_conv_command.h"
+#include "app/template_commands.h"
 #include "editor/text/conv_maneger.h"
 #include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
@@ -165,6 +167,10 @@ bool CTesmoApp::OnCommand(int id)
         // ---- (end of quick search)
     } else if (id == CConvManeger::kFreeConvCommand) {
         RunFreeConvCommand(*this);
+    } else if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand) {
+        RunRegisterTemplatesCommand(*this, id);
+    } else if (id == kCustomizeCommand) {
+        RunCustomizeCommand(*this);
     } else if (id == kRejectListCommand) {
         RunRejectListCommand(*this);
     } else if (id == kSpamListCommand) {
@@ -193,6 +199,9 @@ bool CTesmoApp::IsCommandEnabled(int id) const
         return true;
     // The free conversion: its dialog opens even without a window to convert.
     if (id == CConvManeger::kFreeConvCommand)
+        return true;
+    // The template registrations work on the store, with or without a composition.
+    if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand || id == kCustomizeCommand)
         return true;
     // The account commands: refused inside the command while the list is busy.
     if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))

@@ -4,9 +4,11 @@
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/customize_command.h"
 #include "app/export_messages_command.h"
 #include "app/reassemble_command.h"
 #include "app/sort_by_rules.h"
+#include "app/template_commands.h"
 #include "app/folder_maintenance.h"
 #include "app/import_command.h"
 #include "app/quick_search_command.h"
@@ -300,6 +302,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kQuickFindCommand:
     // ---- (end of quick search)
     case CConvManeger::kFreeConvCommand:
+    case kRegisterBodiesCommand:
+    case kRegisterSubjectsCommand:
+    case kCustomizeCommand:
     case kRejectListCommand:
     case kSpamListCommand:
     case kAccountSettingsCommand:

@@ -4,6 +4,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
+#include "app/customize_command.h"
 #include "app/view_wiring.h"
 #include "app/frame_wiring.h"
 #include "app/mail_wiring.h"
@@ -492,6 +493,8 @@ struct ProgramServices::Installed {
     MarkPageServices* previousMarkPage = nullptr;
     FolderPropertyPageOwners folderPropertyPage;
     FolderPropertyPageServices* previousFolderPropertyPage = nullptr;
+    ToolDialogOwners toolPage;
+    ToolDialogServices* previousToolPage = nullptr;
     // ----
     // ---- Frame wiring
     FrameTray tray;
@@ -553,6 +556,7 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousFolderProperties = SetFolderPropertyNeighbours(&in.folderProperties);
     in.previousMarkPage = SetMarkPageServices(&in.markPage);
     in.previousFolderPropertyPage = SetFolderPropertyPageServices(&in.folderPropertyPage);
+    in.previousToolPage = SetToolDialogServices(&in.toolPage);
     // ----
     // ---- Frame wiring
     in.previousTray = SetFrameShutdownServices(&in.tray);
@@ -597,6 +601,7 @@ ProgramServices::~ProgramServices()
     SetFrameShutdownServices(in.previousTray);
     // ----
     // ---- View wiring
+    SetToolDialogServices(in.previousToolPage);
     SetFolderPropertyPageServices(in.previousFolderPropertyPage);
     SetMarkPageServices(in.previousMarkPage);
     SetFolderPropertyNeighbours(in.previousFolderProperties);

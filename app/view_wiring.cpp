@@ -4,6 +4,7 @@
 
 #include "app/child_frame_window.h"
 #include "app/menu_bar.h"
+#include "app/template_commands.h"
 
 #include "editor/compose/edit_frame_window.h"
 #include "editor/compose/header_bar_window.h"
@@ -361,8 +362,8 @@ void ListMarkPageServices::RedrawMessageList()
         list->viewport()->update();
 }
 
-// ---- The folder property page. Not built yet, so their defaults stay: the template lists'
-// editor, the address dialog and the address-book window.
+// ---- The folder property page. Not built yet, so their defaults stay: the address dialog and
+// the address-book window.
 
 namespace {
 
@@ -407,6 +408,12 @@ QStringList FolderPropertyPageOwners::TemplateTitles(int list)
         return {};
     const int count = std::clamp(*titles->count, 0, int(titles->titles.size()));
     return QStringList(titles->titles.begin(), titles->titles.begin() + count);
+}
+
+bool FolderPropertyPageOwners::EditTemplates(int list, QStringList& titles, const QString& selected, QWidget* parent)
+{
+    QString shown = selected;
+    return EditTemplateList(list, titles, shown, parent);
 }
 
 void FolderPropertyPageOwners::ReplaceTemplateTitles(int list, const QStringList& titles)

@@ -88,6 +88,7 @@ public:
 class FolderPropertyPageOwners final : public FolderPropertyPageServices {
 public:
     QStringList TemplateTitles(int list) override;
+    bool EditTemplates(int list, QStringList& titles, const QString& selected, QWidget* parent) override;
     void ReplaceTemplateTitles(int list, const QStringList& titles) override;
     int FirstStandardFolderImage() override;
     QStringList ActiveAccountStandardFolders() override;

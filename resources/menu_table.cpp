@@ -66,6 +66,8 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34430, u"HTMLエディタ(&T)", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33731, u"常用アイテムプロパティ(&P)...", nullptr},
+    {Command, 33125, u"定型件名の登録(&B)...", nullptr},
+    {Command, 33124, u"定型本文の登録(&T)...", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 57636, u"文字列の検索(&F)...", nullptr},
     {Command, 57641, u"文字列の置換(&E)...", nullptr},
@@ -323,6 +325,8 @@ constexpr MenuEntry kMainMenu[] = {
     {Popup, 0, u"設定(&S)", nullptr},
     {Command, 33110, u"新規アカウント(&C)...", nullptr},
     {Command, 33150, u"アカウント設定(&A)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 32873, u"カスタマイズ(&C)...", nullptr},
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ヘルプ(&H)", nullptr},

@@ -1,9 +1,11 @@
 #include "editor/template/template_dialog.h"
 
 #include "foundation/dialog_buttons_widgets.h"
+#include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "platform/beep.h"
 #include "platform/modal.h"
+#include "resources/string_ids.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>
@@ -65,13 +67,19 @@ CTemplateDialog::CTemplateDialog(const TemplateKind& kind, QWidget* parent) : QD
     connect(list_, &QListWidget::itemSelectionChanged, this, [this] { OnSelChange(); });
 
     auto* contentLabel = new QLabel(kind_.contentLabel, this);
-    contentEdit_ = new QPlainTextEdit(this);
-    contentEdit_->setObjectName(QString::number(kTemplateContentEditId));
-    contentEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    contentEdit_->setTabChangesFocus(true);
-    contentEdit_->setMinimumSize(contentEdit_->fontMetrics().averageCharWidth() * 52,
-                                 contentEdit_->fontMetrics().height() * 10);
-    contentLabel->setBuddy(contentEdit_);
+    if (kind_.singleLineContent) {
+        contentLine_ = new QLineEdit(this);
+        contentLine_->setObjectName(QString::number(kind_.contentEditId));
+        contentLabel->setBuddy(contentLine_);
+    } else {
+        contentEdit_ = new QPlainTextEdit(this);
+        contentEdit_->setObjectName(QString::number(kind_.contentEditId));
+        contentEdit_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        contentEdit_->setTabChangesFocus(true);
+        contentEdit_->setMinimumSize(contentEdit_->fontMetrics().averageCharWidth() * 52,
+                                     contentEdit_->fontMetrics().height() * 10);
+        contentLabel->setBuddy(contentEdit_);
+    }
 
     auto* add = new QPushButton(u"追加(&A)"_s, this);
     add->setObjectName(QString::number(kTemplateAddButtonId));
@@ -104,7 +112,12 @@ CTemplateDialog::CTemplateDialog(const TemplateKind& kind, QWidget* parent) : QD
     titleRow->addWidget(titleEdit_, 1);
     main->addLayout(titleRow);
     main->addWidget(contentLabel);
-    main->addWidget(contentEdit_, 1);
+    if (contentEdit_) {
+        main->addWidget(contentEdit_, 1);
+    } else {
+        main->addWidget(contentLine_);
+        main->addStretch(1);
+    }
     main->addLayout(editButtons);
     auto* body = new QHBoxLayout;
     body->addLayout(main, 3);
@@ -117,8 +130,8 @@ CTemplateDialog::CTemplateDialog(const TemplateKind& kind, QWidget* parent) : QD
 
     // The Part's order: title, list, content, Add, Replace, Delete, then OK, Cancel, Help.
     setTabOrder(titleEdit_, list_);
-    setTabOrder(list_, contentEdit_);
-    setTabOrder(contentEdit_, add);
+    setTabOrder(list_, ContentField());
+    setTabOrder(ContentField(), add);
     setTabOrder(add, replace);
     setTabOrder(replace, remove);
     setTabOrder(remove, buttons->button(QDialogButtonBox::Ok));
@@ -141,6 +154,7 @@ void CTemplateDialog::OnInitDialog()
     contents_.clear();
     for (const QString& title : m_titles)
         contents_.append(kind_.readContent(title));
+    startingContents_ = contents_;
     FillList();
     if (!m_selectedTitle.isEmpty())
         ShowTitle(m_selectedTitle);
@@ -193,7 +207,25 @@ void CTemplateDialog::OnSelChange()
 {
     const int index = SelectedIndex();
     titleEdit_->setText(index >= 0 ? m_titles[index] : QString());
-    contentEdit_->setPlainText(index >= 0 ? contents_[index] : QString());
+    SetContentText(index >= 0 ? contents_[index] : QString());
+}
+
+QWidget* CTemplateDialog::ContentField() const
+{
+    return contentEdit_ ? static_cast<QWidget*>(contentEdit_) : contentLine_;
+}
+
+QString CTemplateDialog::ContentText() const
+{
+    return contentEdit_ ? contentEdit_->toPlainText() : contentLine_->text();
+}
+
+void CTemplateDialog::SetContentText(const QString& text)
+{
+    if (contentEdit_)
+        contentEdit_->setPlainText(text);
+    else
+        contentLine_->setText(text);
 }
 
 void CTemplateDialog::Refuse(QWidget* field)
@@ -226,10 +258,10 @@ bool CTemplateDialog::CheckContent(QString& content) const
 bool CTemplateDialog::CheckContentField(QString& content)
 {
     // The edit's text as typed, with the line ends of the store's files.
-    content = contentEdit_->toPlainText().replace(u'\n', u"\r\n"_s);
+    content = ContentText().replace(u'\n', u"\r\n"_s);
     if (CheckContent(content))
         return true;
-    Refuse(contentEdit_);
+    Refuse(ContentField());
     return false;
 }
 
@@ -280,14 +312,29 @@ bool CTemplateDialog::OnOk()
 {
     if (!CheckBeforeOk())
         return false;
+    // The files of new titles and changed texts are written first (each file is replaced
+    // atomically); a file the dialog did not change is left as it is, so that one it could not
+    // read (too long for the kind) is not written over. Only when all were written do the files
+    // of renamed and deleted titles go: a failed write must not cost the user a template, so it
+    // is said and the dialog stays open with nothing deleted.
+    for (int i = 0; i < m_titles.size(); ++i) {
+        const qsizetype before = startingTitles_.indexOf(m_titles[i]);
+        if (before >= 0 && startingContents_[before] == contents_[i])
+            continue;
+        if (!kind_.writeContent(m_titles[i], contents_[i])) {
+            MessageBoxById(AttachmentSaveFailedStringId, platform::MB_OK | platform::MB_ICONERROR);
+            return false;
+        }
+    }
+    for (const QString& title : startingTitles_) {
+        // File names differ by case here: a title renamed only in case keeps its new file.
+        if (!m_titles.contains(title, Qt::CaseSensitive))
+            kind_.deleteContent(title);
+    }
+    startingTitles_ = m_titles;
+    startingContents_ = contents_;
     const int index = SelectedIndex();
     m_selectedTitle = index >= 0 ? m_titles[index] : QString();
-    // Renamed and deleted titles lose their files; the others are written again. Errors are not
-    // reported: the index the caller saves still names what the user registered.
-    for (const QString& title : startingTitles_)
-        kind_.deleteContent(title);
-    for (int i = 0; i < m_titles.size(); ++i)
-        kind_.writeContent(m_titles[i], contents_[i]);
     return true;
 }
 

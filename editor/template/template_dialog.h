@@ -2,8 +2,9 @@
 // The registration dialogs of the template store share one pattern: a title edit, a sorted list
 // of the titles, a content edit and Add, Replace and Delete. A dialog works on a copy of one
 // kind's titles that its caller puts in before it opens and takes back after OK; the content
-// files are written by the dialog itself at OK (those of the titles it started with are deleted
-// first, so renamed and deleted entries lose their files). Nothing reaches the store before OK.
+// files are written by the dialog itself at OK: the new and changed ones first, and only when all
+// of them were written do the files of renamed and deleted titles go, so that a failed write
+// loses no template. Nothing reaches the store before OK.
 //
 // Each kind is a CTemplateDialog given its TemplateKind (ids, capacity, content rules and the
 // store's content functions); a kind with controls of its own derives and adds them.
@@ -42,6 +43,9 @@ struct TemplateKind {
     qsizetype contentLimit = 0;
     int replaceButtonId = 0;
     int helpContext = 0;
+    // The content control: a multi-line edit 529, or for subjects a single-line edit of its own id.
+    int contentEditId = kTemplateContentEditId;
+    bool singleLineContent = false;
     QString titleLabel;
     QString contentLabel;
     // Without a title chosen by the caller, the first entry in list order is shown (else none).
@@ -90,7 +94,6 @@ protected:
     // Called at the end of OnInitDialog, for a kind's own controls and focus.
     virtual void AfterInitDialog() {}
     QLineEdit* TitleEdit() const { return titleEdit_; }
-    QPlainTextEdit* ContentEdit() const { return contentEdit_; }
     const TemplateKind& Kind() const { return kind_; }
 
 private:
@@ -103,14 +106,19 @@ private:
     // The array index of the selected list entry, -1 when none.
     int SelectedIndex() const;
     void Refuse(QWidget* field);
+    QString ContentText() const;
+    void SetContentText(const QString& text);
+    QWidget* ContentField() const;
 
     TemplateKind kind_;
     QStringList contents_;
     QStringList startingTitles_;
+    QStringList startingContents_;  // parallel to startingTitles_, as read
     QVBoxLayout* extraRows_ = nullptr;
     QLineEdit* titleEdit_ = nullptr;
     QListWidget* list_ = nullptr;
-    QPlainTextEdit* contentEdit_ = nullptr;
+    QPlainTextEdit* contentEdit_ = nullptr;  // null for a single-line content
+    QLineEdit* contentLine_ = nullptr;       // null for a multi-line content
 };
 
 // A kind's titles as the dialog takes them, and back into the store after OK.

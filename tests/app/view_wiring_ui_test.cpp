@@ -18,6 +18,7 @@
 #include "mail/account_flags.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
+#include "support/modal_dialog_driver.h"
 #include "support/recording_desktop_starter.h"
 #include "support/test_files.h"
 #include "transport/imap_folder_state.h"
@@ -321,6 +322,28 @@ TEST_F(ViewWiringTest, FolderPropertyPageOffersTheTemplateStoresTitles)
     for (int i = 0; i < subjects->count(); ++i)
         offered << subjects->itemText(i);
     EXPECT_TRUE(offered.contains(u"週報"_s) && offered.contains(u"月次報告"_s)) << offered.join(u',').toStdString();
+}
+
+// The page's template buttons open the registration of their own kind; the forward headers' quote
+// mark is an account's setting, hidden here.
+TEST_F(ViewWiringTest, FolderPropertyTemplateButtonsOpenTheirKindsRegistration)
+{
+    QStringList opened;
+    bool quoteMarkHidden = false;
+    ModalDialogDriver driver([&](QDialog* dialog) {
+        opened << dialog->objectName();
+        if (QWidget* mark = dialog->findChild<QWidget*>(u"765"_s))
+            quoteMarkHidden = mark->isHidden();
+        dialog->reject();
+    });
+    FolderPropertyPageServices& services = TheFolderPropertyPageServices();
+    for (const int list : {kSignatureTemplates, kFixedSubjectTemplates, kFixedBodyTemplates, kReplyHeaderTemplates,
+                           kForwardHeaderTemplates}) {
+        QStringList titles;
+        EXPECT_FALSE(services.EditTemplates(list, titles, QString(), app->mainFrame.get()));
+    }
+    EXPECT_EQ(opened, (QStringList{u"1566"_s, u"1565"_s, u"193"_s, u"1571"_s, u"1584"_s}));
+    EXPECT_TRUE(quoteMarkHidden);
 }
 
 // ---- The mark page
