@@ -10,6 +10,7 @@
 #include "foundation/device_units.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "platform/beep.h"
 
 #include <QGuiApplication>
 #include <QInputMethod>
@@ -397,11 +398,13 @@ void CTesmoEV::GetArrowTarget(int key, bool box, std::uint32_t from, std::uint32
         target = end;
         return;
     case KeyUp:
-        ComputeCaretMove(KeyUp, FreeCursor(), start.column, start.row, target, false);
+    case KeyDown: {
+        // Up and Down keep to the goal column: the selection's end they leave from is the goal.
+        const TextCell from = key == KeyUp ? start : end;
+        m_goal = from;
+        ComputeCaretMove(key, FreeCursor(), from.column, from.row, target, false);
         return;
-    case KeyDown:
-        ComputeCaretMove(KeyDown, FreeCursor(), end.column, end.row, target, false);
-        return;
+    }
     default:
         target = m_caret;
         return;
@@ -461,4 +464,144 @@ void CTesmoEV::CaretToTextStart()
 void CTesmoEV::CaretToTextEnd()
 {
     MoveCaretToTextStartOrEnd(false);
+}
+
+namespace {
+
+constexpr char16_t kLatin1Last = 0xFF;
+
+}  // namespace
+
+bool ContainsNonLatin1(const char16_t* buffer, std::uint32_t count)
+{
+    return std::any_of(buffer, buffer + count, [](char16_t unit) { return unit > kLatin1Last; });
+}
+
+int CTesmoEV::GoToNextMarkedString(bool noWrap)
+{
+    CTesmoDoc& doc = Document();
+    const std::uint32_t count = std::min<std::uint32_t>(doc.markedStringCount, MarkedStringCapacity);
+    if (count == 0) {
+        platform::RefusalBeep();
+        return 0;
+    }
+    CancelSelection(true);
+    int beyond = 0;
+    std::uint32_t caret = CaretOffset(&beyond);
+    if (beyond != 0)
+        ++caret;
+    const MarkedString* found = nullptr;
+    for (std::uint32_t i = 0; i < count && !found; ++i)
+        if (doc.markedStrings[i].position > caret)
+            found = &doc.markedStrings[i];
+    if (!found && noWrap)
+        return 0;
+    SelectMarkedString(found ? *found : doc.markedStrings[0]);
+    return 1;
+}
+
+int CTesmoEV::GoToPreviousMarkedString(bool noWrap)
+{
+    CTesmoDoc& doc = Document();
+    const std::uint32_t count = std::min<std::uint32_t>(doc.markedStringCount, MarkedStringCapacity);
+    if (count == 0) {
+        platform::RefusalBeep();
+        return 0;
+    }
+    CancelSelection(true);
+    int beyond = 0;
+    std::uint32_t caret = CaretOffset(&beyond);
+    if (beyond != 0)
+        ++caret;
+    const MarkedString* found = nullptr;
+    for (std::uint32_t i = count; i-- > 0 && !found;)
+        if (doc.markedStrings[i].position < caret)
+            found = &doc.markedStrings[i];
+    if (!found && noWrap)
+        return 0;
+    SelectMarkedString(found ? *found : doc.markedStrings[count - 1]);
+    return 1;
+}
+
+void CTesmoEV::SelectMarkedString(const MarkedString& marked)
+{
+    const std::uint32_t length = Document().TextLength();
+    const std::uint32_t start = std::min(marked.position, length);
+    if (start >= length)
+        return;
+    // At most to its first row's last unit (a CR with its LF).
+    std::uint32_t last = start + std::max<std::uint32_t>(marked.length, 1) - 1;
+    last = std::min({last, RowLastCharOf(start), length - 1});
+    SelectRange(start, last + 1);
+    TextCell cell;
+    ColumnRowOfOffset(start, cell);
+    SetCaret(cell.column, cell.row, true, false);
+    m_goal = cell;
+}
+
+void CTesmoEV::SetScrollBarInfo(Qt::Orientation bar, int minimum, int maximum, int page, int position)
+{
+    QScrollBar* scrollBar = bar == Qt::Vertical ? verticalScrollBar() : horizontalScrollBar();
+    const QSignalBlocker block(scrollBar);
+    scrollBar->setRange(minimum, maximum);
+    scrollBar->setPageStep(std::max(1, page));
+    scrollBar->setValue(position);
+}
+
+// ---- Printed pages
+
+namespace {
+
+constexpr char16_t kFormFeed = 0x0C;
+
+// Walks the printed rows page by page; page(first, last) returns true to stop. A page ends at a
+// row that starts with a form feed or after rowsPerPage rows.
+template <typename Page>
+void WalkPrintedPages(const CTesmoEV& window, int rowsPerPage, Page&& page)
+{
+    const CTesmoDoc& doc = window.Document();
+    const int rows = int(doc.RowCount());
+    if (rows <= 0 || rowsPerPage <= 0)
+        return;
+    int first = 0;
+    int onPage = 0;
+    for (int row = 0; row < rows; ++row) {
+        const std::uint32_t start = window.RowStartOffset(std::uint32_t(row));
+        const bool feed = row > first && start < doc.TextLength() && doc.Text().CharAt(start) == kFormFeed;
+        if (feed || onPage == rowsPerPage) {
+            if (page(first, row - 1))
+                return;
+            first = row;
+            onPage = 0;
+        }
+        ++onPage;
+    }
+    page(first, rows - 1);
+}
+
+}  // namespace
+
+bool CTesmoEV::GetPrintPageRows(int page, int rowsPerPage, int& firstRow, int& lastRow) const
+{
+    int current = 0;
+    bool found = false;
+    WalkPrintedPages(*this, rowsPerPage, [&](int first, int last) {
+        if (current++ != page)
+            return false;
+        firstRow = first;
+        lastRow = last;
+        found = true;
+        return true;
+    });
+    return found;
+}
+
+int CTesmoEV::GetPrintPageCount(int rowsPerPage) const
+{
+    int pages = 0;
+    WalkPrintedPages(*this, rowsPerPage, [&](int, int) {
+        ++pages;
+        return false;
+    });
+    return pages;
 }

@@ -96,6 +96,9 @@ inline constexpr int MarkFullWidthBlank = 4;
 // The columns kept beside a cell that sideways scrolling brings into view.
 inline constexpr int kHScrollMarginColumns = 10;
 
+// Whether any of the units lies above 255 (outside Latin-1).
+bool ContainsNonLatin1(const char16_t* buffer, std::uint32_t count);
+
 // Selection kinds.
 inline constexpr int SelectionCharacters = 0;
 inline constexpr int SelectionBox = 1;
@@ -383,6 +386,18 @@ public:
     void CaretToTextEnd();
     // The Delete key's deletion with macro recording suspended.
     void DeleteUnrecorded();
+    // The next (previous) marked string from the caret selected, at most to the end of its first
+    // row; without one behind (before) the caret the first (last) unless noWrap. 1 when selected;
+    // 0 with a beep when there are none.
+    int GoToNextMarkedString(bool noWrap);
+    int GoToPreviousMarkedString(bool noWrap);
+    // Printed pages of rowsPerPage rows: a row that starts with a form feed starts a new page (one
+    // right after a full page adds no empty page). The count, and a page's first and last row
+    // (false when there are no rows or the page does not exist).
+    int GetPrintPageCount(int rowsPerPage) const;
+    bool GetPrintPageRows(int page, int rowsPerPage, int& firstRow, int& lastRow) const;
+    // Range, page and position of a scroll bar set without a repaint.
+    void SetScrollBarInfo(Qt::Orientation bar, int minimum, int maximum, int page, int position);
 
     // ---- Selection conversions (editor_conversions_window.cpp)
     static bool IsConversionCommand(int id);
@@ -723,6 +738,8 @@ private:
     // per-unit advances in pixels and the run's columns; returns its units.
     std::uint32_t MeasureRun(std::uint32_t start, std::uint32_t end, std::span<const CellAttribute> records,
                              std::span<int> advances, int& columns) const;
+    // Selects a marked string from its start, at most to its first row's end; the caret at its start.
+    void SelectMarkedString(const MarkedString& marked);
     // The same run's advances measured glyph by glyph for a variable-pitch font; its pixels.
     int MeasureRunVariable(std::uint32_t start, std::uint32_t units, std::span<int> advances) const;
     // The x behind the widest row and the end-of-text mark: rows are coloured up to it.

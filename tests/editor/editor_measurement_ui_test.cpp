@@ -71,8 +71,9 @@ TEST_F(EditorMeasurementTest, ColumnsAndPixelsConvertBothWays)
         EXPECT_EQ(window.XOfOffsetVariable(std::uint32_t(k), 0), x);
         EXPECT_EQ(window.ColumnFromXVariable(x, 0), column) << "the unit's left edge";
         const int advance = int(std::lround(window.GetCharAdvance(std::uint32_t(k))));
-        if (advance > 2)
+        if (advance > 2) {
             EXPECT_EQ(window.ColumnFromXVariable(x + advance / 2, 0), column) << "inside the unit";
+        }
         column += window.ColumnsOfRange(std::uint32_t(k), std::uint32_t(k) + 1);
     }
     // Left of the first character, and past the text's rows.
@@ -99,7 +100,8 @@ TEST_F(EditorMeasurementTest, TabsAndLineBreaksAdvanceByCells)
     EXPECT_EQ(std::lround(window.GetCharAdvance(99)), cw) << "outside the text";
     EXPECT_EQ(window.CharAtOrBlank(0), u'a');
     EXPECT_EQ(window.CharAtOrBlank(99), u' ');
-    EXPECT_EQ(window.ColumnsOfRange(0, 6), 1 + 1 + 1 + 2 + 1);
+    // Every unit counts by its own width: a CR two, the LF behind it one more.
+    EXPECT_EQ(window.ColumnsOfRange(0, 6), 1 + 1 + 1 + 2 + 1 + 1);
 }
 
 TEST_F(EditorMeasurementTest, SidewaysScrollStaysInItsRange)
@@ -175,12 +177,12 @@ TEST_F(EditorMeasurementTest, TheCaretTakesTheShapeOfTheMode)
 TEST_F(EditorMeasurementTest, ArrowKeysWithASelectionGoToItsEnds)
 {
     CTesmoEV& window = Open(u"first line\r\nsecond line\r\nthird line\r\n"_s);
-    // "line\r\nsec" selected: offsets 6..14.
+    // "line\r\nsec" selected: offsets 6..14. Up from the first row stays on it.
     struct Case {
         int key;
         TextCell expected;
     };
-    const Case cases[] = {{KeyLeft, {6, 0}}, {KeyRight, {3, 1}}, {KeyUp, {0, 0}}, {KeyDown, {3, 2}}};
+    const Case cases[] = {{KeyLeft, {6, 0}}, {KeyRight, {3, 1}}, {KeyUp, {6, 0}}, {KeyDown, {3, 2}}};
     for (const Case& c : cases) {
         TextCell target;
         window.GetArrowTarget(c.key, false, 6, 14, target);
@@ -208,6 +210,9 @@ TEST_F(EditorMeasurementTest, TheViewStateComesBack)
     std::uint32_t end = 0;
     EXPECT_EQ(window.GetSelectionRange(box, start, end), 1);
     EXPECT_FALSE(box);
+    EXPECT_EQ(std::int64_t(start), saved[6]);
+    EXPECT_EQ(std::int64_t(end), saved[7]);
+    EXPECT_EQ(SelectedText(), u"行62\r\n行"_s);
 
     window.CancelSelection(true);
     window.CaretToTextStart();
@@ -222,10 +227,70 @@ TEST_F(EditorMeasurementTest, TheViewStateComesBack)
     // A top row the text no longer has leaves the view as it is.
     CTesmoEV::ViewState gone = saved;
     gone[0] = 5000;
+    gone[4] = 0;
     window.CaretToTextEnd();
     const int top = window.TopRow();
     window.RestoreViewState(gone);
     EXPECT_EQ(window.TopRow(), top);
+}
+
+TEST_F(EditorMeasurementTest, MarkedStringsAreVisitedAndSelectedToTheirRowsEnd)
+{
+    CTesmoEV& window = Open(u"one two\r\nthree two\r\nfour\r\n"_s);
+    CTesmoDoc& doc = *doc_;
+    EXPECT_EQ(window.GoToNextMarkedString(false), 0) << "none marked";
+    doc.markedStringCount = 2;
+    doc.markedStrings[0].position = 4;  // "two" of the first line
+    doc.markedStrings[0].length = 3;
+    doc.markedStrings[1].position = 15;  // "two\r\nfour": cut at its row's end
+    doc.markedStrings[1].length = 9;
+    CaretTo(0);
+    ASSERT_EQ(window.GoToNextMarkedString(false), 1);
+    EXPECT_EQ(SelectedText(), u"two"_s);
+    ASSERT_EQ(window.GoToNextMarkedString(false), 1);
+    EXPECT_EQ(SelectedText(), u"two\r"_s) << "to the row's CR, which takes its LF along";
+    EXPECT_EQ(window.Caret().row, 1);
+    // Behind the last one: with the no-wrap flag nothing, else the first again.
+    EXPECT_EQ(window.GoToNextMarkedString(true), 0);
+    ASSERT_EQ(window.GoToNextMarkedString(false), 1);
+    EXPECT_EQ(window.SelectionStart(), 4u);
+    EXPECT_EQ(window.GoToPreviousMarkedString(true), 0);
+    ASSERT_EQ(window.GoToPreviousMarkedString(false), 1);
+    EXPECT_EQ(window.SelectionStart(), 15u);
+
+    const char16_t latin[] = u"caf\u00e9";
+    const char16_t japanese[] = u"caf\u00e9 \u65e5";
+    EXPECT_FALSE(ContainsNonLatin1(latin, 4));
+    EXPECT_TRUE(ContainsNonLatin1(japanese, 6));
+}
+
+TEST_F(EditorMeasurementTest, PrintedPagesEndAtFormFeedsOrAfterTheirRows)
+{
+    // Rows 0-4, a form feed on row 5, rows 6-9; then a form feed right after a full page (row 13).
+    QString text;
+    for (int row = 0; row < 16; ++row)
+        text += (row == 5 || row == 13 ? u"\f"_s : QString()) + u"r"_s + QString::number(row) + u"\r\n"_s;
+    CTesmoEV& window = Open(text);
+    const int rows = int(doc_->RowCount());
+    ASSERT_EQ(rows, 17);
+    struct Page {
+        int first;
+        int last;
+    };
+    const Page expected[] = {{0, 3}, {4, 4}, {5, 8}, {9, 12}, {13, 16}};
+    EXPECT_EQ(window.GetPrintPageCount(4), 5);
+    for (int page = 0; page < 5; ++page) {
+        int first = -1;
+        int last = -1;
+        ASSERT_TRUE(window.GetPrintPageRows(page, 4, first, last)) << page;
+        EXPECT_EQ(first, expected[page].first) << page;
+        EXPECT_EQ(last, expected[page].last) << page;
+    }
+    int first = -1;
+    int last = -1;
+    EXPECT_FALSE(window.GetPrintPageRows(5, 4, first, last));
+    Open(QString());
+    EXPECT_EQ(window_->GetPrintPageCount(4), 0);
 }
 
 TEST_F(EditorMeasurementTest, TheEffectiveWrapColumn)

@@ -4,8 +4,11 @@
 
 #include "editor_input_fixture.h"
 
+#include "support/screenshot_support.h"
 #include "views/message/view_document.h"
 
+#include <QLabel>
+#include <QPainter>
 #include <QWheelEvent>
 
 namespace {
@@ -179,9 +182,9 @@ TEST_F(EditorWheelFocusTest, TheMiddleButtonScrollIsPacedByThePointersDistance)
     EXPECT_EQ(window_->TopRow(), 47);
 }
 
-TEST_F(EditorWheelFocusTest, TheMarkerIsCentredOnTheClick)
+TEST_F(EditorWheelFocusTest, TheMarkerIsCentredOnTheClickAndIsShot)
 {
-    Open(Lines(50));
+    Open(u"件名: 来週の会議について\r\n\r\nお疲れさまです。The agenda is attached.\r\n"_s + Lines(50));
     const QPoint click(200, 120);
     window_->OnMButtonDown(click);
     QWidget* marker = CTesmoEV::AutoScrollOriginWindow();
@@ -189,6 +192,17 @@ TEST_F(EditorWheelFocusTest, TheMarkerIsCentredOnTheClick)
     EXPECT_EQ(marker->size(), QSize(28, 28));
     EXPECT_EQ(marker->pos(), window_->viewport()->mapToGlobal(click) - QPoint(14, 14));
     EXPECT_TRUE(marker->isVisible());
+    // The marker over the text it stands on, as the reader sees it.
+    QPixmap picture = window_->grab();
+    {
+        QPainter painter(&picture);
+        painter.drawPixmap(window_->viewport()->mapTo(window_.get(), click) - QPoint(14, 14), marker->grab());
+    }
+    QLabel shot;
+    shot.setPixmap(picture);
+    shot.adjustSize();
+    shot.show();
+    Shoot(&shot, u"auto_scroll_marker"_s);
     window_->StopAutoScroll();
 }
 
