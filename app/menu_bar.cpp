@@ -540,8 +540,8 @@ bool MenuBar::Dispatch(int id)
         case CChildFrame::ID_MAXIMIZE_LIST:
         case CChildFrame::ID_MAXIMIZE_ACROSS:
             // The reading view with the focus carries the pane commands out itself.
-            if (CTesmoView* view = mail->View(); !(view && view->isAncestorOf(QApplication::focusWidget())
-                                                   && view->OnCommand(id)))
+            if (CTesmoView* view = mail->View();
+                !(view && view->isAncestorOf(QApplication::focusWidget()) && view->OnCommand(id)))
                 mail->RunPaneCommand(id);
             break;
         case ID_CYCLE_HEADER_VIEW:

@@ -29,8 +29,9 @@ struct Press {
 inline const std::vector<Press>& Round()
 {
     static const std::vector<Press> round{
-        {Qt::Key_A, QStringLiteral("a")},          {Qt::Key_Backspace, QStringLiteral("\b")}, {Qt::Key_unknown, QStringLiteral("あ")},
-        {Qt::Key_Backspace, QStringLiteral("\b")}, {Qt::Key_Return, QStringLiteral("\r")},    {Qt::Key_Backspace, QStringLiteral("\b")},
+        {Qt::Key_A, QStringLiteral("a")},        {Qt::Key_Backspace, QStringLiteral("\b")},
+        {Qt::Key_unknown, QStringLiteral("あ")}, {Qt::Key_Backspace, QStringLiteral("\b")},
+        {Qt::Key_Return, QStringLiteral("\r")},  {Qt::Key_Backspace, QStringLiteral("\b")},
     };
     return round;
 }
@@ -94,4 +95,3 @@ inline void Report(benchmark::State& state, const char* side, PressTimes& times)
     state.counters[name + "_over_16ms"] = times.OverFrame();
     state.counters[name + "_worst_cpu_ms"] = times.worstCpuMs;
 }
-

@@ -19,15 +19,18 @@ struct TEXTMETRICW {
     std::uint8_t tmPitchAndFamily = 0;
 };
 
-// A scalable font counts as TrueType: its glyphs have A, B and C widths.
+// A scalable font counts as TrueType: its glyphs have A, B and C widths. A font is of fixed pitch
+// when its narrow and wide Latin letters take the same advance: the Japanese monospaced faces
+// are "dual" spaced (full-width glyphs twice as wide), which the font's own flag calls variable.
 inline TEXTMETRICW GetTextMetricsW(const QFont& font)
 {
     const QFontMetricsF metrics(font);
     TEXTMETRICW record;
     record.tmHeight = int(std::ceil(metrics.height()));
     record.tmAveCharWidth = int(std::lround(metrics.averageCharWidth()));
-    const QFontInfo info(font);
-    if (!info.fixedPitch())
+    const qreal narrow = metrics.horizontalAdvance(QLatin1Char('i'));
+    const qreal wide = metrics.horizontalAdvance(QLatin1Char('W'));
+    if (!QFontInfo(font).fixedPitch() && std::abs(wide - narrow) > 0.01)
         record.tmPitchAndFamily |= TMPF_FIXED_PITCH;
     record.tmPitchAndFamily |= TMPF_TRUETYPE;
     return record;

@@ -72,11 +72,14 @@ qreal SpacingPixels(const CTesmoEV& window)
     return ScaleTenthMmToDevice(dpi, int(window.Document().Layout().characterSpacing));
 }
 
-qreal AdvanceAtColumn(const CTesmoEV& window, std::uint32_t offset, int column, qreal spacing)
+// The advance of the unit at offset standing at column, with a character width and the glyph
+// widths of one device (the screen or the printer).
+template <typename GlyphWidth>
+qreal UnitAdvance(const CTesmoEV& window, std::uint32_t offset, int column, int charWidth, qreal spacing,
+                  GlyphWidth&& glyphWidth)
 {
     const CPsbManeger& text = window.Document().Text();
     const std::uint32_t length = window.Document().TextLength();
-    const int charWidth = window.CharWidth();
     if (offset >= length)
         return charWidth;
     const char16_t unit = text.CharAt(offset);
@@ -93,7 +96,13 @@ qreal AdvanceAtColumn(const CTesmoEV& window, std::uint32_t offset, int column, 
     char32_t code = unit;
     if (QChar::isHighSurrogate(unit) && offset + 1 < length && QChar::isLowSurrogate(text.CharAt(offset + 1)))
         code = QChar::surrogateToUcs4(unit, text.CharAt(offset + 1));
-    return window.GetGlyphWidth(code) + spacing;
+    return glyphWidth(code) + spacing;
+}
+
+qreal AdvanceAtColumn(const CTesmoEV& window, std::uint32_t offset, int column, qreal spacing)
+{
+    return UnitAdvance(window, offset, column, window.CharWidth(), spacing,
+                       [&window](char32_t c) { return window.GetGlyphWidth(c); });
 }
 
 // The columns the unit at offset takes at column (a TAB to the next stop, nothing for the halves
@@ -106,8 +115,9 @@ int ColumnsAt(const CTesmoEV& window, std::uint32_t offset, int column)
         const int tab = std::max(1, int(window.TabWidth()));
         return tab - column % tab;
     }
-    if (offset > 0 && ((unit == UnitLf && text.CharAt(offset - 1) == UnitCr)
-                       || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(text.CharAt(offset - 1)))))
+    if (offset > 0
+        && ((unit == UnitLf && text.CharAt(offset - 1) == UnitCr)
+            || (QChar::isLowSurrogate(unit) && QChar::isHighSurrogate(text.CharAt(offset - 1)))))
         return 0;
     return GetCharColumnWidth(unit);
 }
@@ -336,8 +346,8 @@ QRect CTesmoEV::CreateEditorCaret() const
         // A full-width character under the caret is covered whole.
         int beyond = 0;
         const std::uint32_t offset = CaretOffset(&beyond, false);
-        const bool wide = beyond == 0 && offset < Document().TextLength()
-                          && IsFullWidthChar(Document().Text().CharAt(offset));
+        const bool wide
+            = beyond == 0 && offset < Document().TextLength() && IsFullWidthChar(Document().Text().CharAt(offset));
         return {0, 0, wide ? 2 * average : average, height};
     }
     return {0, height / 2, average, height - height / 2};
@@ -413,8 +423,9 @@ void CTesmoEV::GetArrowTarget(int key, bool box, std::uint32_t from, std::uint32
 
 CTesmoEV::ViewState CTesmoEV::SaveViewState() const
 {
-    return {m_topRow,        m_hScroll,  m_caret.column, m_caret.row, m_selActive != 0 ? 1 : 0,
-            m_selKind == SelectionBox ? 1 : 0, m_selStart, m_selEnd};
+    return {
+        m_topRow,   m_hScroll, m_caret.column, m_caret.row, m_selActive != 0 ? 1 : 0, m_selKind == SelectionBox ? 1 : 0,
+        m_selStart, m_selEnd};
 }
 
 void CTesmoEV::RestoreViewState(const ViewState& state)
@@ -479,28 +490,15 @@ bool ContainsNonLatin1(const char16_t* buffer, std::uint32_t count)
 
 int CTesmoEV::GoToNextMarkedString(bool noWrap)
 {
-    CTesmoDoc& doc = Document();
-    const std::uint32_t count = std::min<std::uint32_t>(doc.markedStringCount, MarkedStringCapacity);
-    if (count == 0) {
-        platform::RefusalBeep();
-        return 0;
-    }
-    CancelSelection(true);
-    int beyond = 0;
-    std::uint32_t caret = CaretOffset(&beyond);
-    if (beyond != 0)
-        ++caret;
-    const MarkedString* found = nullptr;
-    for (std::uint32_t i = 0; i < count && !found; ++i)
-        if (doc.markedStrings[i].position > caret)
-            found = &doc.markedStrings[i];
-    if (!found && noWrap)
-        return 0;
-    SelectMarkedString(found ? *found : doc.markedStrings[0]);
-    return 1;
+    return VisitMarkedString(true, noWrap);
 }
 
 int CTesmoEV::GoToPreviousMarkedString(bool noWrap)
+{
+    return VisitMarkedString(false, noWrap);
+}
+
+int CTesmoEV::VisitMarkedString(bool next, bool noWrap)
 {
     CTesmoDoc& doc = Document();
     const std::uint32_t count = std::min<std::uint32_t>(doc.markedStringCount, MarkedStringCapacity);
@@ -509,17 +507,20 @@ int CTesmoEV::GoToPreviousMarkedString(bool noWrap)
         return 0;
     }
     CancelSelection(true);
+    // A caret behind its row's end counts one unit further.
     int beyond = 0;
     std::uint32_t caret = CaretOffset(&beyond);
     if (beyond != 0)
         ++caret;
     const MarkedString* found = nullptr;
-    for (std::uint32_t i = count; i-- > 0 && !found;)
-        if (doc.markedStrings[i].position < caret)
-            found = &doc.markedStrings[i];
+    for (std::uint32_t k = 0; k < count && !found; ++k) {
+        const MarkedString& marked = doc.markedStrings[next ? k : count - 1 - k];
+        if (next ? marked.position > caret : marked.position < caret)
+            found = &marked;
+    }
     if (!found && noWrap)
         return 0;
-    SelectMarkedString(found ? *found : doc.markedStrings[count - 1]);
+    SelectMarkedString(found ? *found : doc.markedStrings[next ? 0 : count - 1]);
     return 1;
 }
 
@@ -604,4 +605,39 @@ int CTesmoEV::GetPrintPageCount(int rowsPerPage) const
         return false;
     });
     return pages;
+}
+
+// ---- The printer's measurements
+
+qreal GetPrinterGlyphWidth(char32_t c, const PrinterMeasure& printer)
+{
+    const QFontMetricsF metrics(printer.font);
+    const QString glyph = QString::fromUcs4(&c, 1);
+    if (printer.metrics.tmPitchAndFamily & TMPF_TRUETYPE) {
+        const ABCFLOAT abc = GetCharABCWidthsW(metrics, glyph);
+        return abc.abcfA + abc.abcfB + abc.abcfC;
+    }
+    return GetCharWidthW(metrics, glyph);
+}
+
+qreal GetPrinterCharAdvance(const CTesmoEV& window, std::uint32_t offset, int column, const PrinterMeasure& printer)
+{
+    const qreal spacing = ScaleTenthMmToDevice(std::max(1, printer.dotsPerInchX), printer.spacingTenthMm);
+    return UnitAdvance(window, offset, column, printer.charWidth, spacing,
+                       [&printer](char32_t c) { return GetPrinterGlyphWidth(c, printer); });
+}
+
+int GetPrinterXOfOffset(const CTesmoEV& window, std::uint32_t offset, int indentColumns, int printedRow,
+                        const PrinterMeasure& printer)
+{
+    if (printedRow < 0 || std::uint32_t(printedRow) >= window.Document().RowCount())
+        return 0;
+    qreal x = qreal(indentColumns) * printer.charWidth;
+    int column = 0;
+    const std::uint32_t end = std::min(offset, window.Document().TextLength());
+    for (std::uint32_t p = window.RowStartOffset(std::uint32_t(printedRow)); p < end; ++p) {
+        x += GetPrinterCharAdvance(window, p, column, printer);
+        column += ColumnsAt(window, p, column);
+    }
+    return int(std::lround(x));
 }

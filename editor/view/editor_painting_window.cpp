@@ -457,6 +457,32 @@ void CTesmoEV::RedrawRow(QPainter* painter, int row, bool currentRow)
     }
 }
 
+void CTesmoEV::RedrawRowWithoutUnderline(QPainter* painter, int row)
+{
+    if (EnReDispForOffUline == 0 || Document().TextLength() == 0 || row < 0
+        || std::uint32_t(row) > Document().RowCount())
+        return;
+    // The underline lies on the font's last pixel row, two lower when the rows are spaced.
+    int y = RowTop(row) + m_fontHeight - 1;
+    if (m_rowHeight - m_fontHeight > 1)
+        y += 2;
+    const QRect strip(m_originX, y, viewport()->width() - m_originX, 1);
+    if (!painter) {
+        viewport()->update(strip);
+        return;
+    }
+    const bool caretShown = m_caretShown;
+    const int underline = DrawUnderLine;
+    m_caretShown = false;
+    DrawUnderLine = 0;
+    painter->save();
+    painter->setClipRect(strip, Qt::IntersectClip);
+    RedrawRow(painter, row, false);
+    painter->restore();
+    DrawUnderLine = underline;
+    m_caretShown = caretShown;
+}
+
 // ---- Marks
 
 void CTesmoEV::DrawMark(QPainter& painter, int kind, int x, int y)

@@ -156,7 +156,8 @@ int CTesmoEV::HandleFocusKey(int key, bool shift, bool control)
     if (!arrow || !control || MoveByRShift == 0 || IsMacroRunning())
         return 0;
     if (RShiftRoundOrder == 0) {
-        neighbours.FocusMailWindowPane(key == KeyLeft || key == KeyRight ? ViewPane::FolderTree : ViewPane::MessageList);
+        neighbours.FocusMailWindowPane(key == KeyLeft || key == KeyRight ? ViewPane::FolderTree
+                                                                         : ViewPane::MessageList);
         return 1;
     }
     if (key == KeyLeft || key == KeyUp) {

@@ -96,6 +96,22 @@ inline constexpr int MarkFullWidthBlank = 4;
 // The columns kept beside a cell that sideways scrolling brings into view.
 inline constexpr int kHScrollMarginColumns = 10;
 
+// The printer's font and resolution, for measuring printed rows: its character width (its
+// pixels), the character spacing (tenths of a millimetre) and its horizontal dots per inch.
+struct PrinterMeasure {
+    QFont font;
+    TEXTMETRICW metrics;
+    int charWidth = 1;
+    int spacingTenthMm = 0;
+    int dotsPerInchX = 0;
+};
+// A glyph's width with the printer font; a unit's advance at column (TAB to the next stop, CR two
+// widths, the last unit one); x of offset on a printed row after indentColumns (0 for no such row).
+qreal GetPrinterGlyphWidth(char32_t c, const PrinterMeasure& printer);
+qreal GetPrinterCharAdvance(const CTesmoEV& window, std::uint32_t offset, int column, const PrinterMeasure& printer);
+int GetPrinterXOfOffset(const CTesmoEV& window, std::uint32_t offset, int indentColumns, int printedRow,
+                        const PrinterMeasure& printer);
+
 // Whether any of the units lies above 255 (outside Latin-1).
 bool ContainsNonLatin1(const char16_t* buffer, std::uint32_t count);
 
@@ -396,6 +412,9 @@ public:
     // (false when there are no rows or the page does not exist).
     int GetPrintPageCount(int rowsPerPage) const;
     bool GetPrintPageRows(int page, int rowsPerPage, int& firstRow, int& lastRow) const;
+    // The caret row's underline taken away by drawing the row's text again in the underline's
+    // one-pixel strip (with EnReDispForOffUline on; outside a paint the strip is asked for).
+    void RedrawRowWithoutUnderline(QPainter* painter, int row);
     // Range, page and position of a scroll bar set without a repaint.
     void SetScrollBarInfo(Qt::Orientation bar, int minimum, int maximum, int page, int position);
 
@@ -740,6 +759,7 @@ private:
                              std::span<int> advances, int& columns) const;
     // Selects a marked string from its start, at most to its first row's end; the caret at its start.
     void SelectMarkedString(const MarkedString& marked);
+    int VisitMarkedString(bool next, bool noWrap);
     // The same run's advances measured glyph by glyph for a variable-pitch font; its pixels.
     int MeasureRunVariable(std::uint32_t start, std::uint32_t units, std::span<int> advances) const;
     // The x behind the widest row and the end-of-text mark: rows are coloured up to it.

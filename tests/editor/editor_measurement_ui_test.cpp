@@ -4,6 +4,8 @@
 
 #include "editor_input_fixture.h"
 
+#include "support/screenshot_support.h"
+
 #include <QFontMetricsF>
 
 #include <cmath>
@@ -57,6 +59,9 @@ TEST_F(EditorMeasurementTest, OffsetsMeasureAsQtMeasuresTheRowText)
     EXPECT_LT(window.PixelWidthOfCharsVariable(12, 3), window.PixelWidthOfCharsVariable(16, 3));
     // The second row starts at 0 again.
     EXPECT_EQ(window.XOfOffsetVariable(std::uint32_t(row.size()) + 2, 0), 0);
+    // The rows as drawn: each glyph where the measurement puts it, the caret after "Will".
+    CaretTo(4);
+    Shoot(&window, u"editor_proportional_font"_s);
 }
 
 TEST_F(EditorMeasurementTest, ColumnsAndPixelsConvertBothWays)
@@ -266,18 +271,18 @@ TEST_F(EditorMeasurementTest, MarkedStringsAreVisitedAndSelectedToTheirRowsEnd)
 
 TEST_F(EditorMeasurementTest, PrintedPagesEndAtFormFeedsOrAfterTheirRows)
 {
-    // Rows 0-4, a form feed on row 5, rows 6-9; then a form feed right after a full page (row 13).
+    // Pages of four rows; a form feed on row 5, and one right after a full page (row 13).
     QString text;
     for (int row = 0; row < 16; ++row)
         text += (row == 5 || row == 13 ? u"\f"_s : QString()) + u"r"_s + QString::number(row) + u"\r\n"_s;
     CTesmoEV& window = Open(text);
     const int rows = int(doc_->RowCount());
-    ASSERT_EQ(rows, 17);
+    ASSERT_EQ(rows, 16);
     struct Page {
         int first;
         int last;
     };
-    const Page expected[] = {{0, 3}, {4, 4}, {5, 8}, {9, 12}, {13, 16}};
+    const Page expected[] = {{0, 3}, {4, 4}, {5, 8}, {9, 12}, {13, 15}};
     EXPECT_EQ(window.GetPrintPageCount(4), 5);
     for (int page = 0; page < 5; ++page) {
         int first = -1;
@@ -291,6 +296,26 @@ TEST_F(EditorMeasurementTest, PrintedPagesEndAtFormFeedsOrAfterTheirRows)
     EXPECT_FALSE(window.GetPrintPageRows(5, 4, first, last));
     Open(QString());
     EXPECT_EQ(window_->GetPrintPageCount(4), 0);
+}
+
+TEST_F(EditorMeasurementTest, PrintedRowsMeasureWithThePrintersFont)
+{
+    CTesmoEV& window = Open(u"a\tbc\r\nxy"_s);
+    PrinterMeasure printer;
+    printer.font = host_.ViewFont();
+    printer.font.setPixelSize(50);
+    printer.metrics = GetTextMetricsW(printer.font);
+    printer.charWidth = 25;
+    printer.dotsPerInchX = 600;
+    const qreal a = QFontMetricsF(printer.font).horizontalAdvance(u"a"_s);
+    EXPECT_NEAR(GetPrinterGlyphWidth(U'a', printer), a, 0.01);
+    // "a", then the TAB from column 1 to the stop at 4: three printer widths, after two indent columns.
+    EXPECT_EQ(GetPrinterXOfOffset(window, 1, 2, 0, printer), std::lround(50 + a));
+    EXPECT_EQ(GetPrinterXOfOffset(window, 2, 2, 0, printer), std::lround(50 + a + 75));
+    EXPECT_EQ(GetPrinterXOfOffset(window, 2, 0, 9, printer), 0) << "no such printed row";
+    // 1 mm of spacing at 600 dots per inch.
+    printer.spacingTenthMm = 10;
+    EXPECT_NEAR(GetPrinterCharAdvance(window, 0, 0, printer), a + 23, 0.01);
 }
 
 TEST_F(EditorMeasurementTest, TheEffectiveWrapColumn)
