@@ -32,9 +32,10 @@ const QString& LinesText()
             u"See https://www.example.jp/meeting/notes for the notes; 資料は添付のとおりです。Thank you all."_s,
         };
         QString all;
-        all.reserve(qsizetype(kLines) * 104);
+        all.reserve(qsizetype(kLines) * 110);
         for (int i = 0; i < kLines; ++i) {
             all += lines[i % lines.size()];
+            all += u" 以上、よろしくお願いします。"_s;
             all += u"\r\n"_s;
         }
         return all;
