@@ -318,6 +318,19 @@ TEST_F(EditorMeasurementTest, PrintedRowsMeasureWithThePrintersFont)
     EXPECT_NEAR(GetPrinterCharAdvance(window, 0, 0, printer), a + 23, 0.01);
 }
 
+TEST_F(EditorMeasurementTest, TheInputMethodIsKeptOutOfReadOnlyDisplayOnly)
+{
+    CTesmoEV& window = Open(u"本文\r\n"_s);
+    window.setFocus();
+    EXPECT_TRUE(window.inputMethodQuery(Qt::ImEnabled).toBool()) << "a composition takes typed Japanese";
+    window.DisableIme();
+    EXPECT_FALSE(window.inputMethodQuery(Qt::ImEnabled).toBool());
+    // A message switched to edit mode gets it back, with the composition window at the caret.
+    window.RestoreIme();
+    EXPECT_TRUE(window.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_TRUE(window.inputMethodQuery(Qt::ImCursorRectangle).toRectF().isValid());
+}
+
 TEST_F(EditorMeasurementTest, TheEffectiveWrapColumn)
 {
     CTesmoEV& window = Open(u"x"_s);
