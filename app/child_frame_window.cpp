@@ -681,6 +681,51 @@ void CChildFrame::ToggleMaximizeHorizontal()
     Relayout();
 }
 
+bool CChildFrame::RunPaneCommand(int id)
+{
+    bool wide = false;
+    switch (id) {
+    case ID_MAXIMIZE_VIEW:
+        ToggleMaximizeViewPane(RestFolderAtMax != 0);
+        wide = IsTreeColumnCollapsed();
+        break;
+    case ID_MAXIMIZE_LIST:
+        ToggleMaximizeListPane(RestFolderAtMax != 0);
+        wide = IsTreeColumnCollapsed() || IsSecondSplitterCollapsed();
+        break;
+    case ID_MAXIMIZE_ACROSS:
+        if (IsRiver())
+            return true;
+        ToggleMaximizeHorizontal();
+        wide = IsTreeColumnCollapsed();
+        break;
+    default:
+        return false;
+    }
+    if (m_list)
+        m_list->ApplyColumnWidths(wide);
+    return true;
+}
+
+bool CChildFrame::PaneCommandState(int id, bool& enabled, bool& checked) const
+{
+    enabled = true;
+    switch (id) {
+    case ID_MAXIMIZE_VIEW:
+        checked = IsViewPaneMaximized();
+        return true;
+    case ID_MAXIMIZE_LIST:
+        checked = IsListPaneMaximized();
+        return true;
+    case ID_MAXIMIZE_ACROSS:
+        enabled = !IsRiver();
+        checked = IsTreeColumnCollapsed();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void CChildFrame::RestorePaneSizes()
 {
     if (!m_first)

@@ -79,6 +79,12 @@ public:
     // The classic layout only: the tree column collapsed or brought back.
     void ToggleMaximizeHorizontal();
     void RestorePaneSizes();
+    // 33204, 33205, 33207: the toggle (the first two with RestFolderAtMax), then the message
+    // list's columns fitted to what the toggle left collapsed; false for another id.
+    bool RunPaneCommand(int id);
+    // Their states: checked while the pane is maximised (the tree column collapsed); the one
+    // across the tree enabled only in the classic layout. False for another id.
+    bool PaneCommandState(int id, bool& enabled, bool& checked) const;
     bool IsViewPaneMaximized() const;
     bool IsListPaneMaximized() const;
     bool IsTreeColumnCollapsed() const;

@@ -47,6 +47,7 @@
 #include "views/message/tesmo_view.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QAction>
 #include <QGuiApplication>
 #include <QToolBar>
@@ -545,13 +546,12 @@ bool MenuBar::Dispatch(int id)
         // ---- (end of folder commands of the folder tree)
         switch (id) {
         case CChildFrame::ID_MAXIMIZE_VIEW:
-            mail->ToggleMaximizeViewPane(RestFolderAtMax != 0);
-            break;
         case CChildFrame::ID_MAXIMIZE_LIST:
-            mail->ToggleMaximizeListPane(RestFolderAtMax != 0);
-            break;
         case CChildFrame::ID_MAXIMIZE_ACROSS:
-            mail->ToggleMaximizeHorizontal();
+            // The reading view with the focus carries the pane commands out itself.
+            if (CTesmoView* view = mail->View();
+                !(view && view->isAncestorOf(QApplication::focusWidget()) && view->OnCommand(id)))
+                mail->RunPaneCommand(id);
             break;
         case ID_CYCLE_HEADER_VIEW:
             // Ctrl or Shift goes through the modes backwards; a message being edited keeps its header.
@@ -795,11 +795,9 @@ MenuBar::State MenuBar::CommandState(int id) const
         }
         // ---- (end of folder commands of the folder tree)
         state.enabled = true;
-        if (id == CChildFrame::ID_MAXIMIZE_VIEW)
-            state.checked = mail->IsViewPaneMaximized();
-        else if (id == CChildFrame::ID_MAXIMIZE_LIST)
-            state.checked = mail->IsListPaneMaximized();
-        else if (id == ID_CYCLE_HEADER_VIEW)
+        if (mail->PaneCommandState(id, state.enabled, state.checked))
+            break;
+        if (id == ID_CYCLE_HEADER_VIEW)
             state.enabled = mail->List() != nullptr && !(mail->View() && mail->View()->IsMailEditMode());
         else if (id == ID_MOVE_MENU)
             state.enabled = mail->List() != nullptr;
@@ -837,10 +835,6 @@ MenuBar::State MenuBar::CommandState(int id) const
                           : mail->List()->IsListCommandEnabled(id));
         } else if (IsThreadCommand(id)) {
             state.enabled = mail->List() && mail->List()->IsThreadCommandEnabled(id, &state.checked);
-        } else if (id == CChildFrame::ID_MAXIMIZE_ACROSS) {
-            // Only the classic arrangement has a tree column of its own to fold away.
-            state.enabled = mail->LayoutKind() == CChildFrame::Layout::Classic;
-            state.checked = mail->IsTreeColumnCollapsed();
         }
         break;
     case Target::Frame:

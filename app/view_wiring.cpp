@@ -24,6 +24,7 @@
 #include "transport/account_table.h"
 #include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
+#include "views/message/attachment_panes.h"
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 
@@ -184,6 +185,55 @@ void MailWindowViewNeighbours::RestoreMailWindowPanes()
     // The list is wide while the tree column or the view pane is still collapsed.
     if (CRegList* list = frame->List())
         list->ApplyColumnWidths(frame->IsTreeColumnCollapsed() || frame->IsListPaneMaximized());
+}
+
+bool MailWindowViewNeighbours::ToggleMailWindowPane(int command)
+{
+    CChildFrame* frame = MailWindowFrame();
+    return frame && frame->RunPaneCommand(command);
+}
+
+bool MailWindowViewNeighbours::MailWindowPaneState(int command, bool& enabled, bool& checked) const
+{
+    const CChildFrame* frame = MailWindowFrame();
+    return frame && frame->PaneCommandState(command, enabled, checked);
+}
+
+bool MailWindowViewNeighbours::FocusMailWindowPane(MailWindowPane pane)
+{
+    CChildFrame* frame = MailWindowFrame();
+    if (!frame)
+        return false;
+    switch (pane) {
+    case MailWindowPane::FolderTree:
+        if (!frame->Tree())
+            return false;
+        frame->ActivatePane(CChildFrame::ActivePane::Tree);
+        return true;
+    case MailWindowPane::MessageList:
+        if (!frame->List())
+            return false;
+        frame->ActivatePane(CChildFrame::ActivePane::List);
+        return true;
+    case MailWindowPane::Attachments: {
+        CAttachmentView* attachments = frame->Attachments();
+        if (!attachments || !attachments->HasItems())
+            return false;
+        attachments->SelectFirstIfNone();
+        attachments->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    case MailWindowPane::QueryResults:
+        // The query-result dialog is not part of the program yet: it is never open.
+        return false;
+    }
+    return false;
+}
+
+bool MailWindowViewNeighbours::MailAttachmentPaneHasItems() const
+{
+    const CChildFrame* frame = MailWindowFrame();
+    return frame && frame->Attachments() && frame->Attachments()->HasItems();
 }
 
 bool MailWindowViewNeighbours::FindTextInFolder(const QString& text, bool forward, bool matchCase)

@@ -54,6 +54,10 @@ public:
     bool GetMailWindowLayout(std::array<int, 5>& values) const override;
     void SetMailWindowLayout(const std::array<int, 5>& values) override;
     void RestoreMailWindowPanes() override;
+    bool ToggleMailWindowPane(int command) override;
+    bool MailWindowPaneState(int command, bool& enabled, bool& checked) const override;
+    bool FocusMailWindowPane(MailWindowPane pane) override;
+    bool MailAttachmentPaneHasItems() const override;
     bool FindTextInFolder(const QString& text, bool forward, bool matchCase) override;
     void FocusFindBox(bool ownFrame) override;
 };

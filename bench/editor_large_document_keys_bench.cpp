@@ -13,6 +13,8 @@
 #include "editor/text/buffer_edits.h"
 #include "editor/view/tesmo_ev_window.h"
 
+#include "editor_key_press_timing.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,7 +36,6 @@ using namespace Qt::Literals::StringLiterals;
 
 constexpr std::uint32_t kDocumentUnits = 20'000'000;
 constexpr std::uint32_t kWidestWrapColumn = 250;
-constexpr double kFrameMs = 16.0;
 
 // Paragraphs of about 1,000 units, most of them English, one line break each.
 const QString& LargeText()
@@ -67,81 +68,6 @@ const QString& LargeText()
 std::uint32_t MiddleOffset(const QString& text, const QString& lineBreak)
 {
     return std::uint32_t(text.indexOf(lineBreak, text.size() / 2) + lineBreak.size());
-}
-
-struct Press {
-    Qt::Key key;
-    QString text;
-};
-
-// A round: each press and the Backspace that takes it back.
-const std::vector<Press>& Round()
-{
-    static const std::vector<Press> round{
-        {Qt::Key_A, u"a"_s},          {Qt::Key_Backspace, u"\b"_s}, {Qt::Key_unknown, u"あ"_s},
-        {Qt::Key_Backspace, u"\b"_s}, {Qt::Key_Return, u"\r"_s},    {Qt::Key_Backspace, u"\b"_s},
-    };
-    return round;
-}
-
-int Rounds()
-{
-    const int asked = qEnvironmentVariableIntValue("KORVI_KEYS_BENCH_ROUNDS");
-    return asked > 0 ? asked : 100;
-}
-
-double ThreadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-struct PressTimes {
-    std::vector<double> ms;
-    double worstCpuMs = 0;
-    double Median()
-    {
-        if (ms.empty())
-            return 0;
-        std::vector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
-    double Worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-    int OverFrame() const
-    {
-        return int(std::count_if(ms.begin(), ms.end(), [](double t) { return t > kFrameMs; }));
-    }
-};
-
-// Sends the round's presses to widget rounds times, repainting viewport after each, as the
-// windowing system delivers a key and then paints what it asked for.
-PressTimes PressRounds(QWidget& widget, QWidget& viewport)
-{
-    PressTimes times;
-    QElapsedTimer clock;
-    for (int r = 0; r < Rounds(); ++r) {
-        for (const Press& press : Round()) {
-            clock.start();
-            const double cpuStart = ThreadCpuMs();
-            QKeyEvent event(QEvent::KeyPress, press.key, Qt::NoModifier, press.text);
-            QApplication::sendEvent(&widget, &event);
-            viewport.repaint();
-            times.ms.push_back(double(clock.nsecsElapsed()) / 1e6);
-            times.worstCpuMs = std::max(times.worstCpuMs, ThreadCpuMs() - cpuStart);
-        }
-    }
-    return times;
-}
-
-void Report(benchmark::State& state, const char* side, PressTimes& times)
-{
-    const std::string name(side);
-    state.counters[name + "_median_ms"] = times.Median();
-    state.counters[name + "_worst_ms"] = times.Worst();
-    state.counters[name + "_over_16ms"] = times.OverFrame();
-    state.counters[name + "_worst_cpu_ms"] = times.worstCpuMs;
 }
 
 std::unique_ptr<CTesmoDoc> LoadDocument(const QString& text)

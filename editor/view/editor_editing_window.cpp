@@ -145,12 +145,7 @@ bool CTesmoEV::IsEditRefused() const
     if (doc.IsEditLocked(true))
         return true;
     // The header of a message opened for editing in the main window stays as it came.
-    if (!m_host || !m_host->IsMainMessageView() || !m_host->IsMessageEditMode() || EnableHeaderEdit != 0
-        || m_headerLineCount <= 0)
-        return false;
-    const std::uint32_t headerEnd = doc.ParagraphToRow(std::uint32_t(m_headerLineCount));
-    const std::uint32_t row = m_selActive ? RowOfOffset(m_selStart) : std::uint32_t(std::max(0, m_caret.row));
-    return row < headerEnd;
+    return IsInHiddenHeader();
 }
 
 int CTesmoEV::EnsureTextCapacity(std::uint32_t n)

@@ -421,6 +421,13 @@ void CTesmoEV::OnKeyDown(int key, int repeat, bool autoRepeat)
     const bool control = IsModifierDown(KeyControl);
     if (!doc.IsTesmoDocument() && InputNeighbours().ReadingKey(*this, key, shift, control))
         return;
+    const bool focusKey = key == KeyTab || key == KeyEscape
+                          || (control && (key == KeyLeft || key == KeyRight || key == KeyUp || key == KeyDown));
+    if (focusKey && HandleFocusKey(key, shift, control) != 0) {
+        // The key moved the focus to another pane; a TAB is not typed.
+        m_swallowChar = true;
+        return;
+    }
     switch (key) {
     case KeyPageUp:
     case KeyPageDown:
@@ -659,7 +666,7 @@ QVariant CTesmoEV::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return m_font;
     case Qt::ImEnabled:
-        return Document().IsTesmoDocument();
+        return testAttribute(Qt::WA_InputMethodEnabled);
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }
@@ -700,6 +707,12 @@ void CTesmoEV::OnKillFocus()
     viewport()->update(CaretRect());
     if (Document().IsTesmoDocument() && !m_dragging)
         InputNeighbours().FocusLeft(*this);
+}
+
+void CTesmoEV::DeleteUnrecorded()
+{
+    const MacroRecordingPaused paused;
+    DeleteKeyDown(1, false, false);
 }
 
 void CTesmoEV::FocusTreePane()

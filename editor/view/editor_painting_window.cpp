@@ -19,6 +19,7 @@
 #include <QRawFont>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <climits>
 #include <memory>
@@ -199,7 +200,9 @@ int CTesmoEV::FirstPaintedRow() const
 
 int CTesmoEV::DrawnRight() const
 {
-    return (MaxColumn() - m_hScroll + 2 + EofMarkLength()) * m_charWidth + m_originX;
+    const int right = (MaxColumn() - m_hScroll + 2 + EofMarkLength()) * m_charWidth + m_originX;
+    // Measured glyphs may run wider than the cells: the rows are coloured to the window's edge.
+    return IsVariablePitch() ? std::max(right, viewport()->width()) : right;
 }
 
 std::int64_t CTesmoEV::LineMarkOfRow(std::uint32_t row) const
@@ -366,10 +369,16 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
     painter->setFont(m_font);
     int paintedRow = INT_MIN;
     PaintRowLook look;
+    const bool variable = IsVariablePitch();
+    std::uint32_t rowStart = 0;
     for (std::uint32_t i = 0; i < n;) {
         const CellAttribute& cell = records[i];
         const std::uint32_t offset = from + i;
-        const int x = cell.column * m_charWidth + m_originX;
+        if (variable && cell.row != paintedRow)
+            rowStart = RowStartOf(offset);
+        // With a variable pitch each unit stands where the units before it on its row end.
+        const int x = variable ? XOfOffsetVariable(offset, 0, &rowStart) - m_hScroll * m_charWidth + m_originX
+                               : cell.column * m_charWidth + m_originX;
         const int y = cell.row * m_rowHeight + m_originY + m_smoothRemainder;
         if (cell.row != paintedRow) {
             // Glyphs never reach into a neighbouring row: a row paints the same alone or with others.
@@ -381,8 +390,8 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
             painter->setClipRect(QRect(0, y, width, m_rowHeight), Qt::IntersectClip);
         }
         const CellColours colours = ColoursOf(cell.colour, look.marked, look.tagJump, look.caretRow);
-        const auto fill = [&](int columns) {
-            const int fillWidth = colours.ownBackground ? columns * m_charWidth : right - x;
+        const auto fill = [&](int columns, int pixels) {
+            const int fillWidth = colours.ownBackground ? (variable ? pixels : columns * m_charWidth) : right - x;
             if (fillWidth > 0)
                 painter->fillRect(QRect(x, y, fillWidth, m_rowHeight), ToColor(colours.background));
         };
@@ -392,7 +401,10 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
             int columns = 0;
             const std::uint32_t units = MeasureRun(
                 offset, from + n - 1, std::span<const CellAttribute>(records).subspan(i, n - i), advances, columns);
-            fill(columns);
+            int pixels = 0;
+            if (variable)
+                pixels = MeasureRunVariable(offset, units, advances);
+            fill(columns, pixels);
             painter->setPen(ToColor(colours.text));
             DrawUnits(*painter, glyphs, text.PointerAt(offset, units), int(units), advances.data(), x,
                       y + glyphs.ascent);
@@ -401,7 +413,7 @@ void CTesmoEV::DrawRange(std::uint32_t from, std::uint32_t to, bool selectedLook
         }
         const int absoluteColumn = cell.column + m_hScroll;
         const int columns = kind == 2 ? tab - absoluteColumn % tab : kind == 3 ? 1 : 2;
-        fill(columns);
+        fill(columns, variable ? int(std::lround(GetCharAdvance(offset))) : 0);
         if (kind == 1)
             DrawMark(*painter, MarkLineEnd, x, y);
         else if (kind == 2)
@@ -443,6 +455,32 @@ void CTesmoEV::RedrawRow(QPainter* painter, int row, bool currentRow)
     } else if (std::uint32_t(row) == count) {
         PaintEmptyRowBackground(*painter, currentRow);
     }
+}
+
+void CTesmoEV::RedrawRowWithoutUnderline(QPainter* painter, int row)
+{
+    if (EnReDispForOffUline == 0 || Document().TextLength() == 0 || row < 0
+        || std::uint32_t(row) > Document().RowCount())
+        return;
+    // The underline lies on the font's last pixel row, two lower when the rows are spaced.
+    int y = RowTop(row) + m_fontHeight - 1;
+    if (m_rowHeight - m_fontHeight > 1)
+        y += 2;
+    const QRect strip(m_originX, y, viewport()->width() - m_originX, 1);
+    if (!painter) {
+        viewport()->update(strip);
+        return;
+    }
+    const bool caretShown = m_caretShown;
+    const int underline = DrawUnderLine;
+    m_caretShown = false;
+    DrawUnderLine = 0;
+    painter->save();
+    painter->setClipRect(strip, Qt::IntersectClip);
+    RedrawRow(painter, row, false);
+    painter->restore();
+    DrawUnderLine = underline;
+    m_caretShown = caretShown;
 }
 
 // ---- Marks

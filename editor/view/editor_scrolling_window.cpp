@@ -6,9 +6,12 @@
 
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/shared_controls_widgets.h"
 #include "platform/beep.h"
 
+#include <QPointer>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cstdlib>
@@ -27,6 +30,18 @@ int AutoScrollSteps()
 int LinesPerRepeatScroll()
 {
     return SettingInRange(ScrollLineCount, 1, 10, 2);
+}
+
+// A wheel notch in the wheel's units; the pointer's distance from the middle-button origin that
+// still scrolls nothing.
+constexpr int kWheelNotch = 120;
+constexpr int kAutoScrollDeadPixels = 4;
+
+// The one marker of the middle-button scroll in the process.
+QPointer<CWheelOrgWnd>& AutoScrollOrigin()
+{
+    static QPointer<CWheelOrgWnd> origin;
+    return origin;
 }
 
 }  // namespace
@@ -336,6 +351,10 @@ void CTesmoEV::ScrollLines(int direction, bool repeat, int count)
 
 void CTesmoEV::OnHScroll(int code, int position)
 {
+    if (IsVariablePitch()) {
+        OnHScrollVariable(code, position);
+        return;
+    }
     const int hmax = m_hScrollMax;
     if (hmax <= 0)
         return;
@@ -391,6 +410,8 @@ int CTesmoEV::ScrollToMakeVisible(int column, int row, int mode)
     int dh = 0;
     if (m_hScrollMax == 0) {
         m_hScroll = 0;
+    } else if (IsVariablePitch()) {
+        dh = std::clamp(HScrollDeltaVariable(column, row), -m_hScroll, m_hScrollMax - m_hScroll);
     } else if (m_visibleColumns >= 1 && (column < m_hScroll || column > m_hScroll + m_visibleColumns)) {
         if (column > m_hScroll)
             dh = std::min(std::max(column + 2 - m_hScroll - m_visibleColumns, 10), m_hScrollMax - m_hScroll);
@@ -440,9 +461,83 @@ int CTesmoEV::StopAutoScroll()
     m_autoScrollDirection = 0;
     m_middleScroll = false;
     ShowCaret();
-    if (middle)
+    if (middle) {
+        delete AutoScrollOrigin().data();
+        viewport()->releaseMouse();
         viewport()->setCursor(Qt::IBeamCursor);
+    }
     return 1;
+}
+
+// ---- The wheel and the middle button
+
+QWidget* CTesmoEV::AutoScrollOriginWindow()
+{
+    return AutoScrollOrigin().data();
+}
+
+void CTesmoEV::wheelEvent(QWheelEvent* event)
+{
+    OnMouseWheel(event->modifiers(), event->angleDelta().y(), event->position().toPoint());
+    event->accept();
+}
+
+void CTesmoEV::OnMouseWheel(Qt::KeyboardModifiers /*modifiers*/, int delta, QPoint /*point*/)
+{
+    // A turn the other way starts counting afresh.
+    if ((delta > 0 && m_wheelRemainder < 0) || (delta < 0 && m_wheelRemainder > 0))
+        m_wheelRemainder = 0;
+    m_wheelRemainder += delta;
+    const int notches = m_wheelRemainder / kWheelNotch;
+    if (notches == 0)
+        return;
+    m_wheelRemainder -= notches * kWheelNotch;
+    if (StopAutoScroll() != 0) {
+        m_wheelRemainder = 0;
+        return;
+    }
+    const int rows = std::abs(notches) * WheelLineCount;
+    if (rows > 0)
+        ScrollLines(notches < 0 ? 1 : 0, false, rows);
+}
+
+void CTesmoEV::OnMButtonDown(QPoint point)
+{
+    if (StopAutoScroll() != 0)
+        return;
+    m_autoScrollSpeed = 0;
+    m_autoScrollOrigin = point;
+    m_lastPointer = point;
+    m_middleScroll = true;
+    HideCaret();
+    Timers().SetTimer(EditorTimerAutoScroll, SettingInRange(WheelScrollMS, 10, 300, 30));
+    delete AutoScrollOrigin().data();
+    auto* origin = new CWheelOrgWnd(this);
+    AutoScrollOrigin() = origin;
+    origin->ShowAt(viewport()->mapToGlobal(point));
+    viewport()->setCursor(Qt::SizeVerCursor);
+    viewport()->grabMouse(Qt::SizeVerCursor);
+}
+
+void CTesmoEV::AutoScrollTick()
+{
+    const int d = m_lastPointer.y() - m_autoScrollOrigin.y();
+    if (std::abs(d) <= kAutoScrollDeadPixels)
+        return;
+    const int r = std::abs(d) / std::max(1, m_rowHeight);
+    int step = 1;
+    if (r < 6) {
+        // Near the origin the text creeps: one row every fifth tick.
+        if (m_autoScrollSpeed != 0 && r < 2 && m_autoScrollSpeed < 5) {
+            ++m_autoScrollSpeed;
+            return;
+        }
+        m_autoScrollSpeed = 0;
+    } else {
+        step = r >= 14 ? 6 : (r - 6) / 2 + 2;
+    }
+    ++m_autoScrollSpeed;
+    ScrollLines(d > 0 ? 1 : 0, false, step);
 }
 
 void CTesmoEV::StartDragScrollTimer()
@@ -490,7 +585,8 @@ void CTesmoEV::OnTimer(int id)
         } else if (!m_middleScroll) {
             Timers().KillTimer(EditorTimerAutoScroll);
         }
-        // The middle-button step belongs to the middle-button scroll, which drives its own state.
+        if (m_middleScroll)
+            AutoScrollTick();
         return;
     }
     if (id == EditorTimerDragScroll) {

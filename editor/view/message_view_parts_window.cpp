@@ -54,6 +54,17 @@ bool DocumentForView::ReadOnlyWord() const
 void DocumentForView::SetReadOnlyWord(bool readOnly)
 {
     m_doc.SetPlainFileMark(readOnly);
+    // A message shown for reading keeps the input method out; one being edited takes typed text.
+    if (m_doc.IsTesmoDocument())
+        return;
+    auto* registration = dynamic_cast<MessageDocumentView*>(m_doc.FindTesmoView());
+    ViewEditor* editor = registration ? registration->View().Editor() : nullptr;
+    if (auto* window = editor ? qobject_cast<CTesmoEV*>(editor->Widget()) : nullptr) {
+        if (readOnly)
+            window->DisableIme();
+        else
+            window->RestoreIme();
+    }
 }
 bool DocumentForView::IsLocked() const
 {
@@ -397,7 +408,7 @@ bool EditorForView::RunCommand(int id)
     if (!m_window)
         return false;
     if (m_window->RunMarkCommand(id) || m_window->RunJumpCommand(id) || m_window->ConvertSelection(id)
-        || m_window->RunClipCommand(id) || m_window->RunReformatCommand(id))
+        || m_window->RunClipCommand(id) || m_window->RunReformatCommand(id) || m_window->RunReadingCommand(id))
         return true;
     switch (id) {
     case EditCopyCommand:
@@ -448,7 +459,8 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
 {
     if (!m_window)
         return false;
-    if (m_window->UpdateClipCommand(id, enabled) || m_window->UpdateReformatCommand(id, enabled, checked))
+    if (m_window->UpdateClipCommand(id, enabled) || m_window->UpdateReformatCommand(id, enabled, checked)
+        || m_window->UpdateReadingCommand(id, enabled, checked))
         return true;
     switch (id) {
     case EditCopyCommand:

@@ -23,9 +23,6 @@ bool EditorOverwriteMode = false;
 
 namespace {
 
-// Insert-mode and overwrite-mode caret widths in pixels.
-constexpr int kInsertCaretWidth = 2;
-constexpr int kOverwriteCaretWidth = 8;
 // Window wrap columns outside this span are not used.
 constexpr int kWindowWrapLowest = 15;
 constexpr int kWindowWrapHighest = 255;
@@ -104,9 +101,11 @@ void CTesmoEV::TakeViewFont()
 {
     static const EditorViewHost fallback;
     m_font = (m_host ? m_host : &fallback)->ViewFont();
-    // The grid is laid out for a fixed-pitch font; a variable-pitch face (or a missing one the
-    // system replaced by one) is drawn in the fixed-pitch Japanese face at the same size.
-    if (!QFontInfo(m_font).fixedPitch()) {
+    // A variable-pitch face the user chose is measured character by character; a missing face
+    // that the system replaced by a variable-pitch one is drawn in the fixed-pitch Japanese face
+    // at the same size, as the user asked for a grid.
+    const QFontInfo chosen(m_font);
+    if (!chosen.fixedPitch() && chosen.family().compare(m_font.family(), Qt::CaseInsensitive) != 0) {
         const QFont face = fallback.ViewFont();
         m_font.setFamily(face.family());
         m_font.setStyleHint(QFont::TypeWriter);
@@ -114,6 +113,9 @@ void CTesmoEV::TakeViewFont()
             m_font.setPixelSize(face.pixelSize());
     }
     m_font.setKerning(false);
+    m_textMetrics = GetTextMetricsW(m_font);
+    m_glyphWidths.clear();
+    m_supplementaryWidths.clear();
     const QFontMetrics metrics(m_font);
     const int pixelsPerInch = logicalDpiY() > 0 ? logicalDpiY() : 96;
     const EditorLayoutSettings& layout = Document().Layout();
@@ -137,6 +139,8 @@ int CTesmoEV::ColumnFromX(int x) const
 
 TextCell CTesmoEV::PointToColumnRow(QPoint point) const
 {
+    if (IsVariablePitch())
+        return PointToCellVariable(point);
     TextCell cell;
     cell.column = ColumnFromX(m_charWidth * m_hScroll + point.x() - m_originX);
     const int y = point.y() - m_originY;
@@ -147,6 +151,8 @@ TextCell CTesmoEV::PointToColumnRow(QPoint point) const
 
 QPoint CTesmoEV::ColumnRowToPoint(const TextCell& cell) const
 {
+    if (IsVariablePitch())
+        return CellToPointVariable(cell);
     return {(cell.column - m_hScroll) * m_charWidth + m_originX, (cell.row - m_topRow) * m_rowHeight + m_originY};
 }
 
@@ -170,9 +176,7 @@ std::uint32_t CTesmoEV::CaretOffset(int* beyond, bool freeCursor) const
 
 QRect CTesmoEV::CaretRect() const
 {
-    const QPoint at = ColumnRowToPoint(m_caret);
-    const int width = EditorOverwriteMode ? kOverwriteCaretWidth : kInsertCaretWidth;
-    return {at.x(), at.y(), width, m_fontHeight};
+    return CreateEditorCaret().translated(ColumnRowToPoint(m_caret));
 }
 
 void CTesmoEV::ShowCaret()

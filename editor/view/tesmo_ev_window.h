@@ -16,6 +16,7 @@
 #include "editor/view/caret_position_texts.h"
 #include "editor/view/editor_display.h"
 #include "editor/view/text_layout.h"
+#include "platform/text_metrics.h"
 #include "platform/window_timers.h"
 
 #include <QAbstractScrollArea>
@@ -28,11 +29,14 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 class QPainter;
 class QKeyEvent;
 class QInputMethodEvent;
 class QMouseEvent;
+class QWheelEvent;
 class CTesmoEV;
 class QMimeData;
 class CFRDialog;
@@ -89,6 +93,28 @@ inline constexpr std::uint32_t CellRangeLimit = 30718;
 inline constexpr int MarkLineEnd = 1;
 inline constexpr int MarkTab = 2;
 inline constexpr int MarkFullWidthBlank = 4;
+
+// The columns kept beside a cell that sideways scrolling brings into view.
+inline constexpr int kHScrollMarginColumns = 10;
+
+// The printer's font and resolution, for measuring printed rows: its character width (its
+// pixels), the character spacing (tenths of a millimetre) and its horizontal dots per inch.
+struct PrinterMeasure {
+    QFont font;
+    TEXTMETRICW metrics;
+    int charWidth = 1;
+    int spacingTenthMm = 0;
+    int dotsPerInchX = 0;
+};
+// A glyph's width with the printer font; a unit's advance at column (TAB to the next stop, CR two
+// widths, the last unit one); x of offset on a printed row after indentColumns (0 for no such row).
+qreal GetPrinterGlyphWidth(char32_t c, const PrinterMeasure& printer);
+qreal GetPrinterCharAdvance(const CTesmoEV& window, std::uint32_t offset, int column, const PrinterMeasure& printer);
+int GetPrinterXOfOffset(const CTesmoEV& window, std::uint32_t offset, int indentColumns, int printedRow,
+                        const PrinterMeasure& printer);
+
+// Whether any of the units lies above 255 (outside Latin-1).
+bool ContainsNonLatin1(const char16_t* buffer, std::uint32_t count);
 
 // Selection kinds.
 inline constexpr int SelectionCharacters = 0;
@@ -183,6 +209,10 @@ inline constexpr int CommandFileSave = 57603;
 inline constexpr int CommandFileSaveAs = 57604;
 inline constexpr int CommandFilePrint = 57607;
 inline constexpr int CommandFilePrintPreview = 57609;
+// The mail window's pane commands the window hands on: the view pane, the list pane, across the tree.
+inline constexpr int MaximizeViewPaneCommand = 33204;
+inline constexpr int MaximizeListPaneCommand = 33205;
+inline constexpr int MaximizeHorizontalCommand = 33207;
 
 // The window's own commands: select all, the context menus, the message commands.
 inline constexpr int SelectAllCommand = 32803;
@@ -320,6 +350,79 @@ public:
     QPoint ColumnRowToPoint(const TextCell& cell) const;
     // The wrap column the window's width gives: the columns that fit, minus 5, when 15..255; else 0.
     std::uint32_t GetWindowWrapColumn() const;
+
+    // ---- Measurement, caret and small services (editor_measurement_window.cpp)
+    const TEXTMETRICW& TextMetrics() const { return m_textMetrics; }
+    // The font is of variable pitch: every column-to-pixel conversion measures the characters.
+    bool IsVariablePitch() const;
+    // Pixels of one glyph (a code point), remembered per character for the window's font.
+    qreal GetGlyphWidth(char32_t c) const;
+    // Variable pitch: the glyph width of the full-width blank; else twice the average width.
+    qreal GetFullWidthAdvance() const;
+    // Pixels the unit at offset takes: one character width outside the text; a TAB to the next
+    // tab stop; a CR two widths (one as the text's last unit); any other unit its glyph width and
+    // the character spacing (the low half of a surrogate pair nothing, its pair took it).
+    qreal GetCharAdvance(std::uint32_t offset) const;
+    // Pixel x of offset from its row's start (*rowStart when given and not past offset, else the
+    // offset's row start, which goes back into *rowStart); extra columns behind the line end.
+    int XOfOffsetVariable(std::uint32_t offset, int extraColumns, std::uint32_t* rowStart = nullptr) const;
+    int XOfColumnVariable(int column, int row) const;
+    // The client point of a cell, and the cell of a client point (row kept to the text).
+    QPoint CellToPointVariable(const TextCell& cell) const;
+    TextCell PointToCellVariable(QPoint point) const;
+    // The column whose left edge lies at or left of x (0 for x < 0).
+    int ColumnFromXVariable(int x, int row) const;
+    // The offset under x on row; *beyond the columns behind the line end.
+    std::uint32_t OffsetFromXVariable(int x, int row, int* beyond, bool freeCursor) const;
+    // Pixels from from to the end of to; pixels of count units from offset.
+    int PixelWidthOfRangeVariable(std::uint32_t from, std::uint32_t to) const;
+    int PixelWidthOfCharsVariable(std::uint32_t offset, std::uint32_t count) const;
+    // Columns to scroll sideways so that the cell shows (negative: to the left), a margin of
+    // kHScrollMarginColumns kept; 0 when it shows.
+    int HScrollDeltaVariable(int column, int row) const;
+    // The horizontal scroll bar's request for a variable-pitch font, kept in the scroll range.
+    void OnHScrollVariable(int code, int position);
+    // Display columns of the units from..to-1.
+    int ColumnsOfRange(std::uint32_t from, std::uint32_t to) const;
+    // The caret's shape for the mode, relative to its cell's top left (with BoxCaret on: the drop
+    // point's bar during a drag, the whole cell in overwrite mode, else the cell's lower half).
+    QRect CreateEditorCaret() const;
+    // A drag over the window shows where the text would drop.
+    void SetDropCaret(bool on);
+    // The input method is kept out (read-only display) or let in again, its composition window
+    // in the window's font at the caret.
+    void DisableIme();
+    void RestoreIme();
+    // The caret target of an arrow key pressed with a selection.
+    void GetArrowTarget(int key, bool box, std::uint32_t from, std::uint32_t to, TextCell& target);
+    // Top row, horizontal scroll, caret column and row, selection active, box, start, end.
+    using ViewState = std::array<std::int64_t, 8>;
+    ViewState SaveViewState() const;
+    void RestoreViewState(const ViewState& state);
+    // The effective wrap column (DoAutoWrapping keeps it at most AutoWrappingColCount).
+    int GetWrapColumn() const;
+    // 1 when a selection is active; its kind and ends.
+    int GetSelectionRange(bool& box, std::uint32_t& start, std::uint32_t& end) const;
+    char16_t CharAtOrBlank(std::uint32_t offset) const;
+    void CaretToTextStart();
+    void CaretToTextEnd();
+    // The Delete key's deletion with macro recording suspended.
+    void DeleteUnrecorded();
+    // The next (previous) marked string from the caret selected, at most to the end of its first
+    // row; without one behind (before) the caret the first (last) unless noWrap. 1 when selected;
+    // 0 with a beep when there are none.
+    int GoToNextMarkedString(bool noWrap);
+    int GoToPreviousMarkedString(bool noWrap);
+    // Printed pages of rowsPerPage rows: a row that starts with a form feed starts a new page (one
+    // right after a full page adds no empty page). The count, and a page's first and last row
+    // (false when there are no rows or the page does not exist).
+    int GetPrintPageCount(int rowsPerPage) const;
+    bool GetPrintPageRows(int page, int rowsPerPage, int& firstRow, int& lastRow) const;
+    // The caret row's underline taken away by drawing the row's text again in the underline's
+    // one-pixel strip (with EnReDispForOffUline on; outside a paint the strip is asked for).
+    void RedrawRowWithoutUnderline(QPainter* painter, int row);
+    // Range, page and position of a scroll bar set without a repaint.
+    void SetScrollBarInfo(Qt::Orientation bar, int minimum, int maximum, int page, int position);
 
     // ---- Selection conversions (editor_conversions_window.cpp)
     static bool IsConversionCommand(int id);
@@ -623,6 +726,43 @@ public:
     bool DragSelecting() const { return m_dragSelecting; }
     int AutoScrollDirection() const { return m_autoScrollDirection; }
     void SetMiddleButtonScroll(bool on) { m_middleScroll = on; }
+    bool MiddleButtonScrolling() const { return m_middleScroll; }
+    // The wheel: deltas in eighths of a degree, 120 a notch. Smaller deltas (high-resolution
+    // wheels, touchpads) add up until they make whole notches; each notch scrolls WheelLineCount
+    // rows, down for negative deltas. A turn while an automatic scroll runs only stops it.
+    void OnMouseWheel(Qt::KeyboardModifiers modifiers, int delta, QPoint point);
+    // The middle button starts the automatic scroll around the click point (or stops a running one).
+    void OnMButtonDown(QPoint point);
+    // One tick of timer 3 in the middle-button scroll: the rows the pointer's distance from the
+    // origin asks for (close to it, one row every fifth tick).
+    void AutoScrollTick();
+    // The marker at the middle-button scroll's origin, while one is shown (one for the process).
+    static QWidget* AutoScrollOriginWindow();
+
+    // ---- Reading and the mail window's panes (editor_reading_window.cpp)
+    // 33703, 33704: the mail window's viewer reads on or back (a beep while the list is busy).
+    void OnReadNextMail();
+    void OnReadPreviousMail();
+    // 33204, 33205, 33207: the mail window's pane commands; nothing outside it or in a composer.
+    void OnMaximizeViewPane();
+    void OnMaximizeListPane();
+    void OnMaximizeHorizontal();
+    // Those five commands and their states; false for another id.
+    bool RunReadingCommand(int id);
+    bool UpdateReadingCommand(int id, bool& enabled, bool& checked) const;
+    // Tab, Esc and the Ctrl+arrow keys outside a composer: 1 when the focus moved to another
+    // pane (the key is used up), 0 when the editor processes the key.
+    int HandleFocusKey(int key, bool shift, bool control);
+    bool IsAtTop() const { return m_topRow == 0; }
+    // A new pane of a split view takes over the first pane's top row, scroll positions and caret.
+    void SyncWithSplitterPane(const CTesmoEV& first);
+    // A caret outside the visible area moves to the top left visible cell.
+    void ShowCaretInView();
+    // In the mail window's message view in edit mode with EnableHeaderEdit off: the selection
+    // start (or the caret) lies in the header rows above the body.
+    bool IsInHiddenHeader() const;
+    // The attachment pane (a composer's, or the mail window's) has items.
+    bool AttachmentPaneHasItems() const;
     int DragScrollState() const { return m_dragScrollState; }
     // Drag-and-drop near an edge arms the drag scroll after a while.
     void StartDragScrollTimer();
@@ -648,6 +788,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The window scrolls by the wheel itself: the scroll area's own wheel scrolling stays out.
+    void wheelEvent(QWheelEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
     void paintEvent(QPaintEvent* event) override;
@@ -674,6 +816,11 @@ private:
     // per-unit advances in pixels and the run's columns; returns its units.
     std::uint32_t MeasureRun(std::uint32_t start, std::uint32_t end, std::span<const CellAttribute> records,
                              std::span<int> advances, int& columns) const;
+    // Selects a marked string from its start, at most to its first row's end; the caret at its start.
+    void SelectMarkedString(const MarkedString& marked);
+    int VisitMarkedString(bool next, bool noWrap);
+    // The same run's advances measured glyph by glyph for a variable-pitch font; its pixels.
+    int MeasureRunVariable(std::uint32_t start, std::uint32_t units, std::span<int> advances) const;
     // The x behind the widest row and the end-of-text mark: rows are coloured up to it.
     int DrawnRight() const;
     // The line mark value of the paragraph of row (the offset of the CR before it, -2 for the
@@ -728,6 +875,11 @@ private:
     bool m_caretUnderflow = false;
 
     QFont m_font;
+    TEXTMETRICW m_textMetrics;
+    bool m_dropCaret = false;
+    // Glyph widths by character, measured once for the font (negative: not measured yet).
+    mutable std::vector<float> m_glyphWidths;
+    mutable std::unordered_map<char32_t, qreal> m_supplementaryWidths;
     int m_fontHeight = 16;
     int m_charWidth = 8;
     int m_rowHeight = 16;
@@ -771,6 +923,10 @@ private:
     bool m_dragSelecting = false;
     int m_autoScrollDirection = 0;  // 0 none, KeyUp or KeyDown
     bool m_middleScroll = false;
+    QPoint m_autoScrollOrigin;
+    int m_autoScrollSpeed = 0;
+    // Wheel deltas not yet making a whole notch, in the direction of the last turn.
+    int m_wheelRemainder = 0;
     bool m_swallowChar = false;
     int m_dragScrollState = 0;
     int m_recordedModifiers = 0;

@@ -191,6 +191,7 @@ Qt::DropAction CTesmoOleDropTarget::OnDragOver(const QMimeData* data, Qt::Keyboa
         return Qt::IgnoreAction;
     // A drag over the text counts as typing: the composition is not auto-saved under it.
     ResetAutoSaveCountdown();
+    m_window.SetDropCaret(true);
     m_window.MoveCaretToPoint(point, false);
     m_window.ShowCaret();
     return EffectFor(modifiers);
@@ -206,6 +207,7 @@ Qt::DropAction CTesmoOleDropTarget::OnDragScroll(const QMimeData* data, Qt::Keyb
 
 void CTesmoOleDropTarget::OnDragLeave()
 {
+    m_window.SetDropCaret(false);
     m_window.HideCaret();
     m_window.StopDragScrollTimer();
 }
@@ -214,6 +216,7 @@ Qt::DropAction CTesmoOleDropTarget::OnDrop(const QMimeData* data, Qt::KeyboardMo
 {
     if (!OffersText(data))
         return Qt::IgnoreAction;
+    m_window.SetDropCaret(false);
     m_window.StopDragScrollTimer();
     CTesmoEV* source = ScopedTextDrag::CurrentSource();
     if (source == &m_window && m_window.IsPointInSelection(point, false)) {

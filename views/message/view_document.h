@@ -291,6 +291,30 @@ public:
     virtual void SetMailWindowLayout(const std::array<int, 5>& values) { (void)values; }
     // The mail window shows its collapsed panes again and the list fits its columns to them.
     virtual void RestoreMailWindowPanes() {}
+    // A pane command of the mail window (view pane, list pane, across the tree): the pane
+    // toggled and the list's columns fitted to the new state; false without a mail window.
+    virtual bool ToggleMailWindowPane(int command)
+    {
+        (void)command;
+        return false;
+    }
+    // The command's state: enabled in the mail window (the one across the tree only in the
+    // classic layout), checked while its pane is maximised or collapsed; false without one.
+    virtual bool MailWindowPaneState(int command, bool& enabled, bool& checked) const
+    {
+        (void)command, (void)enabled, (void)checked;
+        return false;
+    }
+    // The focus moves to a pane of the mail window (the attachment pane with its first item
+    // selected); false when that pane cannot take it: none there, no attachment items, no
+    // query-result dialog open.
+    enum class MailWindowPane { FolderTree, MessageList, Attachments, QueryResults };
+    virtual bool FocusMailWindowPane(MailWindowPane pane)
+    {
+        (void)pane;
+        return false;
+    }
+    virtual bool MailAttachmentPaneHasItems() const { return false; }
 
     // ---- Message list
     virtual bool ListExists() const { return false; }
