@@ -58,8 +58,8 @@ void ForEachComposer(Visit visit)
 
 bool IsReceiveActivityRunning()
 {
-    return CommunicatingFlag != 0 || SelectiveReceiveFlag != 0 || ImapOnlineOperationFlag != 0
-           || PatrolReceiveFlag != 0 || TourReceiveFlag != 0;
+    return CommunicatingFlag != 0 || SelectiveReceiveFlag != 0 || ImapOnlineOperationFlag != 0 || PatrolReceiveFlag != 0
+           || TourReceiveFlag != 0;
 }
 
 QString GetFirstAttachmentFolder(const ParsedMessageRecord& record)

@@ -19,9 +19,8 @@ int RunDialog(QDialog& dialog, const QString& name)
     platform::ModalRequest request;
     request.kind = platform::ModalRequest::Kind::Dialog;
     request.text = name;
-    request.run = [&dialog] {
-        return dialog.exec() == QDialog::Accepted ? int(platform::IDOK) : int(platform::IDCANCEL);
-    };
+    request.run
+        = [&dialog] { return dialog.exec() == QDialog::Accepted ? int(platform::IDOK) : int(platform::IDCANCEL); };
     return platform::RunModal(request);
 }
 

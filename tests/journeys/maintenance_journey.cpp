@@ -177,7 +177,8 @@ TEST_F(Maintenance, EscapeStopsTheCompactionOfTheCurrentFolderCleanly)
     const QByteArray index = Bytes(GetIndexPath(inbox));
 
     // The item's state as its menu shows it, then Esc waiting as the command starts.
-    QAction* compact = user.Frame()->findChild<QAction*>(u"command-"_s + QString::number(MenuBar::ID_COMPACT_CURRENT_FOLDER));
+    QAction* compact
+        = user.Frame()->findChild<QAction*>(u"command-"_s + QString::number(MenuBar::ID_COMPACT_CURRENT_FOLDER));
     ASSERT_NE(compact, nullptr);
     for (QObject* owner : compact->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(owner))

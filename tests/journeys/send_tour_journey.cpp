@@ -11,6 +11,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/mode_switches.h"
+#include "transport/worker_threads.h"
 #include "views/message/tesmo_view.h"
 
 #include <QDirIterator>
@@ -67,8 +68,8 @@ protected:
                              + QString::fromLatin1(peers::DemoIso2022Jp(u"巡回して送信します。\r\n"_s));
         const std::unique_ptr<CComInfo> job(TheAccountManager().NewAccountInfo(account));
         ASSERT_NE(job, nullptr);
-        ASSERT_TRUE(TheMailManager().StoreLocalMessage(job.get(), text, TheAccountManager().GetStandardFolderPath(account, 2),
-                                                       1, nullptr, false));
+        ASSERT_TRUE(TheMailManager().StoreLocalMessage(
+            job.get(), text, TheAccountManager().GetStandardFolderPath(account, 2), 1, nullptr, false));
     }
 };
 
@@ -107,9 +108,8 @@ TEST_F(SendTour, EmptiesTheOutboxesOfTwoAccounts)
 
 TEST_F(SendTour, MailWindowSwitchesThisFolderAndThisLayout)
 {
-    WriteDemoAccountWithInbox([](const QString& inbox) {
-        StoreTextMail(inbox, u"議事録"_s, 10, u"議事録です。\n"_s, "minutes.");
-    });
+    WriteDemoAccountWithInbox(
+        [](const QString& inbox) { StoreTextMail(inbox, u"議事録"_s, 10, u"議事録です。\n"_s, "minutes."); });
     StartProgram();
     OpenFolder(u"受信"_s);
     ExpectListed({u"議事録"_s});

@@ -183,7 +183,6 @@ TEST_F(ModeSwitchTest, OnAndOffSetRatherThanToggle)
     TheAccountManager().SetAccountFlag(3, true, keptFlags);
 }
 
-
 // The mail window's editing, as the list and reading view answer it.
 class FakeMailEdit final : public MailCommandTargets {
 public:
