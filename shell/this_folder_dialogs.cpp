@@ -16,12 +16,8 @@ namespace {
 
 int RunDialog(QDialog& dialog, const QString& name)
 {
-    platform::ModalRequest request;
-    request.kind = platform::ModalRequest::Kind::Dialog;
-    request.text = name;
-    request.run
-        = [&dialog] { return dialog.exec() == QDialog::Accepted ? int(platform::IDOK) : int(platform::IDCANCEL); };
-    return platform::RunModal(request);
+    return platform::RunModalDialog(
+        name, [&dialog] { return dialog.exec() == QDialog::Accepted ? int(platform::IDOK) : int(platform::IDCANCEL); });
 }
 
 }  // namespace
