@@ -7,6 +7,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/composition_template.h"
 #include "app/mailto_composer.h"
+#include "app/menu_bar.h"
 #include "app/news_links.h"
 #include "app/tesmo_app.h"
 #include "app/trash_at_exit.h"
@@ -753,4 +754,76 @@ void MailWindowCommandTargets::MoveInHistory(bool forward)
 bool MailWindowCommandTargets::CanMoveInHistory(bool forward)
 {
     return (forward ? TheHistoryManager().CanGoForward() : TheHistoryManager().CanGoBack()) != 0;
+}
+
+bool MailWindowCommandTargets::IsPlainFileComposer(CTesmoDoc* doc)
+{
+    return doc && doc->IsPlainFileDocument();
+}
+
+bool MailWindowCommandTargets::CloseComposerWithPrompt(CTesmoDoc* doc)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    return doc && compositions && compositions->Owns(*doc) && doc->CloseWithSavePrompt();
+}
+
+void MailWindowCommandTargets::AddComposerAttachments(QWidget* view, const QStringList& paths)
+{
+    if (auto* composition = qobject_cast<CTesmoView*>(view))
+        composition->AddAttachments(paths);
+}
+
+void MailWindowCommandTargets::ReapplyComposerWrapColumns()
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    if (!compositions)
+        return;
+    for (CTesmoDoc* doc : compositions->Documents()) {
+        if (auto* view = qobject_cast<CTesmoView*>(compositions->ViewOf(*doc)))
+            view->UpdateWrapColumnFromWidth();
+    }
+}
+
+void MailWindowCommandTargets::MakeActiveComposerPane(QWidget* view)
+{
+    auto* composition = qobject_cast<CTesmoView*>(view);
+    if (!composition)
+        return;
+    composition->window()->activateWindow();
+    composition->setFocus(Qt::OtherFocusReason);
+}
+
+bool MailWindowCommandTargets::GetMailWindowLayout(std::array<int, 5>* layout)
+{
+    CChildFrame* mail = app_.mailWindow;
+    if (!mail || !mail->View())
+        return false;
+    mail->GetLayout(&(*layout)[0], &(*layout)[1], &(*layout)[2], &(*layout)[3], &(*layout)[4]);
+    return true;
+}
+
+void MailWindowCommandTargets::SetMailWindowLayout(const std::array<int, 5>& layout)
+{
+    if (CChildFrame* mail = app_.mailWindow)
+        mail->SetLayout(layout[0], layout[1], layout[2], layout[3], layout[4]);
+}
+
+bool MailWindowCommandTargets::SelectFolderByPath(const QString& path)
+{
+    CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr;
+    return tree && tree->SelectFolderByPath(path, true) != 0;
+}
+
+bool MailWindowCommandTargets::IsMailEditMode()
+{
+    CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+    return view && view->IsMailEditMode();
+}
+
+void MailWindowCommandTargets::SetMailEditMode(bool on)
+{
+    if (on)
+        TurnMailEditOn();
+    else
+        TurnMailEditOff();
 }

@@ -189,6 +189,16 @@ public:
     void DeleteSelectedFromList() override;
     void MoveInHistory(bool forward) override;
     bool CanMoveInHistory(bool forward) override;
+    bool IsPlainFileComposer(CTesmoDoc* doc) override;
+    bool CloseComposerWithPrompt(CTesmoDoc* doc) override;
+    void AddComposerAttachments(QWidget* view, const QStringList& paths) override;
+    void ReapplyComposerWrapColumns() override;
+    void MakeActiveComposerPane(QWidget* view) override;
+    bool GetMailWindowLayout(std::array<int, 5>* layout) override;
+    void SetMailWindowLayout(const std::array<int, 5>& layout) override;
+    bool SelectFolderByPath(const QString& path) override;
+    bool IsMailEditMode() override;
+    void SetMailEditMode(bool on) override;
 
 private:
     CRegList* List() const;

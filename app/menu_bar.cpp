@@ -80,6 +80,18 @@ void TurnMailEdit(CTesmoView& view, CRegList* list, bool on)
     view.update();
 }
 
+void TurnMailEditOn()
+{
+    if (CTesmoView* view = MailMessageView())
+        TurnMailEdit(*view, TheRegList(), true);
+}
+
+void TurnMailEditOff()
+{
+    if (CTesmoView* view = MailMessageView())
+        TurnMailEdit(*view, TheRegList(), false);
+}
+
 namespace {
 
 // The id an item carries; 0 for one without.
@@ -192,6 +204,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Send and receive commands of the frame
     if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id)
         || CMainFrame::IsBoardCommand(id))
+        return Target::Frame;
+    if (CMainFrame::IsFolderContextCommand(id))
         return Target::Frame;
     // ---- (end of send and receive commands of the frame)
     switch (id) {
@@ -724,6 +738,9 @@ bool MenuBar::Dispatch(int id)
             // ---- Mode switches and saved modes
             if (IsModeCommand(id))
                 return frame->OnModeCommand(id);
+            // ---- Folder-context commands: send tour, dial-up, windows, this folder, layout
+            if (frame->OnFolderContextCommand(id))
+                break;
             // ---- Send and receive commands of the frame
             if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id)
                 || frame->OnBoardCommand(id))
@@ -888,6 +905,11 @@ MenuBar::State MenuBar::CommandState(int id) const
             // ---- Mode switches and saved modes
             if (IsModeCommand(id)) {
                 state.enabled = frame->ModeCommandState(id, &state.checked);
+                break;
+            }
+            // ---- Folder-context commands: send tour, dial-up, windows, this folder, layout
+            if (CMainFrame::IsFolderContextCommand(id)) {
+                state.enabled = frame->OnUpdateFolderContextCommand(id);
                 break;
             }
             // ---- Send and receive commands of the frame

@@ -100,3 +100,6 @@ MenuBar* TheMenuBar(const CTesmoApp& app);
 // IMAP4 account, whose messages live on the server: a beep); with header editing the list shows it
 // again, header and all. Off: the edited text is written back into the message first.
 void TurnMailEdit(CTesmoView& view, CRegList* list, bool on);
+// The same for the mail window's reading view, when there is one.
+void TurnMailEditOn();
+void TurnMailEditOff();

@@ -138,8 +138,10 @@ void MailWindowViewNeighbours::OnViewActivated(bool composition)
 
 void MailWindowViewNeighbours::SetMailEditMode(bool on)
 {
-    if (CTesmoView* view = MailMessageView())
-        TurnMailEdit(*view, TheRegList(), on);
+    if (on)
+        TurnMailEditOn();
+    else
+        TurnMailEditOff();
 }
 
 bool MailWindowViewNeighbours::HasActiveCompositionView(CTesmoView* view) const

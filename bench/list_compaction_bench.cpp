@@ -1,10 +1,10 @@
 // Rewriting a large folder's ".mbx", each against `cp` of the same file in the same run: the
-// part-by-part compaction of a folder with a fifth of its messages deleted (its peak memory growth
+// part-by-part compaction of a folder with a third of its messages deleted (its peak memory growth
 // reported beside the time), and the replacement of one message in the middle of a folder.
 //
 // The folder is written here from its layout (UTF-16LE, CR LF) in a temporary data folder, piece
 // by piece so that building it holds no copy of it in memory. KORVI_COMPACT_MB sets the size of the
-// compacted folder (default 256 MB: a gigabyte is measured with KORVI_COMPACT_MB=1024 where the
+// compacted folder (default 400 MB: a gigabyte is measured with KORVI_COMPACT_MB=1024 where the
 // disk has room for three copies of it).
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
@@ -29,7 +29,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kDefaultMegabytes = 256;
+constexpr int kDefaultMegabytes = 400;
 // About 8 KB per message: 4,000 UTF-16 characters; the largest message is about that.
 constexpr int kBodyCharacters = 3900;
 
@@ -46,9 +46,9 @@ QString Account(const QString& name)
     return DataFolders.accountFolder + u"Account1/"_s + name;
 }
 
-// Writes a folder of about megabytes MB; every fifth message deleted when asked. The number of
+// Writes a folder of about megabytes MB; every third message deleted when asked. The number of
 // messages.
-int WriteLargeFolder(const QString& folder, qint64 megabytes, bool deleteEveryFifth)
+int WriteLargeFolder(const QString& folder, qint64 megabytes, bool deleteEveryThird)
 {
     for (const QString& path : {folder, GetIndexPath(folder), GetMailboxPath(folder)})
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -70,7 +70,7 @@ int WriteLargeFolder(const QString& folder, qint64 megabytes, bool deleteEveryFi
         index.write(Utf16Bytes(QString::number(offset) + u"\r\n"_s + QString::number(bytes.size())
                                + u"\r\nyamada@example.jp\r\nto@example.jp\r\n件名 "_s + QString::number(n)
                                + u"\r\n1700000000\r\n00\r\n<m"_s + QString::number(n) + u"@example.jp>\x01\x01\r\n"_s));
-        status.write(Utf16Bytes(deleteEveryFifth && n % 5 == 4 ? u"00000\r\n"_s : u"11000\r\n"_s));
+        status.write(Utf16Bytes(deleteEveryThird && n % 3 == 2 ? u"00000\r\n"_s : u"11000\r\n"_s));
         offset += bytes.size();
         ++n;
     }

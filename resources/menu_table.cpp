@@ -9,6 +9,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 57600, u"新規メッセージ(&N)...", nullptr},
     {Command, 57601, u"開く(&O)...", "Ctrl+O"},
     {Command, 57602, u"閉じる(&C)", nullptr},
+    {Command, 34287, u"すべてのビューを閉じる(&F)", nullptr},
     {Command, 57603, u"上書き保存(&S)", "Ctrl+S"},
     {Command, 57604, u"名前を付けて保存(&A)...", nullptr},
     {Separator, 0, nullptr, nullptr},
@@ -193,6 +194,17 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33715, u"HTMLメールを表示、または解除", nullptr},
     {Command, 33710, u"メール編集(&G)", nullptr},
     {Command, 33711, u"メール編集 : ヘッダ書換え許可(&H)", nullptr},
+    // ---- Mail-edit switches, the mail window's folder and layout
+    {Command, 34472, u"ON : メール編集", nullptr},
+    {Command, 34473, u"OFF : メール編集", nullptr},
+    {Command, 34478, u"ON : メール編集+ヘッダ編集", nullptr},
+    {Command, 34479, u"OFF : メール編集+ヘッダ編集", nullptr},
+    {Command, 34476, u"保存 : メール編集+ヘッダ編集", nullptr},
+    {Command, 34477, u"復元 : メール編集+ヘッダ編集", nullptr},
+    {Command, 34338, u"このフォルダを開く(&O)", nullptr},
+    {Command, 34399, u"この画面レイアウトで表示", nullptr},
+    {Command, 34283, u"メーラー部へ切替え", nullptr},
+    // ---- (end of mail-edit switches, the mail window's folder and layout)
     // ---- (end of the reading view's display switches)
     // ---- Threads
     {Popup, 0, u"スレッド(&H)", nullptr},
@@ -273,6 +285,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34448, u"送信後受信(&A)", nullptr},
     {Command, 34449, u"送信後巡回して受信(&B)", nullptr},
     {Command, 34450, u"巡回して送受信(&C)", nullptr},
+    {Command, 34280, u"巡回して送信(&E)", nullptr},
     {Command, 34446, u"このアカウントから受信(&E)...", nullptr},
     {Command, 34447, u"このアカウントの待ちメッセージを送信(&F)...", nullptr},
     // ---- (end of send and receive commands of the frame)
@@ -291,6 +304,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 33112, u"中止(&S)", nullptr},
     {Command, 33113, u"切断(&D)", nullptr},
+    {Command, 34281, u"ダイヤルアップ接続(&C)", nullptr},
     // ---- Mode switches
     {Separator, 0, nullptr, nullptr},
     {Command, 35273, u"ログをとる(&G)", nullptr},

@@ -6,7 +6,9 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <optional>
 
 class CTesmoDoc;
@@ -198,6 +200,44 @@ public:
         (void)forward;
         return false;
     }
+
+    // ---- Compositions and the mail window's layout, for the folder-context commands
+    // The composition is a plain file opened in the editor.
+    virtual bool IsPlainFileComposer(CTesmoDoc* doc)
+    {
+        (void)doc;
+        return false;
+    }
+    // Closes the composition, asking to save it first; false when it stays open.
+    virtual bool CloseComposerWithPrompt(CTesmoDoc* doc)
+    {
+        (void)doc;
+        return false;
+    }
+    // The files join the attachment list of the composition view.
+    virtual void AddComposerAttachments(QWidget* view, const QStringList& paths) { (void)view, (void)paths; }
+    // Every composition view takes up the wrap column that follows its window width again.
+    virtual void ReapplyComposerWrapColumns() {}
+    // The view becomes the active pane of its composition's frame.
+    virtual void MakeActiveComposerPane(QWidget* view) { (void)view; }
+    // The mail window's five pane sizes (tree width, list height and the three of the reading
+    // side); false without a mail window with a reading view.
+    virtual bool GetMailWindowLayout(std::array<int, 5>* layout)
+    {
+        (void)layout;
+        return false;
+    }
+    virtual void SetMailWindowLayout(const std::array<int, 5>& layout) { (void)layout; }
+    // The tree selects the folder (its ".ctx" path); false when it has no such folder.
+    virtual bool SelectFolderByPath(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
+    // Mail editing of the mail window's reading view: whether it is on, and on or off (an edited
+    // text is stored first; on refused with a beep in an IMAP4 account).
+    virtual bool IsMailEditMode() { return false; }
+    virtual void SetMailEditMode(bool on) { (void)on; }
 };
 
 // A composition view's editing window (null for any other widget).

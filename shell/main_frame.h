@@ -26,11 +26,14 @@ class QMdiSubWindow;
 class QMenu;
 class CWebProgress;
 class QCloseEvent;
+class QDragEnterEvent;
+class QDropEvent;
 class QMdiArea;
 class QToolBar;
 class QTimer;
 class QToolBar;
 struct DialupBlock;
+struct ParsedMessageRecord;
 struct FolderPropertyRecord;
 struct StoredMessageNotice;
 
@@ -79,6 +82,13 @@ int PreviousTabNumber(int current, int count);
 int HangUpIfAutoDisconnect();
 // A session or any receive tour, patrol, periodic or selective receive, or a dial runs.
 int IsAnyTransferRunning();
+// A receive of any kind runs: a session, the selective, patrol or periodic receive, or an IMAP4
+// online operation.
+bool IsReceiveActivityRunning();
+// The folder of the record's first attached file, with its trailing separator; "" without one.
+QString GetFirstAttachmentFolder(const ParsedMessageRecord& record);
+// The view becomes the active pane of the composition frame that holds it.
+void SetActiveComposerPaneView(QWidget* view);
 // The "Control: cancel " header for a stored Message-ID; empty unless the id is one <...> of
 // printable ASCII, so that nothing the article carried can add lines to the header.
 QString MakeCancelControlHeader(const QString& messageId);
@@ -650,6 +660,40 @@ public:
     bool OnModeCommand(int id);
     // Its update rule: enabled, and *checked for the switches.
     bool ModeCommandState(int id, bool* checked) const;
+    // ---- Folder-context commands: send tour, dial-up, windows, this folder, layout ----
+    static constexpr int ID_DIALUP_CONNECT = 34281;
+    static constexpr int ID_SWITCH_TO_MAILER = 34283;
+    static constexpr int ID_CLOSE_ALL_VIEWS = 34287;
+    static constexpr int ID_OPEN_THIS_FOLDER = 34338;
+    static constexpr int ID_THIS_LAYOUT = 34399;
+    static bool IsFolderContextCommand(int id);
+    // Runs one of them; false for any other id.
+    bool OnFolderContextCommand(int id);
+    // Its update rule.
+    bool OnUpdateFolderContextCommand(int id) const;
+    // 34280: every send-tour account's waiting messages go out, one account after the other on
+    // this thread; the command-result word holds the tour's result.
+    void OnPatrolSend();
+    // The send tour itself; 1 when every account was reached.
+    int RunSendTour();
+    void OnDialupConnect();
+    void OnSwitchToMailer();
+    void OnCloseAllViews();
+    void OnOpenThisFolder();
+    void OnThisLayout();
+    // The child frame becomes the active MDI child.
+    void ActivateMdiChild(QMdiSubWindow* frame);
+    // Dropped files become the active composition's attachments (the first 20, each path whole);
+    // without a composition a beep. True when a composition took them.
+    bool AddDroppedFilesToComposer(const QStringList& paths);
+    // Every composition view takes up the wrap column that follows its window width again.
+    void UpdateComposerWrapColumns();
+    // Some composition is (is not) a plain file opened in the editor.
+    bool HasPlainFileDocument() const;
+    bool HasNonFileComposer() const;
+    // The periodic receive may start: its own run and long frame operations are over, and the
+    // message list is not inside an operation of its own.
+    bool IsIdleForPeriodicReceive() const;
     // The status bar's first pane shows the text (the progress of a long frame operation).
     void ShowStatusText(const QString& text) { SetStatusText(text); }
     // ---- Spam and refusal lists from the selected message ----
@@ -859,6 +903,8 @@ public:
     void FillBarButtons(QToolBar* bar, bool mailer);
     int HiddenToTrayFlag() const { return hiddenToTrayFlag_; }
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void OnAutoSaveTimer();

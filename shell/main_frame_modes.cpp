@@ -12,6 +12,7 @@
 #include "rules/search/find_replace_maneger_a.h"
 #include "shell/frame_services.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/mail_command_targets.h"
 #include "shell/main_frame.h"
 #include "shell/mode_switches.h"
 #include "transport/account_table.h"
@@ -163,6 +164,12 @@ bool IsModeCommand(int id)
     case ID_AUTO_DISCONNECT_ON:
     case ID_AUTO_DISCONNECT_OFF:
     case ID_THREAD_EDIT_TOGGLE:
+    case ID_MAIL_EDIT_ON:
+    case ID_MAIL_EDIT_OFF:
+    case ID_SAVE_MAIL_HEADER_EDIT:
+    case ID_RESTORE_MAIL_HEADER_EDIT:
+    case ID_MAIL_HEADER_EDIT_ON:
+    case ID_MAIL_HEADER_EDIT_OFF:
         return true;
     default:
         return false;
@@ -184,6 +191,14 @@ bool IsModeCommandLocked(int id)
     case ID_SAVE_THREAD_EDIT:
     case ID_RESTORE_THREAD_EDIT:
         return AdminLocks.threadEdit != 0;
+    case ID_MAIL_EDIT_ON:
+    case ID_MAIL_EDIT_OFF:
+        return AdminLocks.mailEdit != 0;
+    case ID_SAVE_MAIL_HEADER_EDIT:
+    case ID_RESTORE_MAIL_HEADER_EDIT:
+    case ID_MAIL_HEADER_EDIT_ON:
+    case ID_MAIL_HEADER_EDIT_OFF:
+        return AdminLocks.mailEdit != 0 || AdminLocks.mailEdit2 != 0;
     default:
         return false;
     }
@@ -201,6 +216,7 @@ bool CMainFrame::OnModeCommand(int id)
     if (id != ID_TOGGLE_PGP_MIME && id != ID_TOGGLE_COLLECT_LOG && id != ID_THREAD_EDIT_TOGGLE)
         RecordFrameCommand(id);
     SavedModes& saved = TheSavedModes();
+    MailCommandTargets& mailEdit = InstalledMailCommandTargets();
     switch (id) {
     case ID_TOGGLE_EXT_BAR:
         DisplayExtBar = DisplayExtBar != 0 ? 0 : 1;
@@ -248,6 +264,30 @@ bool CMainFrame::OnModeCommand(int id)
         break;
     case ID_TOGGLE_COLLECT_LOG:
         CollectLog = CollectLog != 0 ? 0 : 1;
+        break;
+    case ID_MAIL_EDIT_ON:
+    case ID_MAIL_EDIT_OFF:
+        mailEdit.SetMailEditMode(id == ID_MAIL_EDIT_ON);
+        break;
+    case ID_MAIL_HEADER_EDIT_ON:
+        // Off and on again, so that the reading view takes up the header editing.
+        mailEdit.SetMailEditMode(false);
+        EnableHeaderEdit = 1;
+        mailEdit.SetMailEditMode(true);
+        break;
+    case ID_MAIL_HEADER_EDIT_OFF:
+        mailEdit.SetMailEditMode(false);
+        EnableHeaderEdit = 0;
+        break;
+    case ID_SAVE_MAIL_HEADER_EDIT:
+        saved.mailEdit = mailEdit.IsMailEditMode() ? 1 : 0;
+        saved.headerEdit = EnableHeaderEdit;
+        break;
+    case ID_RESTORE_MAIL_HEADER_EDIT:
+        mailEdit.SetMailEditMode(false);
+        EnableHeaderEdit = saved.headerEdit;
+        if (saved.mailEdit != 0)
+            mailEdit.SetMailEditMode(true);
         break;
     case ID_PERIODIC_RECEIVE_ON:
     case ID_PERIODIC_RECEIVE_OFF:

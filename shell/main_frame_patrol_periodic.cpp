@@ -64,7 +64,7 @@ void CMainFrame::OnPeriodicReceiveTick()
     FrameServices* services = InstalledFrameServices();
     PeriodicReceiveServices& followUp = InstalledPeriodicReceiveServices();
     if (!services || !IsPeriodicReceiveAllowedNow(1) || TimerActionFlag != 0 || ListOperationFlag != 0
-        || FrameOperationFlag != 0 || followUp.MessageListBusy() || AutoForwardRunningFlag != 0)
+        || !IsIdleForPeriodicReceive() || AutoForwardRunningFlag != 0)
         return;
     std::unique_ptr<CComInfo> job = CurrentAccountJob(*services);
     if (!job)

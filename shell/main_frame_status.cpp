@@ -60,6 +60,8 @@ CMainFrame::CMainFrame(int secondary) : secondary_(secondary)
     SetStatusMessageSink(&StatusMessageThunk);
     SetHangUpFunction(&HangUpThunk);
     InstallImapMonitorHost(this);
+    // Files dropped on the frame become the active composition's attachments.
+    setAcceptDrops(true);
 }
 
 CMainFrame::~CMainFrame()

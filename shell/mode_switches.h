@@ -59,6 +59,12 @@ enum ModeCommand : int {
     ID_AUTO_DISCONNECT_ON = 34278,
     ID_AUTO_DISCONNECT_OFF = 34279,
     ID_THREAD_EDIT_TOGGLE = 34375,
+    ID_MAIL_EDIT_ON = 34472,
+    ID_MAIL_EDIT_OFF = 34473,
+    ID_SAVE_MAIL_HEADER_EDIT = 34476,
+    ID_RESTORE_MAIL_HEADER_EDIT = 34477,
+    ID_MAIL_HEADER_EDIT_ON = 34478,
+    ID_MAIL_HEADER_EDIT_OFF = 34479,
 };
 bool IsModeCommand(int id);
 // Whether the administrator fixes what the command changes for the current account: such a

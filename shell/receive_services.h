@@ -76,6 +76,13 @@ public:
         (void)accounts;
         return 0;
     }
+    // The top-level accounts that take part in the send tour, in tree order, at most
+    // kMaxAccounts; the count.
+    virtual int CollectSendTourAccounts(int* accounts)
+    {
+        (void)accounts;
+        return 0;
+    }
 };
 // Installs the services; null restores the neutral ones. Returns the previous one (null for
 // the neutral ones).

@@ -11,6 +11,8 @@
 #include "views/tree/folder_tree.h"
 
 #include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 
 namespace {
@@ -154,6 +156,47 @@ TEST_F(Maintenance, TheProtocolLogSwitchOnTheSendMenu)
     EXPECT_EQ(bar->CommandState(ID_TOGGLE_COLLECT_LOG).checked, CollectLog != 0);
     ASSERT_TRUE(user.RunCommand(ID_TOGGLE_COLLECT_LOG));
     EXPECT_EQ(CollectLog, before);
+}
+
+// Esc pressed as 現在のフォルダをコンパクション starts stops it cleanly: the folder's files stay
+// as they were and its messages listed; chosen again without Esc it compacts.
+TEST_F(Maintenance, EscapeStopsTheCompactionOfTheCurrentFolderCleanly)
+{
+    WriteDemoAccountWithInbox([](const QString& inbox) {
+        StoreTextMail(inbox, u"議事録"_s, 10, u"議事録です。\n"_s, "minutes.");
+        StoreTextMail(inbox, u"予定"_s, 11, u"来週の予定です。\n"_s, "plan.");
+    });
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"議事録"_s, u"予定"_s});
+    const QString inbox = CurrentFolderSet.inbox;
+    SelectRow(u"予定"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
+    ASSERT_TRUE(user.WaitFor([&] { return !user.ListSubjects().contains(u"予定"_s); }, u"the row to go"_s));
+    const QByteArray mailbox = Bytes(GetMailboxPath(inbox));
+    const QByteArray index = Bytes(GetIndexPath(inbox));
+
+    // The item's state as its menu shows it, then Esc waiting as the command starts.
+    QAction* compact
+        = user.Frame()->findChild<QAction*>(u"command-"_s + QString::number(MenuBar::ID_COMPACT_CURRENT_FOLDER));
+    ASSERT_NE(compact, nullptr);
+    for (QObject* owner : compact->associatedObjects())
+        if (auto* menu = qobject_cast<QMenu*>(owner))
+            emit menu->aboutToShow();
+    ASSERT_TRUE(compact->isEnabled());
+    QApplication::postEvent(user.Frame(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    compact->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(Bytes(GetMailboxPath(inbox)), mailbox);
+    EXPECT_EQ(Bytes(GetIndexPath(inbox)), index);
+    ExpectListed({u"議事録"_s});
+    EXPECT_EQ(FolderIds(inbox).size(), 1);
+
+    ASSERT_TRUE(user.RunCommand(MenuBar::ID_COMPACT_CURRENT_FOLDER));
+    ASSERT_TRUE(user.WaitFor([&] { return QFileInfo(GetMailboxPath(inbox)).size() < mailbox.size(); },
+                             u"the compaction to shrink the folder"_s));
+    ExpectListed({u"議事録"_s});
+    EXPECT_EQ(FolderIds(inbox).size(), 1);
 }
 
 }  // namespace

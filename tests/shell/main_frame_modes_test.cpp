@@ -7,6 +7,7 @@
 #include "foundation/frame_settings.h"
 #include "mail/account_flags.h"
 #include "rules/search/find_replace_maneger_a.h"
+#include "shell/mail_command_targets.h"
 #include "shell/mode_switches.h"
 #include "support/scoped_setting.h"
 
@@ -180,6 +181,92 @@ TEST_F(ModeSwitchTest, OnAndOffSetRatherThanToggle)
     frame->OnModeCommand(ID_THREAD_EDIT_TOGGLE);
     EXPECT_EQ(EnableThreadChange, 0);
     TheAccountManager().SetAccountFlag(3, true, keptFlags);
+}
+
+// The mail window's editing, as the list and reading view answer it.
+class FakeMailEdit final : public MailCommandTargets {
+public:
+    bool IsMailEditMode() override { return on; }
+    void SetMailEditMode(bool value) override
+    {
+        on = value;
+        // Turning on shows the message again with the header editing then in force.
+        if (value)
+            headerEditSeen = EnableHeaderEdit;
+    }
+    bool on = false;
+    int headerEditSeen = -1;
+};
+
+struct MailEditCase {
+    const char* name;
+    int command;
+    bool before;
+    int headerBefore;
+    bool after;
+    int headerAfter;
+};
+
+TEST_F(ModeSwitchTest, MailEditSwitchesUnderTheirLocks)
+{
+    FakeMailEdit edit;
+    MailCommandTargets* previous = SetMailCommandTargets(&edit);
+    const ScopedSetting<int> header(EnableHeaderEdit);
+    const MailEditCase cases[] = {
+        {"on", ID_MAIL_EDIT_ON, false, 0, true, 0},
+        {"on stays on", ID_MAIL_EDIT_ON, true, 0, true, 0},
+        {"off", ID_MAIL_EDIT_OFF, true, 1, false, 1},
+        {"on with header editing", ID_MAIL_HEADER_EDIT_ON, false, 0, true, 1},
+        {"on with header editing, already editing", ID_MAIL_HEADER_EDIT_ON, true, 0, true, 1},
+        {"off with header editing", ID_MAIL_HEADER_EDIT_OFF, true, 1, false, 0},
+    };
+    for (const MailEditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Unlocked it sets what it names; each lock that covers it refuses it with 207.
+        for (const int lock : {0, 1, 2}) {
+            SCOPED_TRACE(lock);
+            std::memset(static_cast<void*>(&AdminLocks), 0, sizeof AdminLocks);
+            AdminLocks.mailEdit = lock == 1 ? 1 : 0;
+            AdminLocks.mailEdit2 = lock == 2 ? 1 : 0;
+            const bool headerCommand = c.command == ID_MAIL_HEADER_EDIT_ON || c.command == ID_MAIL_HEADER_EDIT_OFF;
+            const bool refused = lock == 1 || (lock == 2 && headerCommand);
+            edit.on = c.before;
+            edit.headerEditSeen = -1;
+            EnableHeaderEdit = c.headerBefore;
+            const int boxesBefore = boxes.count();
+            EXPECT_TRUE(frame->OnModeCommand(c.command));
+            EXPECT_EQ(edit.on, refused ? c.before : c.after);
+            EXPECT_EQ(EnableHeaderEdit, refused ? c.headerBefore : c.headerAfter);
+            EXPECT_EQ(boxes.count(), boxesBefore + (refused ? 1 : 0));
+            // Switched on with header editing, the view took up the new setting.
+            if (!refused && c.command == ID_MAIL_HEADER_EDIT_ON) {
+                EXPECT_EQ(edit.headerEditSeen, 1);
+            }
+        }
+    }
+
+    // Saved and restored: the mail-edit state and the header editing come back; a saved off
+    // leaves editing off.
+    std::memset(static_cast<void*>(&AdminLocks), 0, sizeof AdminLocks);
+    frame->OnModeCommand(ID_RESTORE_MAIL_HEADER_EDIT);
+    EXPECT_FALSE(edit.on);
+    EXPECT_EQ(EnableHeaderEdit, 0);
+    edit.on = true;
+    EnableHeaderEdit = 1;
+    frame->OnModeCommand(ID_SAVE_MAIL_HEADER_EDIT);
+    frame->OnModeCommand(ID_MAIL_HEADER_EDIT_OFF);
+    EXPECT_FALSE(edit.on);
+    frame->OnModeCommand(ID_RESTORE_MAIL_HEADER_EDIT);
+    EXPECT_TRUE(edit.on);
+    EXPECT_EQ(EnableHeaderEdit, 1);
+    // The header lock refuses the saving switches, not the plain ones.
+    AdminLocks.mailEdit2 = 1;
+    const int boxesBefore = boxes.count();
+    frame->OnModeCommand(ID_SAVE_MAIL_HEADER_EDIT);
+    frame->OnModeCommand(ID_MAIL_EDIT_OFF);
+    EXPECT_EQ(boxes.count(), boxesBefore + 1);
+    EXPECT_FALSE(edit.on);
+    SetMailCommandTargets(previous);
 }
 
 }  // namespace

@@ -214,7 +214,7 @@ TEST_F(MarkAndIdJumps, SendTourAccountsInTreeOrder)
     TheAccountManager().SetAccountFlag(3, true, kFlagSendTour);
     Open();
     std::array<int, 50> accounts{};
-    ASSERT_EQ(tree->GetSendTourAccountsInTreeOrder(accounts.data()), 2);
+    ASSERT_EQ(tree->CollectSendTourAccounts(accounts.data()), 2);
     EXPECT_EQ(accounts[0], 3);
     EXPECT_EQ(accounts[1], 1);
 }

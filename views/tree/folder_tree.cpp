@@ -480,7 +480,7 @@ int CFolderTree::GetSecondTourAccountsInTreeOrder(int* accounts) const
     });
 }
 
-int CFolderTree::GetSendTourAccountsInTreeOrder(int* accounts) const
+int CFolderTree::CollectSendTourAccounts(int* accounts) const
 {
     return CollectTourAccounts(*m_model, accounts,
                                [](int account) { return TheAccountManager().HasAccountFlag(account, kFlagSendTour); });

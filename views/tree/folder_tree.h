@@ -124,7 +124,7 @@ public:
     int GetTourAccountsInTreeOrder(int* accounts) const;
     int GetSecondTourAccountsInTreeOrder(int* accounts) const;
     // The send tour's accounts (kFlagSendTour) in the order of the top-level items; the count.
-    int GetSendTourAccountsInTreeOrder(int* accounts) const;
+    int CollectSendTourAccounts(int* accounts) const;
     HTREEITEM GetAccountRootItem(int account) const;
     bool IsTopLevelItem(HTREEITEM item) const;
     QString GetItemFolderPath(HTREEITEM item, bool asDirectory) const;

@@ -28,6 +28,11 @@ public:
         CFolderTree* tree = TheFolderTree();
         return tree ? tree->GetTourAccountsInTreeOrder(accounts) : 0;
     }
+    int CollectSendTourAccounts(int* accounts) override
+    {
+        CFolderTree* tree = TheFolderTree();
+        return tree ? tree->CollectSendTourAccounts(accounts) : 0;
+    }
 
     void SetWaitCursor(bool on) override { Next().SetWaitCursor(on); }
     int ReceivePluginAccount(CComInfo* job, int partOfTour, int* newMailCount, int forceInline, int* handled) override
