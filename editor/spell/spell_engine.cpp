@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -317,14 +318,26 @@ std::int16_t SpellEng_CheckWord(std::uint16_t handle, const QString& word, QStri
         if (ListAccepts(*lexicon, word))
             return 0;
     }
-    for (const auto& lexicon : session->lexicons) {
-        if (!lexicon || !lexicon->dictionary)
-            continue;
-        anyDictionary = true;
-        if (lexicon->dictionary->Spell(word))
+    const auto known = [&](const QString& form) {
+        for (const auto& lexicon : session->lexicons) {
+            if (lexicon && lexicon->dictionary) {
+                anyDictionary = true;
+                if (lexicon->dictionary->Spell(form))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (known(word) || !anyDictionary)
+        return 0;
+    // An abbreviation the dictionaries do not list ("e.g.") passes when each of its parts does,
+    // as Hunspell's own checker splits it.
+    if (word.contains(u'.')) {
+        const QStringList parts = word.split(u'.', Qt::SkipEmptyParts);
+        if (parts.size() > 1 && std::all_of(parts.begin(), parts.end(), known))
             return 0;
     }
-    return anyDictionary ? SpellResultSuggest : 0;
+    return SpellResultSuggest;
 }
 
 std::int16_t SpellEng_Suggest(std::uint16_t handle, const QString& word, int depth, QStringList& suggestions,

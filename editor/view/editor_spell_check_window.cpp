@@ -110,7 +110,8 @@ bool CTesmoEV::IsWordToCheck(const QString& word, std::uint32_t offset) const
     std::uint32_t from = offset;
     while (from > 0 && offset - from < kLinkReach && !IsBlankUnit(text.CharAt(from - 1)))
         --from;
-    for (std::uint32_t p = from; p < length && p - offset < kLinkReach + std::uint32_t(word.size()); ++p) {
+    const std::uint32_t reach = offset + std::uint32_t(word.size()) + kLinkReach;
+    for (std::uint32_t p = from; p < length && p < reach; ++p) {
         const char16_t unit = text.CharAt(p);
         if (p >= offset + std::uint32_t(word.size()) && IsBlankUnit(unit))
             break;

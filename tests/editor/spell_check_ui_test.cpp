@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(dir_.isValid());
         WriteFile(dir_.filePath(u"mini.aff"_s), "SET UTF-8\nTRY esianrtolcdugmphbyfvkwz'\n");
         WriteFile(dir_.filePath(u"mini.dic"_s),
-                  "14\nthis\nis\na\ntest\ntests\nof\nthe\nspelling\ngood\nagain\nvisit\nor\nmail\nabout\n");
+                  "16\nthis\nis\na\ntest\ntests\nof\nthe\nspelling\ngood\nagain\nvisit\nor\nmail\nabout\nThai\nset\n");
         previousFolder_ = SetSpellDictionaryFolder(dir_.path());
         DataFolders.dataFolder = dir_.path() + u'/';
     }
@@ -149,7 +149,7 @@ TEST_F(SpellCheckTest, WordRules)
         {"a trailing hyphen is no part", u"co- op"_s, 1, {u"co"_s, u"op"_s}},
         {"Japanese around a word", u"日本語のtextです。"_s, 1, {u"text"_s}},
         {"Latin-1 letters", u"café Straße"_s, 1, {u"café"_s, u"Straße"_s}},
-        {"a letter outside Latin-1 ends the word", u"Łódź"_s, 1, {u"d"_s}},
+        {"a letter outside Latin-1 ends the word", u"Łódź"_s, 1, {u"ód"_s}},
         {"80 units is too long", QString(80, u'a') + u" ok"_s, 1, {QString(), u"ok"_s}},
         {"79 units is a word", QString(79, u'a'), 1, {QString(79, u'a')}},
     };
@@ -220,10 +220,13 @@ TEST_F(SpellCheckTest, ChangeChangeAllAndAddAsTheUserDoes)
     Open(u"Thsi is a tset of the speling. tset again, tset."_s);
     ModalDialogDriver driver([this](QDialog* dialog) {
         EXPECT_EQ(Field(dialog, CSpellCheckDialog::WordEditId), u"Thsi"_s);
-        EXPECT_EQ(Field(dialog, CSpellCheckDialog::ReplacementEditId), u"This"_s);
         auto* list = dialog->findChild<QListWidget*>(QString::number(CSpellCheckDialog::SuggestionListId));
-        ASSERT_TRUE(list && list->count() > 0);
+        ASSERT_TRUE(list && list->count() == 2);
         EXPECT_EQ(list->currentRow(), 0);
+        EXPECT_EQ(Field(dialog, CSpellCheckDialog::ReplacementEditId), list->item(0)->text());
+        // Choosing a suggestion puts it into the field the change takes.
+        list->setCurrentItem(list->findItems(u"This"_s, Qt::MatchExactly).value(0));
+        EXPECT_EQ(Field(dialog, CSpellCheckDialog::ReplacementEditId), u"This"_s);
         EXPECT_TRUE(dialog->findChild<QLineEdit*>(QString::number(CSpellCheckDialog::ReplacementEditId))->hasFocus());
         // The flagged word is selected in the text.
         EXPECT_TRUE(window_->SelectionActive());
@@ -381,10 +384,14 @@ TEST_F(SpellCheckTest, DialogsByKeyboardAndTheirPictures)
 {
     Open(u"日本語のメールに英語の一文: Thsi is a tset of the speling."_s);
     ModalDialogDriver driver([](QDialog* dialog) {
+        // Keys and mnemonics reach the active window.
+        QApplication::setActiveWindow(dialog);
+        QApplication::processEvents();
         if (dialog->objectName() == QString::number(CSpellOptionDialog::TemplateId)) {
             Shoot(dialog, u"spell_option_dialog_209"_s);
             // Alt+B ticks イギリス英語; Escape leaves without storing.
             auto* br = dialog->findChild<QCheckBox*>(QString::number(CSpellOptionDialog::BrDicCheckId));
+            ASSERT_NE(br, nullptr);
             QTest::keyClick(dialog, Qt::Key_B, Qt::AltModifier);
             EXPECT_TRUE(br->isChecked());
             QTest::keyClick(dialog, Qt::Key_Escape);
@@ -396,6 +403,8 @@ TEST_F(SpellCheckTest, DialogsByKeyboardAndTheirPictures)
                               CSpellCheckDialog::IgnoreButtonId, CSpellCheckDialog::IgnoreAllButtonId}));
         // Down in the list picks the next suggestion into 594; Alt+E changes with it.
         auto* list = dialog->findChild<QListWidget*>(QString::number(CSpellCheckDialog::SuggestionListId));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->count(), 2);
         list->setFocus();
         QTest::keyClick(list, Qt::Key_Down);
         const QString second = list->item(1)->text();

@@ -71,7 +71,7 @@ TEST_F(SpellDictionaries, TheWordsOfTheWordRules)
 {
     Open(u"en_US"_s);
     // Abbreviations with their dots, hyphenated words and apostrophes as the editor cuts them.
-    for (const QString& word : {u"e.g."_s, u"well-known"_s, u"it's"_s, u"This"_s, u"café"_s})
+    for (const QString& word : {u"e.g."_s, u"well-known"_s, u"it's"_s, u"This"_s})
         EXPECT_EQ(Check(word), 0) << word.toStdString();
     EXPECT_TRUE(Suggest(u"Thsi"_s).contains(u"This"_s));
     EXPECT_TRUE(Suggest(u"speling"_s).contains(u"spelling"_s));

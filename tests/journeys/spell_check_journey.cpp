@@ -22,12 +22,12 @@
 
 namespace {
 
-const QString kSubject = u"Spell check"_s;
+const QString kSpellSubject = u"Spell check"_s;
 
 using SpellCheckJourney = Journey;
 
 // Picks the suggestion in the dialog's list as a user clicks it.
-void ChooseSuggestion(QWidget* dialog, const QString& suggestion)
+void ChooseSpellSuggestion(QWidget* dialog, const QString& suggestion)
 {
     auto* list = dialog->findChild<QListWidget*>(QString::number(CSpellCheckDialog::SuggestionListId));
     ASSERT_NE(list, nullptr);
@@ -38,12 +38,12 @@ void ChooseSuggestion(QWidget* dialog, const QString& suggestion)
               suggestion);
 }
 
-QString WordShown(QWidget* dialog)
+QString SpellWordShown(QWidget* dialog)
 {
     return dialog->findChild<QLineEdit*>(QString::number(CSpellCheckDialog::WordEditId))->text();
 }
 
-void Click(QWidget* dialog, int id)
+void ClickSpellButton(QWidget* dialog, int id)
 {
     auto* button = dialog->findChild<QPushButton*>(QString::number(id));
     ASSERT_TRUE(button && button->isEnabled()) << "button " << id;
@@ -65,7 +65,7 @@ TEST_F(SpellCheckJourney, ThreeErrorsMendedTheAddedWordKeptAndTheMessageSentCorr
     ASSERT_TRUE(user.WaitFor([&] { return to->hasFocus(); }, u"the To field to take the focus"_s, 5000));
     ASSERT_TRUE(user.TypeText(servers.account.address));
     ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
-    ASSERT_TRUE(user.TypeText(kSubject));
+    ASSERT_TRUE(user.TypeText(kSpellSubject));
     ASSERT_TRUE(user.PressKey(Qt::Key_Tab));
     auto* editor = composition->findChild<CTesmoEV*>();
     ASSERT_NE(editor, nullptr);
@@ -81,13 +81,13 @@ TEST_F(SpellCheckJourney, ThreeErrorsMendedTheAddedWordKeptAndTheMessageSentCorr
     // 英文スペルチェック: 変更 with "This", 全て変更 with "test", then 辞書へ追加 for "speling".
     QStringList shown;
     user.AnswerNextModal(u"辞書へ追加"_s, [&shown](QWidget* dialog) {
-        shown << WordShown(dialog);
-        ChooseSuggestion(dialog, u"This"_s);
-        Click(dialog, CSpellCheckDialog::ChangeButtonId);
-        shown << WordShown(dialog);
-        ChooseSuggestion(dialog, u"test"_s);
-        Click(dialog, CSpellCheckDialog::ChangeAllButtonId);
-        shown << WordShown(dialog);
+        shown << SpellWordShown(dialog);
+        ChooseSpellSuggestion(dialog, u"This"_s);
+        ClickSpellButton(dialog, CSpellCheckDialog::ChangeButtonId);
+        shown << SpellWordShown(dialog);
+        ChooseSpellSuggestion(dialog, u"test"_s);
+        ClickSpellButton(dialog, CSpellCheckDialog::ChangeAllButtonId);
+        shown << SpellWordShown(dialog);
     });
     ASSERT_TRUE(user.RunCommand(kSpellCheckCommand));
     ASSERT_TRUE(user.ModalAnswered(u"the spell-check dialog"_s));
