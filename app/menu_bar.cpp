@@ -353,6 +353,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case PasteCurrentHistoryCommand:
     case PasteNextHistoryCommand:
     case PastePreviousHistoryCommand:
+    case kSpellCheckCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

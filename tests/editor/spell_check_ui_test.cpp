@@ -383,18 +383,19 @@ TEST_F(SpellCheckTest, OptionsNeedADictionaryAndAreStored)
 TEST_F(SpellCheckTest, DialogsByKeyboardAndTheirPictures)
 {
     Open(u"日本語のメールに英語の一文: Thsi is a tset of the speling."_s);
-    ModalDialogDriver driver([](QDialog* dialog) {
+    bool optionsSeen = false;
+    ModalDialogDriver driver([&optionsSeen](QDialog* dialog) {
         // Keys and mnemonics reach the active window.
-        QApplication::setActiveWindow(dialog);
-        QApplication::processEvents();
+        ShowActive(dialog);
         if (dialog->objectName() == QString::number(CSpellOptionDialog::TemplateId)) {
             Shoot(dialog, u"spell_option_dialog_209"_s);
             // Alt+B ticks イギリス英語; Escape leaves without storing.
             auto* br = dialog->findChild<QCheckBox*>(QString::number(CSpellOptionDialog::BrDicCheckId));
             ASSERT_NE(br, nullptr);
             QTest::keyClick(dialog, Qt::Key_B, Qt::AltModifier);
-            EXPECT_TRUE(br->isChecked());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return br->isChecked(); }));
             QTest::keyClick(dialog, Qt::Key_Escape);
+            optionsSeen = true;
             return;
         }
         Shoot(dialog, u"spell_check_dialog_208"_s);
@@ -409,12 +410,15 @@ TEST_F(SpellCheckTest, DialogsByKeyboardAndTheirPictures)
         QTest::keyClick(list, Qt::Key_Down);
         const QString second = list->item(1)->text();
         EXPECT_EQ(Field(dialog, CSpellCheckDialog::ReplacementEditId), second);
+        // A mnemonic clicks its button the way a mouse would, once the press has been seen.
         QTest::keyClick(dialog, Qt::Key_E, Qt::AltModifier);
-        EXPECT_EQ(Field(dialog, CSpellCheckDialog::WordEditId), u"tset"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Field(dialog, CSpellCheckDialog::WordEditId) == u"tset"_s; }));
         // Alt+I ignores, Alt+O opens the options, Escape closes.
         QTest::keyClick(dialog, Qt::Key_I, Qt::AltModifier);
-        EXPECT_EQ(Field(dialog, CSpellCheckDialog::WordEditId), u"speling"_s);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Field(dialog, CSpellCheckDialog::WordEditId) == u"speling"_s; }));
         QTest::keyClick(dialog, Qt::Key_O, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return optionsSeen; }));
+        EXPECT_EQ(UseBrDic, 0);
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     window_->OnSpellCheck();
