@@ -121,8 +121,8 @@ CSpellCheckDialog::CSpellCheckDialog(std::uint16_t session, CTesmoEV& editor, st
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(fields, 1);
     layout->addLayout(buttons);
-    QWidget* const order[] = {m_wordEdit, m_replacementEdit, m_suggestions, ignore, ignoreAll, change, changeAll,
-                              add, options, m_undoButton, addSuggestion, close, help};
+    QWidget* const order[] = {m_wordEdit, m_replacementEdit, m_suggestions, ignore,        ignoreAll, change, changeAll,
+                              add,        options,           m_undoButton,  addSuggestion, close,     help};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

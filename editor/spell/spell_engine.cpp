@@ -340,8 +340,7 @@ std::int16_t SpellEng_CheckWord(std::uint16_t handle, const QString& word, QStri
     return SpellResultSuggest;
 }
 
-std::int16_t SpellEng_Suggest(std::uint16_t handle, const QString& word, int depth, QStringList& suggestions,
-                              int count)
+std::int16_t SpellEng_Suggest(std::uint16_t handle, const QString& word, int depth, QStringList& suggestions, int count)
 {
     suggestions.clear();
     Session* session = SessionOf(handle);

@@ -18,11 +18,11 @@ inline constexpr int SpellLanguageEnglish = 24941;
 inline constexpr int SpellActionAccept = 105;
 inline constexpr int SpellActionChange = 97;
 // The result bits of SpellEng_CheckWord.
-inline constexpr int SpellResultSuggest = 1;             // flagged; suggestions are asked for
-inline constexpr int SpellResultAutoChange = 2;          // changed into the replacement at once
-inline constexpr int SpellResultConditionalChange = 4;   // shown with the replacement alone
-inline constexpr int SpellResultCapitalization = 8;      // shown with suggestions
-inline constexpr int SpellResultDoubledWord = 16;        // shown with suggestions
+inline constexpr int SpellResultSuggest = 1;            // flagged; suggestions are asked for
+inline constexpr int SpellResultAutoChange = 2;         // changed into the replacement at once
+inline constexpr int SpellResultConditionalChange = 4;  // shown with the replacement alone
+inline constexpr int SpellResultCapitalization = 8;     // shown with suggestions
+inline constexpr int SpellResultDoubledWord = 16;       // shown with suggestions
 // A lexicon id that names none.
 inline constexpr std::uint16_t SpellNoLexicon = 65535;
 // The longest word (in units) the engine takes; a longer one is refused.

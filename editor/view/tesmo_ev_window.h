@@ -888,8 +888,7 @@ public:
     // Closes the ids that name a lexicon; false when a close fails.
     bool CloseUserLexicons(std::uint16_t session, std::uint16_t usLexicon, std::uint16_t brLexicon) const;
     // The next word of [start, end) worth checking, with its bounds; empty when none is left.
-    QString GetNextWord(std::uint32_t start, std::uint32_t end, std::uint32_t& wordStart,
-                        std::uint32_t& wordEnd) const;
+    QString GetNextWord(std::uint32_t start, std::uint32_t end, std::uint32_t& wordStart, std::uint32_t& wordEnd) const;
     // The next word of [start, end) by the word rules; empty (the bounds still given) for a word
     // of SpellWordLimit units or more, and (wordStart = wordEnd = end) when no word is left.
     QString FindNextWord(std::uint32_t start, std::uint32_t end, std::uint32_t& wordStart,

@@ -144,7 +144,9 @@ TEST_F(SpellCheckTest, WordRules)
     } rows[] = {
         {"blanks and a full stop", u"Thsi is a tset."_s, 1, {u"Thsi"_s, u"is"_s, u"a"_s, u"tset"_s}},
         {"hyphen and abbreviation kept", u"well-known e.g. it's"_s, 1, {u"well-known"_s, u"e.g."_s, u"it's"_s}},
-        {"hyphen splits without the switch", u"well-known e.g. it's"_s, 0,
+        {"hyphen splits without the switch",
+         u"well-known e.g. it's"_s,
+         0,
          {u"well"_s, u"known"_s, u"e.g"_s, u"it's"_s}},
         {"a trailing hyphen is no part", u"co- op"_s, 1, {u"co"_s, u"op"_s}},
         {"Japanese around a word", u"日本語のtextです。"_s, 1, {u"text"_s}},

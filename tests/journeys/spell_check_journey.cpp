@@ -34,8 +34,7 @@ void ChooseSpellSuggestion(QWidget* dialog, const QString& suggestion)
     const QList<QListWidgetItem*> items = list->findItems(suggestion, Qt::MatchExactly);
     ASSERT_FALSE(items.isEmpty()) << "no suggestion " << suggestion.toStdString();
     list->setCurrentItem(items.first());
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CSpellCheckDialog::ReplacementEditId))->text(),
-              suggestion);
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QString::number(CSpellCheckDialog::ReplacementEditId))->text(), suggestion);
 }
 
 QString SpellWordShown(QWidget* dialog)
