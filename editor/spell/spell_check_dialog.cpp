@@ -141,7 +141,8 @@ int CSpellCheckDialog::DoModal()
     }
     m_position = m_rangeStart;
     if (!FindNextFlagged()) {
-        m_nothingFound = 1;
+        // A search that ended on an engine failure found nothing, but the text is not clean.
+        m_nothingFound = m_searchFailed ? 0 : 1;
         CloseLexicons();
         return 1;
     }
@@ -193,6 +194,7 @@ bool CSpellCheckDialog::FindNextFlagged()
         m_wordLength = end - start;
         if (word.size() > SpellWordLimit) {
             platform::RefusalBeep();
+            m_searchFailed = true;
             return false;
         }
         QString replacement;
@@ -201,6 +203,7 @@ bool CSpellCheckDialog::FindNextFlagged()
             continue;
         if (result < 0) {
             platform::RefusalBeep();
+            m_searchFailed = true;
             return false;
         }
         if ((result & SpellResultAutoChange) && !(result & SpellResultSuggest)) {
@@ -214,6 +217,7 @@ bool CSpellCheckDialog::FindNextFlagged()
                            || (result & (SpellResultCapitalization | SpellResultDoubledWord));
         if (!shown) {
             platform::RefusalBeep();
+            m_searchFailed = true;
             return false;
         }
         ShowFlagged(word, result, replacement);

@@ -77,7 +77,8 @@ private:
     bool OpenLexicons();
     void CloseLexicons();
     // From the current position to the range end: true when a flagged word is shown; false (the
-    // position at the range end) when there is none or the search ended on an error.
+    // position at the range end) when there is none, or (m_searchFailed set, with a beep) when
+    // the search ended on an error.
     bool FindNextFlagged();
     void ShowFlagged(const QString& word, int result, const QString& replacement);
     // After a button: the next flagged word, or the dialog closes.
@@ -94,6 +95,7 @@ private:
     std::uint32_t m_rangeEnd;
     int m_verticalAnchor;
     int m_nothingFound = 0;
+    bool m_searchFailed = false;
     std::uint32_t m_position = 0;
     std::uint32_t m_wordStart = 0;
     std::uint32_t m_wordLength = 0;

@@ -348,6 +348,17 @@ TEST_F(SpellCheckTest, MissingDictionaries)
     EXPECT_EQ(boxes_.count(), 1);
 }
 
+TEST_F(SpellCheckTest, AnEngineFailureIsNoCleanText)
+{
+    CTesmoEV& window = Open(u"Thsi"_s);
+    // A session the engine does not know: nothing opens, a beep, and no "Good spelling.".
+    CSpellCheckDialog dialog(999, window, 0, 4, 0);
+    beepCount = 0;
+    EXPECT_EQ(dialog.DoModal(), 0);
+    EXPECT_FALSE(dialog.NothingFound());
+    EXPECT_EQ(beepCount, 1);
+}
+
 TEST_F(SpellCheckTest, OptionsNeedADictionaryAndAreStored)
 {
     Open(u"Thsi"_s);
