@@ -377,6 +377,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ToggleAutoReformatCommand:
     case ToggleReformatIndentCommand:
     case CopyToMemoPadCommand:
+    case kSpellCheckCommand:
         return Target::View;
         // ---- (end of the editing window's selection and quoted copy)
     default:

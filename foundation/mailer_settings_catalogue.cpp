@@ -1260,8 +1260,8 @@ constinit const MailerSetting kCatalogue[] = {
     // Spelling
     Int("UseUsDic", UseUsDic, 1),
     Int("UseBrDic", UseBrDic),
-    Text("UsDicName", UsDicName, u"speng-am.clx"),
-    Text("BrDicName", BrDicName, u"speng-br.clx"),
+    Text("UsDicName", UsDicName, u"en_US"),
+    Text("BrDicName", BrDicName, u"en_GB"),
     Text("UserTlxName", UserTlxName, u"userdic.tlx"),
     Int("SuggestDepth", SuggestDepth, 30).Check(Valid(0, 100, 30)),
 

@@ -330,6 +330,8 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 35234, u"選択中のメールを受信せずに削除へ(&E)...", nullptr},
     {Command, 35283, u"選択中のメールを受信してごみ箱へ(&G)...", nullptr},
     // ---- (end of spam and refusal lists from the selected message)
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33201, u"英文スペルチェック(&C)", nullptr},
     // ---- Plug-in commands
     {Separator, 0, nullptr, nullptr},
     {Command, 35202, u"プラグインマネージャ(&M)...", nullptr},

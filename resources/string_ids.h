@@ -1,6 +1,8 @@
 #pragma once
 // Ids of the string-table texts that the program shows by name; one name for each id.
 
+// The spell check finds no engine or dictionary to check with.
+inline constexpr int SpellEngineMissingStringId = 5;
 inline constexpr int ContactAdministratorStringId = 204;
 // A command the administrator has forbidden.
 inline constexpr int ForbiddenByAdministratorStringId = 207;

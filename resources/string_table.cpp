@@ -12,6 +12,9 @@ struct StringTableEntry {
 
 // Sorted by id, one entry a line.
 constexpr StringTableEntry kStringTable[] = {
+    // ---- Spell check ----
+    {5,
+     u"Korviのインストールフォルダに、英文スペルチェック用のDLLがありません。または、ロード時にエラーが発生しました。"},
     // ---- Command line, data folder and single instance ----
     {196, u"データフォルダパス指定が不正です。サーバー管理者に連絡してください。"},
     {197, u"ユーザー名が取得できません。サーバー管理者に連絡してください。"},

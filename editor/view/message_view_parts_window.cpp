@@ -437,6 +437,9 @@ bool EditorForView::RunCommand(int id)
     case kCloseWithoutSavingCommand:
         m_window->OnCloseWithoutSaving();
         return true;
+    case kSpellCheckCommand:
+        m_window->OnSpellCheck();
+        return true;
     default:
         return m_window->RunCompositionCommand(id);
     }
@@ -494,6 +497,9 @@ bool EditorForView::UpdateCommand(int id, bool& enabled, bool& checked)
         return true;
     case SelectBetweenAnchorsCommand:
         enabled = m_window->OnUpdateSelectBetweenAnchors();
+        return true;
+    case kSpellCheckCommand:
+        enabled = m_window->Document().TextLength() > 0;
         return true;
     case OverwritePaneId:
         enabled = m_window->OnUpdateOverwritePane();

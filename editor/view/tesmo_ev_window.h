@@ -1096,6 +1096,31 @@ private:
 
     int m_smoothRemainder = 0;
 
+    // ---- Spell check (editor_spell_check_window.cpp)
+public:
+    // 33201: the English words of the character selection, or of the whole text, checked in the
+    // spell-check dialog; "Good spelling." when none is flagged.
+    void OnSpellCheck();
+    // Opens the main dictionaries the settings want; the id of one not wanted is SpellNoLexicon.
+    // False, with nothing left open, when a wanted one does not open.
+    bool OpenUserLexicons(std::uint16_t session, std::uint16_t& usLexicon, std::uint16_t& brLexicon) const;
+    // Closes the ids that name a lexicon; false when a close fails.
+    bool CloseUserLexicons(std::uint16_t session, std::uint16_t usLexicon, std::uint16_t brLexicon) const;
+    // The next word of [start, end) worth checking, with its bounds; empty when none is left.
+    QString GetNextWord(std::uint32_t start, std::uint32_t end, std::uint32_t& wordStart, std::uint32_t& wordEnd) const;
+    // The next word of [start, end) by the word rules; empty (the bounds still given) for a word
+    // of SpellWordLimit units or more, and (wordStart = wordEnd = end) when no word is left.
+    QString FindNextWord(std::uint32_t start, std::uint32_t end, std::uint32_t& wordStart,
+                         std::uint32_t& wordEnd) const;
+    // False for a word with a digit or no letter, and for one inside a mail address or a URL.
+    bool IsWordToCheck(const QString& word, std::uint32_t offset) const;
+    // Replaces the character selection (with the LF of a closing CR LF) by text, as two undo
+    // records (the removed text, the inserted one); both positions move by the change in length.
+    void ReplaceSelection(const QString& text, std::uint32_t* position, std::uint32_t* rangeEnd);
+    // The same for [start, start + length); nothing when it reaches beyond the text.
+    void ReplaceAt(const QString& text, std::uint32_t start, std::uint32_t length, std::uint32_t* position,
+                   std::uint32_t* rangeEnd);
+
     // ---- Find, replace, line marks and marked strings (editor_find_window.cpp)
 public:
     // The search range: while active every search of this window stays inside [start, end).
