@@ -19,6 +19,7 @@
 
 class CComInfo;
 class CTesmoDoc;
+class CTabBar;
 class CTesmoStatusBar;
 class QComboBox;
 class QMdiArea;
@@ -317,7 +318,7 @@ public:
     void FocusFindBox();
     void RefillFindCombo(const QStringList& history);
     QToolBar* MailBar() const { return mailBar_; }
-    QToolBar* TabBar() const { return tabBar_; }
+    CTabBar* TabBar() const { return tabBar_; }
     QToolBar* ExtBar() const { return extBar_; }
     QToolBar* OnlineModeBar() const { return onlineModeBar_; }
     QString PaneText(int paneId) const;
@@ -780,6 +781,7 @@ public:
     void RaisePluginMenuEvent(QMenu* menu, int kind);
     void RaiseComposerPluginMenuEvent(QMenu* menu, int kind);
     // ---- Tab-bar commands and links to newsgroups ----
+    static constexpr int ID_ADD_TO_TAB_BAR = 35203;
     static constexpr int ID_DELETE_TAB = 35204;
     static constexpr int ID_NEXT_TAB = 35205;
     static constexpr int ID_PREVIOUS_TAB = 35206;
@@ -792,6 +794,19 @@ public:
     int CurrentTab() const { return currentTab_; }
     // Shows tab n: the mail window for 0, else its entry's folder.
     void SelectTab(int tab);
+    // The tab bar's tabs anew (the account, the tab-bar list, the open compositions), the tab of
+    // the active window selected.
+    void RebuildTabBar();
+    // The user chose tab n of the bar: the mail window's account, a list entry, or a composition.
+    void OnTabChosen(int tab);
+    // A tab's menu at the screen point: menu 170 for a composition, the account pop-up otherwise.
+    void OnTabMenu(int tab, const QPoint& globalPos);
+    // The composition's tab becomes the selected one (null: the mail window's).
+    void SelectDocumentTab(CTesmoDoc* document);
+    // 35203: the open folder (or the current account) joins the tab-bar list through dialog 364.
+    void OnAddToTabBar();
+    // The relative path 35203 adds: the list's folder, else the current account's folder.
+    QString TabBarPathToAdd() const;
     // Entry tab (0-based, by account 0) or the account's inbox (by account 1) selected in the tree,
     // the remembered message shown; 1 when a folder was selected.
     int OpenTabEntry(int tabOrAccount, int byAccount);
@@ -933,7 +948,7 @@ private:
     CTesmoStatusBar* statusBar_ = nullptr;
     QToolBar* editBar_ = nullptr;
     QToolBar* mailBar_ = nullptr;
-    QToolBar* tabBar_ = nullptr;
+    CTabBar* tabBar_ = nullptr;
     QToolBar* extBar_ = nullptr;
     QToolBar* onlineModeBar_ = nullptr;
     QComboBox* findBox_ = nullptr;
@@ -960,8 +975,6 @@ private:
 extern int FrameCreatedFlag;
 // 1 while the mail window, not a composition, is the active view.
 extern int MailWindowActiveFlag;
-// The tab bar's first document tab: the tab-bar list's count + 1.
-extern int FirstDocumentTabIndex;
 // Grows by one each time the mail bar's buttons are set.
 extern int MailBarStringCounter;
 

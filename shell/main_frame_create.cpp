@@ -9,8 +9,11 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/window_helpers_widgets.h"
+#include "transport/worker_threads.h"
 #include "resources/string_ids.h"
+#include "shell/atab_manager.h"
 #include "shell/key_table.h"
+#include "shell/tab_bar.h"
 #include "shell/tesmo_status_bar.h"
 #include "shell/tool_bars.h"
 
@@ -24,7 +27,6 @@ using namespace Qt::StringLiterals;
 
 int FrameCreatedFlag = 0;
 int MailWindowActiveFlag = 0;
-int FirstDocumentTabIndex = 1;
 
 namespace {
 
@@ -39,6 +41,8 @@ constexpr int kInterfaceFace = 5;
 constexpr int kInterfacePoints = 9;
 constexpr int kEnglishInterfaceFace = 4;
 constexpr int kEnglishInterfacePoints = 10;
+// The tab labels' face: 7, or the interface's 4 for English texts, at 9 points.
+constexpr int kTabLabelFace = 7;
 // The find box: face 4 at 9 points for English texts, else FindBoxFontNo (2 read as 6, 3 as 5)
 // at 11 points.
 constexpr int kEnglishFindBoxPoints = 9;
@@ -148,7 +152,6 @@ int CMainFrame::OnCreate()
     if (CreateMailBar() == -1)
         return -1;
     FrameCreatedFlag = 1;
-    bars.RestoreFloatingTabBar(tabBar_);
     macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
     if (TrayIconAlways) {
         trayIconShown_ = bars.AddTrayIcon() || bars.AddTrayIcon() ? 1 : 0;
@@ -225,16 +228,14 @@ int CMainFrame::CreateEditBar()
 
 void CMainFrame::CreateTabBar()
 {
-    FrameBars& bars = InstalledFrameBars();
-    FirstDocumentTabIndex = bars.TabListCount() + 1;
-    tabBar_ = NewBar(u"タブ"_s);
+    tabBar_ = new CTabBar(u"タブ"_s, this);
+    SetUpBar(tabBar_);
     tabBar_->setMovable(TabBarPosition && TabBarMoveAble > 0);
-    // Its tabs stand for the mail window: a right click offers the accounts.
-    tabBar_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tabBar_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { OnTabBarContextMenu(tabBar_->mapToGlobal(at)); });
-    if (EnTabBarLF)
-        tabBar_->setFont(tabBarFont_);
+    tabBar_->Control()->setFont(EnTabBarLF ? tabBarFont_ : CreateFontFromSetting(ScreenResolution(), EnglishUiSwitch ? kEnglishInterfaceFace : kTabLabelFace, kInterfacePoints, nullptr, false));
+    tabBar_->beep = [this] { Beep(); };
+    tabBar_->listBusy = [] { return ListOperationFlag != 0; };
+    tabBar_->onTabChosen = [this](int tab) { OnTabChosen(tab); };
+    tabBar_->onTabMenu = [this](int tab, const QPoint& at) { OnTabMenu(tab, at); };
     const int length = TabBarFloats() ? TabBarShortWidthPix / kTabButtonPixels : 1;
     const bool flat = TabBarMoveAble && !EnOldTabBar;
     if (flat && length >= 2) {
@@ -251,23 +252,20 @@ void CMainFrame::CreateTabBar()
         for (int i = 0; i < length; ++i)
             tabBar_->addAction(QString());
     }
+    tabBar_->UpdateSizes();
     DockBar(tabBar_, TabBarPosition ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
-    bars.FillTabBar(tabBar_);
-    ShowFilledBar(tabBar_, DisplayTabBar != 0);
+    RebuildTabBar();
     if (TabBarFloats())
         tabBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
 }
 
 void CMainFrame::CreateExtBar()
 {
-    FrameBars& bars = InstalledFrameBars();
     extBar_ = NewBar(u"拡張"_s);
     if (EnExtMenuBarLF)
         extBar_->setFont(extBarFont_);
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
-    bars.FillExtBar(extBar_);
     extBar_->hide();
-    bars.RefreshExtBar(extBar_);
 }
 
 QString CMainFrame::FindBoxText() const

@@ -307,22 +307,6 @@ std::vector<MessageListRecord> ScreenshotSentFolder()
     };
 }
 
-// The tabs the tab bar shows: the mailer and two open folders.
-class ScreenshotTabs : public FrameBars {
-public:
-    void FillTabBar(QToolBar* tabBar) override
-    {
-        const QList<QAction*> blanks = tabBar->actions();
-        tabBar->clear();
-        qDeleteAll(blanks);
-        for (const QString& tab : {u"メーラー"_s, u"仕事 / 受信箱"_s, u"自宅 / 送信済み"_s}) {
-            QAction* action = tabBar->addAction(tab);
-            action->setCheckable(true);
-            action->setChecked(tab == u"メーラー"_s);
-        }
-    }
-};
-
 // The work account's inbox as its message list shows it.
 QWidget* MessageListStandIn()
 {
@@ -754,8 +738,6 @@ void ShootReservation(const QString& name)
 
 void ShootMainFrame(const QString& name)
 {
-    ScreenshotTabs tabs;
-    const ScopedInstall installedBars(SetFrameBars, &tabs);
     {
         CMainFrame frame;
         ASSERT_EQ(frame.OnCreate(), 0);
