@@ -270,6 +270,22 @@ public:
     int SetStatusIndicators();
     void CreateTabBar();
     void CreateExtBar();
+    // ---- Tab-bar and tool-bar layout ----
+    // A bar with large buttons takes the sizes LargeButtonSizes gives.
+    void SizeLargeButtons(QToolBar* bar);
+    // The movable tab bar's length in blank buttons follows the frame's width (or the short length).
+    void FitTabBarButtons();
+    // TabBarAlign from where the user put the tab bar: 0 own row, 1 the mail bar's row, 2 floating.
+    int UpdateTabBarAlign();
+    void RefitTabBar();
+    // After the bars moved: the alignment word again, and the length when it changed.
+    void RecalcLayout();
+    // Floats the tab bar where TabBarPositionStr says (a corner on no screen keeps it docked).
+    void RestoreFloatingTabBar();
+    // TabBarPositionStr and TabBarAlign from where the tab bar is now, for the settings at exit.
+    void SaveTabBarPosition();
+    // The blank buttons last set on the tab bar, -1 before the first fit.
+    int TabBarButtonsSet() const { return tabBarButtonCount_; }
     // The mail bar, the one-second tick and the mail-window fonts; -1 when the bar was not made.
     int CreateMailBar();
     // (Re)fills the mail bar from the mail-bar button list.
@@ -968,6 +984,11 @@ private:
     // Bit kPgpWarningBit: a message forwarded as it is or sent at once was signed or encrypted.
     int pgpWarningFlags_ = 0;
     int currentTab_ = 0;
+    int tabBarButtonCount_ = -1;
+    void SetTabBarBlankButtons(int count);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // ---- Creation, bars and status panes ----

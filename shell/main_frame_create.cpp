@@ -12,6 +12,7 @@
 #include "transport/worker_threads.h"
 #include "resources/string_ids.h"
 #include "shell/atab_manager.h"
+#include "shell/bar_layout.h"
 #include "shell/key_table.h"
 #include "shell/tab_bar.h"
 #include "shell/tesmo_status_bar.h"
@@ -49,8 +50,6 @@ constexpr int kEnglishFindBoxPoints = 9;
 constexpr int kFindBoxPoints = 11;
 // The find box shows about this many characters of its text.
 constexpr int kFindBoxCharacters = 20;
-// A tab-bar button's length in pixels, for the short tab bar's count of buttons.
-constexpr int kTabButtonPixels = 24;
 // The tab bar's floating form: TabBarAlign 2 with the bar on top and movable.
 constexpr int kFloatingTabBarAlign = 2;
 
@@ -152,6 +151,8 @@ int CMainFrame::OnCreate()
     if (CreateMailBar() == -1)
         return -1;
     FrameCreatedFlag = 1;
+    RestoreFloatingTabBar();
+    RefitTabBar();
     macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
     if (TrayIconAlways) {
         trayIconShown_ = bars.AddTrayIcon() || bars.AddTrayIcon() ? 1 : 0;
@@ -236,23 +237,9 @@ void CMainFrame::CreateTabBar()
     tabBar_->listBusy = [] { return ListOperationFlag != 0; };
     tabBar_->onTabChosen = [this](int tab) { OnTabChosen(tab); };
     tabBar_->onTabMenu = [this](int tab, const QPoint& at) { OnTabMenu(tab, at); };
-    const int length = TabBarFloats() ? TabBarShortWidthPix / kTabButtonPixels : 1;
-    const bool flat = TabBarMoveAble && !EnOldTabBar;
-    if (flat && length >= 2) {
-        // One blank button and a separator as long as the other n - 1, so that the bar keeps the
-        // length of n buttons.
-        QAction* first = tabBar_->addAction(QString());
-        auto* filler = new QWidget(tabBar_);
-        filler->setObjectName(QString::number(ID_TAB_BAR_FILLER));
-        const QWidget* firstButton = tabBar_->widgetForAction(first);
-        const int buttonWidth = firstButton ? firstButton->sizeHint().width() : kTabButtonPixels;
-        filler->setFixedWidth(buttonWidth * (length - 1));
-        tabBar_->addWidget(filler);
-    } else {
-        for (int i = 0; i < length; ++i)
-            tabBar_->addAction(QString());
-    }
-    tabBar_->UpdateSizes();
+    tabBar_->onMoved = [this] { RecalcLayout(); };
+    connect(tabBar_, &QToolBar::topLevelChanged, this, [this] { RecalcLayout(); });
+    SetTabBarBlankButtons(TabBarFloats() ? TabBarButtonCount(0, true) : 1);
     DockBar(tabBar_, TabBarPosition ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     RebuildTabBar();
     if (TabBarFloats())

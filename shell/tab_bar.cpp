@@ -179,6 +179,13 @@ void CTabBar::resizeEvent(QResizeEvent* event)
     control_->raise();
 }
 
+void CTabBar::moveEvent(QMoveEvent* event)
+{
+    QToolBar::moveEvent(event);
+    if (onMoved)
+        onMoved();
+}
+
 void CTabBar::Beep() const
 {
     if (beep)

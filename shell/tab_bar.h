@@ -45,6 +45,8 @@ public:
     std::function<void(int tab, QPoint globalPos)> onTabMenu;
     std::function<void()> beep;
     std::function<bool()> listBusy;
+    // The bar moved (dragged to another row or place).
+    std::function<void()> onMoved;
 
     CTabBarCtrl* Control() const { return control_; }
     // The label font's height h sets the button size 23 x (h + 8) and the images 16 x h; the bar
@@ -73,6 +75,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -12,6 +12,7 @@
 #include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/atab_manager.h"
 #include "shell/tab_bar.h"
 #include "tests/support/scoped_setting.h"
 #include "transport/com_info.h"
