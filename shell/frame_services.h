@@ -337,9 +337,8 @@ public:
     virtual void NavigateTo(const QString& target) { (void)target; }
     virtual void OpenAddressRequest(const QString& text) { (void)text; }
 
-    // The extension bar: refreshed, or one of its menu commands run (point packed x high, y low,
+    // One of the extension bar's menus run (point packed x high, y low,
     // or 0); the tray icon's notification (the icon id and the mouse message).
-    virtual void RefreshExtBar() {}
     virtual void RunExtMenuCommand(int index, qintptr point) { (void)index, (void)point; }
     virtual void TrayIconNotify(int mouseMessage) { (void)mouseMessage; }
 };

@@ -4,8 +4,10 @@
 // of the messages that worker threads post to it. The frame receives those messages as posted
 // events (platform/messages.h) on the interface thread, in the order posted.
 
+#include "shell/ext_bar.h"
 #include "shell/frame_bars.h"
 #include "shell/rule_list_dialogs.h"
+#include "shell/tab_bar.h"
 #include "transport/transfer_progress.h"
 
 #include <QMainWindow>
@@ -19,7 +21,6 @@
 
 class CComInfo;
 class CTesmoDoc;
-class CTabBar;
 class CTesmoStatusBar;
 class QComboBox;
 class QMdiArea;
@@ -270,6 +271,8 @@ public:
     int SetStatusIndicators();
     void CreateTabBar();
     void CreateExtBar();
+    // WM_USER+21: the extension bar's tab selection is cleared after a click.
+    void OnExtBarChanged();
     // ---- Tab-bar and tool-bar layout ----
     // A bar with large buttons takes the sizes LargeButtonSizes gives.
     void SizeLargeButtons(QToolBar* bar);
@@ -335,7 +338,7 @@ public:
     void RefillFindCombo(const QStringList& history);
     QToolBar* MailBar() const { return mailBar_; }
     CTabBar* TabBar() const { return tabBar_; }
-    QToolBar* ExtBar() const { return extBar_; }
+    CExtBar* ExtBar() const { return extBar_; }
     QToolBar* OnlineModeBar() const { return onlineModeBar_; }
     QString PaneText(int paneId) const;
     const MailWindowFonts& MailFonts() const { return mailFonts_; }
@@ -965,7 +968,7 @@ private:
     QToolBar* editBar_ = nullptr;
     QToolBar* mailBar_ = nullptr;
     CTabBar* tabBar_ = nullptr;
-    QToolBar* extBar_ = nullptr;
+    CExtBar* extBar_ = nullptr;
     QToolBar* onlineModeBar_ = nullptr;
     QComboBox* findBox_ = nullptr;
     QFont tbFont_;

@@ -10,9 +10,12 @@
 #include "foundation/program_data_file.h"
 #include "foundation/window_helpers_widgets.h"
 #include "transport/worker_threads.h"
+#include "platform/messages.h"
 #include "resources/string_ids.h"
 #include "shell/atab_manager.h"
 #include "shell/bar_layout.h"
+#include "shell/ext_bar.h"
+#include "shell/frame_messages.h"
 #include "shell/key_table.h"
 #include "shell/tab_bar.h"
 #include "shell/tesmo_status_bar.h"
@@ -248,11 +251,27 @@ void CMainFrame::CreateTabBar()
 
 void CMainFrame::CreateExtBar()
 {
-    extBar_ = NewBar(u"拡張"_s);
+    extBar_ = new CExtBar(u"拡張"_s, this);
+    SetUpBar(extBar_);
     if (EnExtMenuBarLF)
         extBar_->setFont(extBarFont_);
+    extBar_->Initialise();
+    if (CExtBarCtrl* tabs = extBar_->Control())
+        tabs->setFont(EnExtMenuBarLF ? extBarFont_ : InterfaceFont(ScreenResolution()));
+    extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
+    extBar_->onOpenMenu = [](int menu, const QPoint& at) {
+        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
+    };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     extBar_->hide();
+    extBar_->Refresh();
+    extBar_->SetBarSize();
+}
+
+void CMainFrame::OnExtBarChanged()
+{
+    if (extBar_)
+        extBar_->SelectTab(-1);
 }
 
 QString CMainFrame::FindBoxText() const

@@ -119,7 +119,7 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             targets.TrayIconNotify(int(lParam));
         break;
     case WM_REFRESH_EXT_BAR:
-        targets.RefreshExtBar();
+        OnExtBarChanged();
         break;
     case WM_RUN_EXT_MENU_COMMAND:
         targets.RunExtMenuCommand(int(wParam), lParam);

@@ -11,6 +11,7 @@
 #include "shell/frame_bars.h"
 #include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
+#include "shell/ext_bar.h"
 #include "shell/tab_bar.h"
 #include "shell/tool_bar_texts.h"
 #include "support/scoped_setting.h"
