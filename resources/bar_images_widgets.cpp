@@ -12,8 +12,8 @@ void DrawPage(QPainter& p, const QColor& fill)
 {
     p.setPen(QPen(kInk, 1));
     p.setBrush(fill);
-    p.drawPolygon(QPolygonF({QPointF(3.5, 1.5), QPointF(10.5, 1.5), QPointF(13.5, 4.5), QPointF(13.5, 14.5),
-                             QPointF(3.5, 14.5)}));
+    p.drawPolygon(QPolygonF(
+        {QPointF(3.5, 1.5), QPointF(10.5, 1.5), QPointF(13.5, 4.5), QPointF(13.5, 14.5), QPointF(3.5, 14.5)}));
     p.drawLine(QPointF(5.5, 7.5), QPointF(11.5, 7.5));
     p.drawLine(QPointF(5.5, 10.5), QPointF(11.5, 10.5));
 }
@@ -78,9 +78,8 @@ void DrawTabImage(QPainter& p, int index)
 // The flat extension bar's buttons: a menu sign in five colours.
 void DrawExtImage(QPainter& p, int index)
 {
-    static const QColor colours[kExtBarImageCount] = {QColor(120, 120, 130), QColor(60, 130, 220),
-                                                      QColor(60, 170, 90), QColor(230, 150, 40),
-                                                      QColor(200, 70, 80)};
+    static const QColor colours[kExtBarImageCount]
+        = {QColor(120, 120, 130), QColor(60, 130, 220), QColor(60, 170, 90), QColor(230, 150, 40), QColor(200, 70, 80)};
     p.setPen(QPen(kInk, 1));
     p.setBrush(colours[index]);
     p.drawRoundedRect(QRectF(1.5, 2.5, 13, 11), 2, 2);

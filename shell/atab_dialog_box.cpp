@@ -89,9 +89,8 @@ void CAtabDialog::OnInitDialog()
 int CAtabDialog::DoModal()
 {
     OnInitDialog();
-    return platform::RunModalDialog(u"CAtabDialog"_s, [this] {
-        return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL;
-    });
+    return platform::RunModalDialog(
+        u"CAtabDialog"_s, [this] { return exec() == QDialog::Accepted ? platform::IDOK : platform::IDCANCEL; });
 }
 
 void CAtabDialog::Move(int step)

@@ -82,8 +82,8 @@ void CAtabManeger::RemoveInvalidEntries()
     const int entries = std::clamp(count, 0, kMaxTabEntries);
     int kept = 0;
     for (int i = 0; i < entries; ++i) {
-        const bool valid = IsFolderEntryPath(path[size_t(i)]) ? !GetEntryFolderPath(i).isEmpty()
-                                                               : GetEntryAccountIndex(i) >= 0;
+        const bool valid
+            = IsFolderEntryPath(path[size_t(i)]) ? !GetEntryFolderPath(i).isEmpty() : GetEntryAccountIndex(i) >= 0;
         if (!valid)
             continue;
         if (kept != i) {

@@ -134,9 +134,10 @@ void CExtBar::SelectTab(int index)
 {
     if (!control_)
         return;
-    // A QTabBar always shows one tab as current; none stays selected by leaving the current
-    // index where it is and clearing its look through the selection hint.
-    control_->setCurrentIndex(index < 0 ? -1 : index);
+    // A QTabBar keeps one of its tabs current and ignores -1; the menus open on every click
+    // (tabBarClicked), so the current tab needs no clearing to open again.
+    if (index >= 0)
+        control_->setCurrentIndex(index);
 }
 
 void CExtBar::resizeEvent(QResizeEvent* event)

@@ -235,7 +235,10 @@ void CMainFrame::CreateTabBar()
     tabBar_ = new CTabBar(u"タブ"_s, this);
     SetUpBar(tabBar_);
     tabBar_->setMovable(TabBarPosition && TabBarMoveAble > 0);
-    tabBar_->Control()->setFont(EnTabBarLF ? tabBarFont_ : CreateFontFromSetting(ScreenResolution(), EnglishUiSwitch ? kEnglishInterfaceFace : kTabLabelFace, kInterfacePoints, nullptr, false));
+    tabBar_->Control()->setFont(
+        EnTabBarLF ? tabBarFont_
+                   : CreateFontFromSetting(ScreenResolution(), EnglishUiSwitch ? kEnglishInterfaceFace : kTabLabelFace,
+                                           kInterfacePoints, nullptr, false));
     tabBar_->beep = [this] { Beep(); };
     tabBar_->listBusy = [] { return ListOperationFlag != 0; };
     tabBar_->onTabChosen = [this](int tab) { OnTabChosen(tab); };
@@ -260,7 +263,8 @@ void CMainFrame::CreateExtBar()
         tabs->setFont(EnExtMenuBarLF ? extBarFont_ : InterfaceFont(ScreenResolution()));
     extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
     extBar_->onOpenMenu = [](int menu, const QPoint& at) {
-        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
+        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu),
+                                   (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
     };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     extBar_->hide();

@@ -65,7 +65,6 @@ CTabBarCtrl::CTabBarCtrl(QWidget* parent) : QTabBar(parent)
 CTabBar::CTabBar(const QString& title, QWidget* parent) : QToolBar(title, parent)
 {
     control_ = new CTabBarCtrl(this);
-    control_->setShape(ButtonStyleTabBar ? QTabBar::RoundedNorth : QTabBar::RoundedNorth);
     if (ButtonStyleTabBar)
         control_->setDocumentMode(true);
     control_->installEventFilter(this);

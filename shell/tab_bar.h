@@ -25,7 +25,6 @@ inline constexpr char16_t kMailerTabLabel[] = u"メーラー";
 // else 3; an unmarked one TabBarImageNo when changed (with images on), else none.
 int DocumentTabImage(bool modified, bool marked);
 
-
 // The tab control: a QTabBar cannot refuse a change, so the bar's event filter stops presses and
 // keys while the message list is busy.
 class CTabBarCtrl : public QTabBar {

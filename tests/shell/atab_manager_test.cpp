@@ -121,6 +121,7 @@ TEST_F(AtabTest, MeasureRefusesTooManyEntriesAndCutRecords)
         {"negative count", Word(-1), 0},
         {"record cut short", whole.left(whole.size() - 1), 0},
         {"count without records", Word(1), 0},
+        {"path without its 0 unit", Word(1) + QByteArray("A\0c\0c\0", 6), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CAtabManeger::MeasureSection(c.bytes, c.bytes.size()), c.length) << c.name;
@@ -184,8 +185,12 @@ TEST(AtabEntries, DropsGoneAndEscapingEntriesAndNamesTheRest)
     accounts.Slot(2)->inUse = 0;
 
     CAtabManeger tabs;
-    const QString paths[] = {u"Account1/"_s,          u"Account1/受信.ctx"_s, u"Account1/消えた.ctx"_s,
-                             u"Account3/"_s,          u"Account1/../../x.ctx"_s, u"Ac"_s,
+    const QString paths[] = {u"Account1/"_s,
+                             u"Account1/受信.ctx"_s,
+                             u"Account1/消えた.ctx"_s,
+                             u"Account3/"_s,
+                             u"Account1/../../x.ctx"_s,
+                             u"Ac"_s,
                              u"Account1/../Account1/受信.ctx"_s};
     for (const QString& path : paths)
         tabs.path[size_t(tabs.count++)] = path;

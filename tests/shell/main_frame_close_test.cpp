@@ -428,9 +428,8 @@ TEST_F(FrameCloseTest, ACloseTakesItsStepsInOrderAndStoresTheBarSides)
     frame->SetTimer(10, 1000);
 
     EXPECT_TRUE(frame->OnClose());
-    EXPECT_EQ(shutdown.Calls(),
-              (QStringList{u"address books"_s, u"imap monitor"_s, u"reading position"_s, u"plug-in event 101 4"_s,
-                           u"workspace"_s, u"trash"_s, u"save macro"_s}));
+    EXPECT_EQ(shutdown.Calls(), (QStringList{u"address books"_s, u"imap monitor"_s, u"reading position"_s,
+                                             u"plug-in event 101 4"_s, u"workspace"_s, u"trash"_s, u"save macro"_s}));
     EXPECT_TRUE(services.Calls().contains(u"record 512 57665"_s));
     EXPECT_EQ(compositions.Calls(), QStringList{u"save modified"_s});
     EXPECT_EQ(MailBarAlign, 1);

@@ -322,7 +322,9 @@ TEST_F(FrameCreateTest, LeavingPrintPreviewRestoresTheBars)
 // window, after print preview and over a composition.
 TEST_F(FrameCreateTest, ABarWithNothingToShowTakesNoRow)
 {
-    // The tab bar always holds the mail window's tab: switched off it takes no row either.
+    // The tab bar always holds the mail window's tab: switched off it takes no row either. The
+    // extension bar holds one tab per extended menu: none with no menus.
+    const ScopedSetting<int> menus(ExtMenuCount, 0);
     DisplayExtBar = 1;
     DisplayMailerExtBar = 1;
     ToolBarShown = 1;
