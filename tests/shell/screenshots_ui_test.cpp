@@ -340,9 +340,10 @@ struct ScreenshotTabAccounts {
         TheAtabManager().path[1] = u"Account3/"_s;
     }
     const ScopedSetting<DataFolderPaths> folders{DataFolders};
-    const ScopedSetting<AccountTableSlot> slots[3]{ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(0)),
-                                                   ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(1)),
-                                                   ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(2))};
+    const ScopedSetting<AccountTableSlot> accountSlots[3]{
+        ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(0)),
+        ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(1)),
+        ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(2))};
     const ScopedSetting<int> count{TheAtabManager().count};
     const ScopedSetting<std::array<QString, kMaxTabEntries>> paths{TheAtabManager().path};
 };
