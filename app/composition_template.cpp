@@ -77,6 +77,16 @@ public:
     }
     void SaveCompositionAs(CTesmoDoc& doc) override { doc.OnFileSaveAs(); }
     void StartHtmlEditor(CTesmoDoc& doc) override { doc.EditWithHtmlEditor(false); }
+    void AddToTabBar(CTesmoDoc& doc) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->SelectDocumentTab(&doc);
+    }
+    void UpdateTabBarSelection() override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->RebuildTabBar();
+    }
     void StartExternalEditor(CTesmoDoc& doc) override { doc.EditWithExternalEditor(false); }
 
 private:
@@ -180,6 +190,11 @@ public:
         return false;
     }
     void DestroyDocument(CTesmoDoc& doc) override { owner_.DestroyDocument(doc); }
+    void RefreshTabBar() override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->RebuildTabBar();
+    }
 
 private:
     CompositionTemplate& owner_;

@@ -143,6 +143,19 @@ CTesmoDoc* MailWindowMessageTargets::ComposerDocumentAt(int position)
     return size_t(position) < open.size() ? open[size_t(position)] : nullptr;
 }
 
+CompositionTab MailWindowMessageTargets::ComposerTabOf(CTesmoDoc* document)
+{
+    if (!document)
+        return {};
+    return {document->Title(), document->IsModified(), document->PlainFileMark()};
+}
+
+void MailWindowMessageTargets::ActivateComposerDocument(CTesmoDoc* document)
+{
+    if (CompositionTemplate* compositions = TheCompositionTemplate(); compositions && document)
+        compositions->Activate(*document);
+}
+
 void MailWindowMessageTargets::ActivateComposerOfActiveView()
 {
     CompositionTemplate* compositions = TheCompositionTemplate();

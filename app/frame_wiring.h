@@ -64,8 +64,8 @@ public:
     void PurgeDeletedMessages(const QString& folder) override;
 
     CTesmoDoc* ComposerDocumentAt(int position) override;
-    // The tab bar's per-document tabs are not built yet: no tab shows the modified mark.
-    void SetTabModifiedMark(int, CTesmoDoc*, bool) override {}
+    CompositionTab ComposerTabOf(CTesmoDoc* document) override;
+    void ActivateComposerDocument(CTesmoDoc* document) override;
     void ActivateComposerOfActiveView() override;
     void StartExternalEditor(CTesmoDoc* document) override;
     void StartHtmlEditor(CTesmoDoc* document, int flag) override;

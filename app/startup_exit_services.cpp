@@ -6,6 +6,7 @@
 #include "editor/keywords/keyword_sets.h"
 #include "editor/template/template_store.h"
 #include "editor/text/conv_maneger.h"
+#include "extensions/ext_menu_manager.h"
 #include "extensions/menu_tool_manager.h"
 #include "foundation/data_folder.h"
 #include "mail/mark_manager.h"
@@ -100,6 +101,7 @@ void InstallDataFileSectionOwners()
     InstallDivisionDataFileSection();
     InstallRsvDueDataFileSection();
     InstallMenuToolDataFileSections();
+    InstallExtMenuDataFileSections();
     InstallConversionTableSection();
     // ---- Quick search: the find histories and options of the second data file
     InstallFindReplaceManegerA();

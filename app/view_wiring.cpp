@@ -20,7 +20,9 @@
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
 #include "shell/imap_queueing.h"
+#include "shell/atab_manager.h"
 #include "shell/main_frame.h"
+#include "shell/tab_bar.h"
 #include "transport/account_table.h"
 #include "transport/worker_threads.h"
 #include "views/list/reg_list.h"
@@ -64,6 +66,21 @@ void MailWindowTreeNeighbours::MakeFrameTitle()
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->setWindowTitle(ApplicationTitle() + u" : "_s + TheAccountManager().GetDefaultAccountName());
+}
+
+void MailWindowTreeNeighbours::UpdateTabBarSelection()
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->RebuildTabBar();
+}
+
+QString MailWindowTreeNeighbours::SelectedTabEntryDisplayName()
+{
+    const CMainFrame* frame = TheMainFrame();
+    const CTabBar* tabs = frame ? frame->TabBar() : nullptr;
+    if (!tabs || tabs->SelectedFixedTab() < 1)
+        return {};
+    return TheAtabManager().GetEntryDisplayName(tabs->SelectedFixedTab() - 1);
 }
 
 void MailWindowTreeNeighbours::OnTreeActivated()
@@ -120,6 +137,15 @@ int MailWindowViewNeighbours::ScreenPixelsPerInchY() const
 {
     const CMainFrame* frame = TheMainFrame();
     return frame ? frame->logicalDpiY() : kDefaultPixelsPerInch;
+}
+
+void MailWindowViewNeighbours::SelectDocumentTab(ViewDocument* document)
+{
+    CMainFrame* frame = TheMainFrame();
+    if (!frame)
+        return;
+    const auto* composition = dynamic_cast<const DocumentForView*>(document);
+    frame->SelectDocumentTab(composition ? &composition->Doc() : nullptr);
 }
 
 void MailWindowViewNeighbours::UpdateCodePanes(ViewDocument& document)

@@ -30,6 +30,8 @@ public:
     bool PatrolOrOnline() override;
     void LeaveHtmlDisplay() override;
     void DispatchPluginEvent(int account, int event) override;
+    void UpdateTabBarSelection() override;
+    QString SelectedTabEntryDisplayName() override;
 };
 
 // What the reading view and the composition views ask of the main frame and the mail window's
@@ -38,6 +40,7 @@ class MailWindowViewNeighbours final : public MessageViewNeighbours {
 public:
     int ScreenPixelsPerInchX() const override;
     int ScreenPixelsPerInchY() const override;
+    void SelectDocumentTab(ViewDocument* document) override;
     void UpdateCodePanes(ViewDocument& document) override;
     void OnViewActivated(bool composition) override;
     void SetMailEditMode(bool on) override;

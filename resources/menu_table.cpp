@@ -377,7 +377,31 @@ constexpr MenuEntry kUrlPopupMenu[] = {
     {Command, 33743, u"コピー(&C)", nullptr},
 };
 
+// Menu 170: a composition tab's menu.
+constexpr MenuEntry kWindowBarMenu[] = {
+    {Command, 57602, u"閉じる(&C)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33091, u"差出人へ返信(&E)", nullptr},
+    {Command, 33092, u"全員へ返信(&L)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 57603, u"上書き保存(&S)", nullptr},
+    {Command, 57604, u"名前を付けて保存(&A)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 33031, u"削除(&D)", nullptr},
+    {Command, 33032, u"名前の変更(&F)...", nullptr},
+    {Command, 33731, u"プロパティ(&P)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Popup, 0, u"登録(&R)", nullptr},
+    {Command, 33033, u"ファイルリスト(&C)", nullptr},
+    {End, 0, nullptr, nullptr},
+};
+
 }  // namespace
+
+std::span<const MenuEntry> WindowBarMenuTable()
+{
+    return kWindowBarMenu;
+}
 
 std::span<const MenuEntry> MainMenuTable()
 {

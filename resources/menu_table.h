@@ -32,5 +32,8 @@ std::span<const MenuEntry> MainMenuTable();
 std::span<const MenuEntry> AddressPopupMenuTable();
 std::span<const MenuEntry> UrlPopupMenuTable();
 
+// Menu 170: the tab bar's menu of a composition tab (the items of its first pop-up, in order).
+std::span<const MenuEntry> WindowBarMenuTable();
+
 // Menu 174: the folder tree's context menu (its first pop-up's items, in order).
 std::span<const MenuEntry> TreeContextMenuTable();

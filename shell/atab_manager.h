@@ -38,6 +38,22 @@ public:
 
     // A path naming a folder (its ".ctx" file), not an account.
     static bool IsFolderEntryPath(const QString& path);
+    // A stored path that stays inside the data folder: relative, no ".." step. The section comes
+    // from a file, so a path that climbs out is never opened.
+    static bool IsContainedEntryPath(const QString& path);
+
+    // Entry i's text in the tab bar: the account's name, or the folder tree's label of the folder
+    // (its file title without a tree); empty for an index out of range or an entry gone.
+    QString GetEntryDisplayName(int i) const;
+    // The full path of folder entry i when its folder exists in a used account, else empty.
+    QString GetEntryFolderPath(int i) const;
+    // The used account entry i belongs to, else -1.
+    int GetEntryAccountIndex(int i) const;
+    // Drops the entries whose account or folder has gone (and any that leaves the data folder),
+    // keeping the order of the others.
+    void RemoveInvalidEntries();
+    // The index of the entry with this path (ASCII case ignored), -1 when none.
+    int FindEntry(const QString& relativePath) const;
 
     int count = 0;
     // Relative to the data folder: a folder's ".ctx" file, or an account folder ("Account1/").
@@ -46,6 +62,13 @@ public:
 };
 
 CAtabManeger& TheAtabManager();
+
+// The tab bar's first composition tab: the tab-bar list's count + 1 (tab 0 is the mail window's).
+extern int FirstDocumentTabIndex;
+
+// The text of a tab-bar list path in the add dialog: the account's name for an account entry,
+// the account and folder for a folder entry, empty for a path shorter than 4.
+QString MakeFolderDisplayName(const QString& relativePath);
 
 // Makes the tab-bar list the owner of its section of the program data file; the start-up calls
 // it before the file is loaded.

@@ -1,7 +1,7 @@
 #pragma once
-// What the main frame asks of the bars and windows that other parts of the shell build (the tab
-// bar's tabs, the extension bar's menus, the tray icon, the views of the mail
-// window) and of the compositions. Each default is what the frame does while that part is not
+// What the main frame asks of the bars and windows that other parts of the program build (the
+// user's button images, the edit bar's layout, the tray icon, the views of the mail window) and
+// of the compositions. Each default is what the frame does while that part is not
 // there: no such bar content, no such window, no composition.
 
 #include <QFont>
@@ -28,15 +28,6 @@ public:
     virtual void LoadToolButtonBitmaps() {}
     // The edit bar's button layout.
     virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
-    // The tab-bar list's count of entries (CAtabManeger).
-    virtual int TabListCount() { return 0; }
-    // Fills the tab bar (CTabBar) with its tabs.
-    virtual void FillTabBar(QToolBar* tabBar) { (void)tabBar; }
-    // Fills, and later refreshes, the extension bar (CExtBar).
-    virtual void FillExtBar(QToolBar* extBar) { (void)extBar; }
-    virtual void RefreshExtBar(QToolBar* extBar) { (void)extBar; }
-    // Puts the tab bar back where it floated and arranges the bars beside it.
-    virtual void RestoreFloatingTabBar(QToolBar* tabBar) { (void)tabBar; }
     // IMAP4 online mode is on: the online-mode bar shows in the mail window.
     virtual bool ImapOnlineMode() { return false; }
     // The notification-area icon (CMainFrame::AddTrayIcon); true when it is there.

@@ -3,6 +3,7 @@
 // recorder, the mail store and its views, the protocol sessions and the composers. The program
 // installs the real services at start-up; tests install fakes.
 
+#include "shell/composition_tab.h"
 #include "shell/operation_manager.h"
 
 #include <QByteArray>
@@ -308,11 +309,14 @@ public:
         (void)position;
         return nullptr;
     }
-    // The tab bar shows the modified state of the document on the tab; it picks the image.
-    virtual void SetTabModifiedMark(int tab, CTesmoDoc* document, bool modified)
+    // What the document's tab shows: its title, modified state and mark.
+    virtual CompositionTab ComposerTabOf(CTesmoDoc* document)
     {
-        (void)tab, (void)document, (void)modified;
+        (void)document;
+        return {};
     }
+    // The document's frame becomes the active window.
+    virtual void ActivateComposerDocument(CTesmoDoc* document) { (void)document; }
     // The active view belongs to a composer: its frame is activated.
     virtual void ActivateComposerOfActiveView() {}
     // The deferred starts of a composer's external and HTML editors.
@@ -333,9 +337,8 @@ public:
     virtual void NavigateTo(const QString& target) { (void)target; }
     virtual void OpenAddressRequest(const QString& text) { (void)text; }
 
-    // The extension bar: refreshed, or one of its menu commands run (point packed x high, y low,
+    // One of the extension bar's menus run (point packed x high, y low,
     // or 0); the tray icon's notification (the icon id and the mouse message).
-    virtual void RefreshExtBar() {}
     virtual void RunExtMenuCommand(int index, qintptr point) { (void)index, (void)point; }
     virtual void TrayIconNotify(int mouseMessage) { (void)mouseMessage; }
 };

@@ -4,8 +4,10 @@
 // of the messages that worker threads post to it. The frame receives those messages as posted
 // events (platform/messages.h) on the interface thread, in the order posted.
 
+#include "shell/ext_bar.h"
 #include "shell/frame_bars.h"
 #include "shell/rule_list_dialogs.h"
+#include "shell/tab_bar.h"
 #include "transport/transfer_progress.h"
 
 #include <QMainWindow>
@@ -279,6 +281,24 @@ public:
     int SetStatusIndicators();
     void CreateTabBar();
     void CreateExtBar();
+    // WM_USER+21: the extension bar's tab selection is cleared after a click.
+    void OnExtBarChanged();
+    // ---- Tab-bar and tool-bar layout ----
+    // A bar with large buttons takes the sizes LargeButtonSizes gives.
+    void SizeLargeButtons(QToolBar* bar);
+    // The movable tab bar's length in blank buttons follows the frame's width (or the short length).
+    void FitTabBarButtons();
+    // TabBarAlign from where the user put the tab bar: 0 own row, 1 the mail bar's row, 2 floating.
+    int UpdateTabBarAlign();
+    void RefitTabBar();
+    // After the bars moved: the alignment word again, and the length when it changed.
+    void RecalcLayout();
+    // Floats the tab bar where TabBarPositionStr says (a corner on no screen keeps it docked).
+    void RestoreFloatingTabBar();
+    // TabBarPositionStr and TabBarAlign from where the tab bar is now, for the settings at exit.
+    void SaveTabBarPosition();
+    // The blank buttons last set on the tab bar, -1 before the first fit.
+    int TabBarButtonsSet() const { return tabBarButtonCount_; }
     // The mail bar, the one-second tick and the mail-window fonts; -1 when the bar was not made.
     int CreateMailBar();
     // (Re)fills the mail bar from the mail-bar button list.
@@ -327,8 +347,8 @@ public:
     void FocusFindBox();
     void RefillFindCombo(const QStringList& history);
     QToolBar* MailBar() const { return mailBar_; }
-    QToolBar* TabBar() const { return tabBar_; }
-    QToolBar* ExtBar() const { return extBar_; }
+    CTabBar* TabBar() const { return tabBar_; }
+    CExtBar* ExtBar() const { return extBar_; }
     QToolBar* OnlineModeBar() const { return onlineModeBar_; }
     QString PaneText(int paneId) const;
     const MailWindowFonts& MailFonts() const { return mailFonts_; }
@@ -824,6 +844,7 @@ public:
     void RaisePluginMenuEvent(QMenu* menu, int kind);
     void RaiseComposerPluginMenuEvent(QMenu* menu, int kind);
     // ---- Tab-bar commands and links to newsgroups ----
+    static constexpr int ID_ADD_TO_TAB_BAR = 35203;
     static constexpr int ID_DELETE_TAB = 35204;
     static constexpr int ID_NEXT_TAB = 35205;
     static constexpr int ID_PREVIOUS_TAB = 35206;
@@ -836,6 +857,19 @@ public:
     int CurrentTab() const { return currentTab_; }
     // Shows tab n: the mail window for 0, else its entry's folder.
     void SelectTab(int tab);
+    // The tab bar's tabs anew (the account, the tab-bar list, the open compositions), the tab of
+    // the active window selected.
+    void RebuildTabBar();
+    // The user chose tab n of the bar: the mail window's account, a list entry, or a composition.
+    void OnTabChosen(int tab);
+    // A tab's menu at the screen point: menu 170 for a composition, the account pop-up otherwise.
+    void OnTabMenu(int tab, const QPoint& globalPos);
+    // The composition's tab becomes the selected one (null: the mail window's).
+    void SelectDocumentTab(CTesmoDoc* document);
+    // 35203: the open folder (or the current account) joins the tab-bar list through dialog 364.
+    void OnAddToTabBar();
+    // The relative path 35203 adds: the list's folder, else the current account's folder.
+    QString TabBarPathToAdd() const;
     // Entry tab (0-based, by account 0) or the account's inbox (by account 1) selected in the tree,
     // the remembered message shown; 1 when a folder was selected.
     int OpenTabEntry(int tabOrAccount, int byAccount);
@@ -979,8 +1013,8 @@ private:
     CTesmoStatusBar* statusBar_ = nullptr;
     QToolBar* editBar_ = nullptr;
     QToolBar* mailBar_ = nullptr;
-    QToolBar* tabBar_ = nullptr;
-    QToolBar* extBar_ = nullptr;
+    CTabBar* tabBar_ = nullptr;
+    CExtBar* extBar_ = nullptr;
     QToolBar* onlineModeBar_ = nullptr;
     QComboBox* findBox_ = nullptr;
     QFont tbFont_;
@@ -999,6 +1033,11 @@ private:
     // Bit kPgpWarningBit: a message forwarded as it is or sent at once was signed or encrypted.
     int pgpWarningFlags_ = 0;
     int currentTab_ = 0;
+    int tabBarButtonCount_ = -1;
+    void SetTabBarBlankButtons(int count);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 };
 
 // ---- Creation, bars and status panes ----
@@ -1006,8 +1045,6 @@ private:
 extern int FrameCreatedFlag;
 // 1 while the mail window, not a composition, is the active view.
 extern int MailWindowActiveFlag;
-// The tab bar's first document tab: the tab-bar list's count + 1.
-extern int FirstDocumentTabIndex;
 // Grows by one each time the mail bar's buttons are set.
 extern int MailBarStringCounter;
 

@@ -9,6 +9,8 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "shell/frame_services.h"
+#include "shell/ext_bar.h"
+#include "shell/tab_bar.h"
 #include "shell/tesmo_status_bar.h"
 
 #include <QAction>
@@ -38,6 +40,10 @@ bool MacroPlaying()
 
 bool CMainFrame::HasContent(const QToolBar* bar)
 {
+    if (const auto* tabs = dynamic_cast<const CTabBar*>(bar))
+        return tabs->Control()->count() > 0;
+    if (const auto* ext = dynamic_cast<const CExtBar*>(bar); ext && ext->Control())
+        return ext->Control()->count() > 0;
     for (QAction* action : bar->actions()) {
         if (!action->isVisible())
             continue;

@@ -110,7 +110,7 @@ bool CMainFrame::OnClose()
     shutdown.DispatchPluginEvent(kPluginEventExit, ActiveAccountIndex);
     KeepPlacementAtClose();
     steps.Run(ProgramStep::SaveCabinet);
-    steps.Run(ProgramStep::SaveTabBarFloatingRect);
+    SaveTabBarPosition();
     SaveBarSides();
     steps.Run(ProgramStep::EmptyTrashAtExit);
     ClearWorkFolder();

@@ -9,8 +9,15 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/window_helpers_widgets.h"
+#include "transport/worker_threads.h"
+#include "platform/messages.h"
 #include "resources/string_ids.h"
+#include "shell/atab_manager.h"
+#include "shell/bar_layout.h"
+#include "shell/ext_bar.h"
+#include "shell/frame_messages.h"
 #include "shell/key_table.h"
+#include "shell/tab_bar.h"
 #include "shell/tesmo_status_bar.h"
 #include "shell/tool_bars.h"
 
@@ -24,7 +31,6 @@ using namespace Qt::StringLiterals;
 
 int FrameCreatedFlag = 0;
 int MailWindowActiveFlag = 0;
-int FirstDocumentTabIndex = 1;
 
 namespace {
 
@@ -39,14 +45,14 @@ constexpr int kInterfaceFace = 5;
 constexpr int kInterfacePoints = 9;
 constexpr int kEnglishInterfaceFace = 4;
 constexpr int kEnglishInterfacePoints = 10;
+// The tab labels' face: 7, or the interface's 4 for English texts, at 9 points.
+constexpr int kTabLabelFace = 7;
 // The find box: face 4 at 9 points for English texts, else FindBoxFontNo (2 read as 6, 3 as 5)
 // at 11 points.
 constexpr int kEnglishFindBoxPoints = 9;
 constexpr int kFindBoxPoints = 11;
 // The find box shows about this many characters of its text.
 constexpr int kFindBoxCharacters = 20;
-// A tab-bar button's length in pixels, for the short tab bar's count of buttons.
-constexpr int kTabButtonPixels = 24;
 // The tab bar's floating form: TabBarAlign 2 with the bar on top and movable.
 constexpr int kFloatingTabBarAlign = 2;
 
@@ -148,7 +154,8 @@ int CMainFrame::OnCreate()
     if (CreateMailBar() == -1)
         return -1;
     FrameCreatedFlag = 1;
-    bars.RestoreFloatingTabBar(tabBar_);
+    RestoreFloatingTabBar();
+    RefitTabBar();
     macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
     if (TrayIconAlways) {
         trayIconShown_ = bars.AddTrayIcon() || bars.AddTrayIcon() ? 1 : 0;
@@ -225,49 +232,50 @@ int CMainFrame::CreateEditBar()
 
 void CMainFrame::CreateTabBar()
 {
-    FrameBars& bars = InstalledFrameBars();
-    FirstDocumentTabIndex = bars.TabListCount() + 1;
-    tabBar_ = NewBar(u"タブ"_s);
+    tabBar_ = new CTabBar(u"タブ"_s, this);
+    SetUpBar(tabBar_);
     tabBar_->setMovable(TabBarPosition && TabBarMoveAble > 0);
-    // Its tabs stand for the mail window: a right click offers the accounts.
-    tabBar_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(tabBar_, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { OnTabBarContextMenu(tabBar_->mapToGlobal(at)); });
-    if (EnTabBarLF)
-        tabBar_->setFont(tabBarFont_);
-    const int length = TabBarFloats() ? TabBarShortWidthPix / kTabButtonPixels : 1;
-    const bool flat = TabBarMoveAble && !EnOldTabBar;
-    if (flat && length >= 2) {
-        // One blank button and a separator as long as the other n - 1, so that the bar keeps the
-        // length of n buttons.
-        QAction* first = tabBar_->addAction(QString());
-        auto* filler = new QWidget(tabBar_);
-        filler->setObjectName(QString::number(ID_TAB_BAR_FILLER));
-        const QWidget* firstButton = tabBar_->widgetForAction(first);
-        const int buttonWidth = firstButton ? firstButton->sizeHint().width() : kTabButtonPixels;
-        filler->setFixedWidth(buttonWidth * (length - 1));
-        tabBar_->addWidget(filler);
-    } else {
-        for (int i = 0; i < length; ++i)
-            tabBar_->addAction(QString());
-    }
+    tabBar_->Control()->setFont(
+        EnTabBarLF ? tabBarFont_
+                   : CreateFontFromSetting(ScreenResolution(), EnglishUiSwitch ? kEnglishInterfaceFace : kTabLabelFace,
+                                           kInterfacePoints, nullptr, false));
+    tabBar_->beep = [this] { Beep(); };
+    tabBar_->listBusy = [] { return ListOperationFlag != 0; };
+    tabBar_->onTabChosen = [this](int tab) { OnTabChosen(tab); };
+    tabBar_->onTabMenu = [this](int tab, const QPoint& at) { OnTabMenu(tab, at); };
+    tabBar_->onMoved = [this] { RecalcLayout(); };
+    connect(tabBar_, &QToolBar::topLevelChanged, this, [this] { RecalcLayout(); });
+    SetTabBarBlankButtons(TabBarFloats() ? TabBarButtonCount(0, true) : 1);
     DockBar(tabBar_, TabBarPosition ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
-    bars.FillTabBar(tabBar_);
-    ShowFilledBar(tabBar_, DisplayTabBar != 0);
+    RebuildTabBar();
     if (TabBarFloats())
         tabBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
 }
 
 void CMainFrame::CreateExtBar()
 {
-    FrameBars& bars = InstalledFrameBars();
-    extBar_ = NewBar(u"拡張"_s);
+    extBar_ = new CExtBar(u"拡張"_s, this);
+    SetUpBar(extBar_);
     if (EnExtMenuBarLF)
         extBar_->setFont(extBarFont_);
+    extBar_->Initialise();
+    if (CExtBarCtrl* tabs = extBar_->Control())
+        tabs->setFont(EnExtMenuBarLF ? extBarFont_ : InterfaceFont(ScreenResolution()));
+    extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
+    extBar_->onOpenMenu = [](int menu, const QPoint& at) {
+        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu),
+                                   (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
+    };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
-    bars.FillExtBar(extBar_);
     extBar_->hide();
-    bars.RefreshExtBar(extBar_);
+    extBar_->Refresh();
+    extBar_->SetBarSize();
+}
+
+void CMainFrame::OnExtBarChanged()
+{
+    if (extBar_)
+        extBar_->SelectTab(-1);
 }
 
 QString CMainFrame::FindBoxText() const

@@ -15,6 +15,8 @@
 #include "resources/string_ids.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_services.h"
+#include "shell/atab_manager.h"
+#include "shell/tab_bar.h"
 #include "transport/com_info.h"
 #include "transport/rsv_manager.h"
 #include "transport/worker_threads.h"
@@ -45,19 +47,19 @@ std::unique_ptr<T> TakePosted(qintptr lParam)
     return std::unique_ptr<T>(reinterpret_cast<T*>(lParam));
 }
 
-// The composer documents' tabs follow the tab-bar list's own; only the first hundred documents
-// have one.
-constexpr int kMaxDocumentTabs = 100;
-
-void MarkDocumentTab(bool modified, CTesmoDoc* document)
+// The composer documents' tabs follow the tab-bar list's own; only the first
+// kMaxCompositionTabs documents have one.
+void MarkDocumentTab(CTabBar* tabBar, bool modified, CTesmoDoc* document)
 {
     FrameMessageTargets& targets = TargetsNow();
-    for (int position = 0; position < kMaxDocumentTabs; ++position) {
+    for (int position = 0; position < kMaxCompositionTabs; ++position) {
         CTesmoDoc* open = targets.ComposerDocumentAt(position);
         if (!open)
             return;
         if (open == document) {
-            targets.SetTabModifiedMark(FirstDocumentTabIndex + position, document, modified);
+            if (tabBar)
+                tabBar->SetDocumentTabImage(modified, FirstDocumentTabIndex + position,
+                                            targets.ComposerTabOf(document).marked);
             return;
         }
     }
@@ -117,7 +119,7 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             targets.TrayIconNotify(int(lParam));
         break;
     case WM_REFRESH_EXT_BAR:
-        targets.RefreshExtBar();
+        OnExtBarChanged();
         break;
     case WM_RUN_EXT_MENU_COMMAND:
         targets.RunExtMenuCommand(int(wParam), lParam);
@@ -155,7 +157,7 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             targets.PurgeDeletedMessages(QString(*reinterpret_cast<const QString*>(wParam)));
         break;
     case WM_MARK_DOCUMENT_MODIFIED:
-        MarkDocumentTab(wParam != 0, reinterpret_cast<CTesmoDoc*>(lParam));
+        MarkDocumentTab(tabBar_, wParam != 0, reinterpret_cast<CTesmoDoc*>(lParam));
         break;
     case WM_MESSAGE_STORED:
         // The store handed the notice over with the post.

@@ -111,6 +111,7 @@ void CMainFrame::SetStatusMessageNow(const QString& text, int accountIndex)
 void CMainFrame::SetStatusText(const QString& text)
 {
     statusText_ = text;
+    // A transfer holding pane 0 keeps it: its progress is the one text there.
     if (statusBar_)
-        statusBar_->SetPaneTextAndUpdate(0, text);
+        statusBar_->SetPaneTextGuarded(0, text);
 }

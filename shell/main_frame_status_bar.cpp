@@ -68,7 +68,10 @@ int CMainFrame::SetStatusIndicators()
         panes = kCaretCodePanes;
     else if (DisplayCodeEnter)
         panes = kFileCodePanes;
-    return statusBar_->SetIndicators(panes) ? 1 : 0;
+    if (!statusBar_->SetIndicators(panes))
+        return 0;
+    statusBar_->CreateTips(false);
+    return 1;
 }
 
 QString CMainFrame::PaneText(int paneId) const

@@ -13,8 +13,10 @@
 #include "shell/atab_manager.h"
 #include "shell/frame_services.h"
 #include "shell/navigation_targets.h"
+#include "shell/tab_bar.h"
 #include "transport/account_table.h"
 #include "transport/nntp_client.h"
+#include "transport/worker_threads.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,13 +44,15 @@ int PreviousTabNumber(int current, int count)
 
 bool CMainFrame::IsTabCommand(int id)
 {
-    return id == ID_DELETE_TAB || id == ID_NEXT_TAB || id == ID_PREVIOUS_TAB
+    return id == ID_ADD_TO_TAB_BAR || id == ID_DELETE_TAB || id == ID_NEXT_TAB || id == ID_PREVIOUS_TAB
            || (id >= ID_SELECT_TAB_FIRST && id <= ID_SELECT_TAB_LAST);
 }
 
 bool CMainFrame::OnUpdateTabCommand(int id) const
 {
     const int count = TheAtabManager().count;
+    if (id == ID_ADD_TO_TAB_BAR)
+        return ListOperationFlag == 0;
     if (id == ID_DELETE_TAB)
         return currentTab_ >= 1 && currentTab_ - 1 < count;
     if (id == ID_NEXT_TAB || id == ID_PREVIOUS_TAB)
@@ -63,7 +67,9 @@ bool CMainFrame::OnTabCommand(int id)
         return false;
     RecordFrameCommand(id);
     CAtabManeger& tabs = TheAtabManager();
-    if (id == ID_NEXT_TAB) {
+    if (id == ID_ADD_TO_TAB_BAR) {
+        OnAddToTabBar();
+    } else if (id == ID_NEXT_TAB) {
         SelectTab(NextTabNumber(currentTab_, tabs.count));
     } else if (id == ID_PREVIOUS_TAB) {
         SelectTab(PreviousTabNumber(currentTab_, tabs.count));
@@ -81,6 +87,9 @@ bool CMainFrame::OnTabCommand(int id)
         FirstDocumentTabIndex = tabs.count + 1;
         // The active window's tab: the mail window's.
         currentTab_ = 0;
+        if (tabBar_)
+            tabBar_->SelectTab(0);
+        RebuildTabBar();
     } else if (const int tab = id - ID_SELECT_TAB_FIRST; tab < tabs.count + 1) {
         SelectTab(tab);
     }
@@ -89,6 +98,8 @@ bool CMainFrame::OnTabCommand(int id)
 
 void CMainFrame::SelectTab(int tab)
 {
+    if (tabBar_)
+        tabBar_->SelectTab(std::max(tab, 0));
     if (tab <= 0) {
         currentTab_ = 0;
         ActivateMailWindow();
@@ -108,6 +119,9 @@ int CMainFrame::OpenTabEntry(int tabOrAccount, int byAccount)
     int account = tabOrAccount;
     if (byAccount == 0) {
         if (tabOrAccount < 0 || tabOrAccount >= tabs.count)
+            return 0;
+        // A stored path that climbs out of the data folder names nothing of ours.
+        if (!CAtabManeger::IsContainedEntryPath(tabs.path[size_t(tabOrAccount)]))
             return 0;
         const QString path = MakeDataFolderPath(tabs.path[size_t(tabOrAccount)]);
         account = accounts.GetAccountIndexOfFolder(path);

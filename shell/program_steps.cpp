@@ -34,8 +34,6 @@ const char* ProgramStepName(ProgramStep step)
         return "SaveReadingPosition";
     case ProgramStep::SaveCabinet:
         return "SaveCabinet";
-    case ProgramStep::SaveTabBarFloatingRect:
-        return "SaveTabBarFloatingRect";
     case ProgramStep::EmptyTrashAtExit:
         return "EmptyTrashAtExit";
     case ProgramStep::DeleteEditorWorkFiles:

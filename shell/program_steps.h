@@ -22,7 +22,6 @@ enum class ProgramStep {
     // The main frame's close (and the end of the session), in its order.
     SaveReadingPosition,     // the message list keeps its reading position
     SaveCabinet,             // the workspace file
-    SaveTabBarFloatingRect,  // the floating tab bar's rectangle into its setting
     EmptyTrashAtExit,        // the trash folders, when the exit setting and its schedule say so
     DeleteEditorWorkFiles,   // every file of the external editors' work folder
     SaveRecordedOperations,  // the operations recorded so far, as a macro

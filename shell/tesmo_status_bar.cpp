@@ -2,12 +2,17 @@
 
 #include "shell/tesmo_status_bar.h"
 
+#include "foundation/mailer_settings.h"
+#include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "transport/dialup.h"
 
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -27,6 +32,39 @@ QLabel* NewPane(QWidget* parent, int id)
 }
 
 }  // namespace
+
+QString StatusPaneTip(int paneId, bool compositionFrame, bool editFrames)
+{
+    switch (paneId) {
+    case LinePaneId:
+        return u"行番号"_s;
+    case ColumnPaneId:
+    case ThirdPositionPaneId:
+        return u"桁番号"_s;
+    case CaretCodePaneId:
+        return u"カーソル位置の文字コード"_s;
+    case FileCodePaneId:
+        return u"文書の文字コード種別"_s;
+    case LineEndPaneId:
+        return u"文書の改行形式"_s;
+    case OverwritePaneId:
+        if (compositionFrame)
+            return u"上書"_s;
+        return editFrames ? u"カラーマークメッセージ数"_s : u"カラーマークメッセージ数, または「上書」"_s;
+    case ReadOnlyPaneId:
+        if (compositionFrame)
+            return u"書禁"_s;
+        return editFrames ? u"未読メッセージ数"_s : u"未読メッセージ数, または「書禁」"_s;
+    case MacroPaneId:
+        if (compositionFrame)
+            return u"入力文字数"_s;
+        return editFrames ? u"(現在位置/)総メッセージ数"_s : u"(現在位置/)総メッセージ数, または入力文字数"_s;
+    case CountdownPaneId:
+        return compositionFrame ? QString() : u"定期受信開始までの残り時間(時:分)"_s;
+    default:
+        return {};
+    }
+}
 
 CTesmoStatusBar::CTesmoStatusBar(QWidget* parent) : QStatusBar(parent)
 {
@@ -60,6 +98,7 @@ bool CTesmoStatusBar::SetIndicators(std::span<const int> ids)
         panes[i]->show();
     }
     ids_.assign(ids.begin(), ids.end());
+    painted_.fill(QString());
     panes_ = std::move(panes);
     FitPaneWidths();
     return true;
@@ -86,16 +125,51 @@ QString CTesmoStatusBar::GetPaneText(int index) const
 
 void CTesmoStatusBar::SetPaneText(int index, const QString& text)
 {
-    if (index >= 0 && index < PaneCount())
-        panes_[size_t(index)]->setText(text);
-}
-
-void CTesmoStatusBar::SetPaneTextAndUpdate(int index, const QString& text)
-{
     if (index < 0 || index >= PaneCount())
         return;
     panes_[size_t(index)]->setText(text);
-    panes_[size_t(index)]->repaint();
+    // What the pane shows now is not what was last painted through SetPaneTextAndUpdate.
+    if (index >= 1 && index <= int(painted_.size()))
+        painted_[size_t(index - 1)] = text;
+}
+
+void CTesmoStatusBar::SetPaneTextAndUpdate(int index, const QString& text, bool transient)
+{
+    if (index < 0 || index >= PaneCount())
+        return;
+    if (index >= 1 && index <= int(painted_.size())) {
+        QString& painted = painted_[size_t(index - 1)];
+        if (painted == text)
+            return;
+        painted = text;
+    }
+    QLabel* pane = panes_[size_t(index)];
+    pane->setText(text);
+    pane->repaint();
+    if (transient) {
+        // Stored empty: the next repaint of the pane clears what was painted now.
+        pane->setText(QString());
+        if (index >= 1 && index <= int(painted_.size()))
+            painted_[size_t(index - 1)].clear();
+    }
+}
+
+void CTesmoStatusBar::SetPaneTextGuarded(int index, const QString& text, bool transient)
+{
+    if (index == 0 && StatusTextHoldFlag.load() != 0)
+        return;
+    SetPaneTextAndUpdate(index, text, transient);
+}
+
+void CTesmoStatusBar::CreateTips(bool compositionFrame)
+{
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    const bool ownFrame = compositionFrame && EnEditFrame;
+    for (int i = 1; i < PaneCount(); ++i) {
+        const QString tip = StatusPaneTip(ids_[size_t(i)], ownFrame, EnEditFrame != 0);
+        panes_[size_t(i)]->setToolTip(tip);
+        panes_[size_t(i)]->setAttribute(Qt::WA_AlwaysShowToolTips);
+    }
 }
 
 int CTesmoStatusBar::PaneWidth(int index) const

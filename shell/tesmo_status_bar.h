@@ -5,6 +5,7 @@
 
 #include <QStatusBar>
 #include <QString>
+#include <array>
 #include <span>
 #include <vector>
 
@@ -24,8 +25,15 @@ public:
     int GetItemID(int index) const;
     QString GetPaneText(int index) const;
     void SetPaneText(int index, const QString& text);
-    // Sets the text and repaints the pane at once.
-    void SetPaneTextAndUpdate(int index, const QString& text);
+    // Sets the text and paints the pane at once (long work keeps the event loop busy). A transient
+    // text is gone at the pane's next repaint. Panes 1 to 4 skip a text they already show: each
+    // bar keeps its own, so a composition frame's bar never skips what the main frame's showed.
+    void SetPaneTextAndUpdate(int index, const QString& text, bool transient = false);
+    // The same, except that pane 0 is left alone while a transfer holds it (StatusTextHoldFlag).
+    void SetPaneTextGuarded(int index, const QString& text, bool transient = false);
+    // The panes' tips for the frame's kind (a composition's own frame, or the main frame), shown
+    // also while the window is inactive.
+    void CreateTips(bool compositionFrame);
     // The pane's width as its id's text sets it (pane 0: 0, it stretches).
     int PaneWidth(int index) const;
 
@@ -44,9 +52,16 @@ protected:
 private:
     void FitPaneWidths();
 
+    // The texts last painted into panes 1 to 4.
+    std::array<QString, 4> painted_;
     std::vector<int> ids_;
     std::vector<QLabel*> panes_;
     QProgressBar* progress_ = nullptr;
 };
 
 inline constexpr int kStatusProgressId = 522;
+
+// The tip of a pane: in a composition's own frame (compositionFrame), or in the main frame whose
+// texts name both uses of a pane unless compositions have frames of their own (editFrames); empty
+// for a pane without one.
+QString StatusPaneTip(int paneId, bool compositionFrame, bool editFrames);

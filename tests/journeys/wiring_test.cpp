@@ -97,7 +97,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"AccountPagePlugins", "10.101"},  {"AppStartupNeighbours", "10.107"},
     {"BextPageServices", "11.117"},    {"ComposerPluginHost", "10.101"},
     {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
-    {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.138"},
+    {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.109"},
     {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
     {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
     {"BoardListSource", "9.103"},      {"FramePluginHost", "10.101"},

@@ -7,6 +7,11 @@
 #include "foundation/data_folder.h"
 #include "foundation/program_data_file.h"
 #include "support/scoped_setting.h"
+#include "transport/account_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -116,6 +121,7 @@ TEST_F(AtabTest, MeasureRefusesTooManyEntriesAndCutRecords)
         {"negative count", Word(-1), 0},
         {"record cut short", whole.left(whole.size() - 1), 0},
         {"count without records", Word(1), 0},
+        {"path without its 0 unit", Word(1) + QByteArray("A\0c\0c\0", 6), 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CAtabManeger::MeasureSection(c.bytes, c.bytes.size()), c.length) << c.name;
@@ -156,6 +162,62 @@ TEST_F(AtabTest, TheFirstEntryOfTheFolderTakesThePosition)
     tabs_->UpdateEntryPosition(ref);
     for (int i = 0; i < tabs_->count; ++i)
         EXPECT_EQ(tabs_->position[size_t(i)], before[size_t(i)]) << i;
+}
+
+// Entries are checked against a data folder on disk: the accounts in use and the folder files that
+// exist. A path that climbs out of the data folder is dropped even when its file exists there.
+TEST(AtabEntries, DropsGoneAndEscapingEntriesAndNamesTheRest)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString data = root.path() + u"/data/"_s;
+    ASSERT_TRUE(QDir().mkpath(data + u"Account1"_s));
+    for (const QString& file : {data + u"Account1/受信.ctx"_s, root.path() + u"/x.ctx"_s}) {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    DataFolders.accountFolder = data;
+    CAccountManeger& accounts = TheAccountManager();
+    const ScopedSetting<AccountTableSlot> first(*accounts.Slot(0)), third(*accounts.Slot(2));
+    accounts.Slot(0)->inUse = 1;
+    accounts.Slot(0)->accountName = u"仕事"_s;
+    accounts.Slot(2)->inUse = 0;
+
+    CAtabManeger tabs;
+    const QString paths[] = {u"Account1/"_s,
+                             u"Account1/受信.ctx"_s,
+                             u"Account1/消えた.ctx"_s,
+                             u"Account3/"_s,
+                             u"Account1/../../x.ctx"_s,
+                             u"Ac"_s,
+                             u"Account1/../Account1/受信.ctx"_s};
+    for (const QString& path : paths)
+        tabs.path[size_t(tabs.count++)] = path;
+    tabs.position[1].itemIndex = 4;
+
+    EXPECT_EQ(tabs.GetEntryAccountIndex(0), 0);
+    EXPECT_EQ(tabs.GetEntryAccountIndex(3), -1);
+    EXPECT_EQ(tabs.GetEntryAccountIndex(4), -1);
+    EXPECT_EQ(tabs.GetEntryFolderPath(1), data + u"Account1/受信.ctx"_s);
+    EXPECT_TRUE(tabs.GetEntryFolderPath(4).isEmpty());
+    EXPECT_TRUE(tabs.GetEntryFolderPath(0).isEmpty());  // an account entry has no folder
+    EXPECT_TRUE(tabs.GetEntryDisplayName(-1).isEmpty());
+    EXPECT_TRUE(tabs.GetEntryDisplayName(tabs.count).isEmpty());
+
+    tabs.RemoveInvalidEntries();
+    ASSERT_EQ(tabs.count, 2);
+    EXPECT_EQ(tabs.path[0], u"Account1/"_s);
+    EXPECT_EQ(tabs.path[1], u"Account1/受信.ctx"_s);
+    EXPECT_EQ(tabs.position[1].itemIndex, 4);  // the position moves with its entry
+    EXPECT_TRUE(tabs.path[2].isEmpty());
+    EXPECT_EQ(tabs.GetEntryDisplayName(0), u"仕事"_s);
+    EXPECT_EQ(tabs.GetEntryDisplayName(1), u"受信"_s);  // without a folder tree: the file title
+    EXPECT_EQ(MakeFolderDisplayName(u"Account1/"_s), u"仕事"_s);
+    EXPECT_TRUE(MakeFolderDisplayName(u"Acc"_s).isEmpty());
+    EXPECT_TRUE(MakeFolderDisplayName(u"Account1/../../x.ctx"_s).isEmpty());
+    EXPECT_EQ(tabs.FindEntry(u"ACCOUNT1/受信.CTX"_s), 1);
+    EXPECT_EQ(tabs.FindEntry(u"Account1/送信.ctx"_s), -1);
 }
 
 }  // namespace

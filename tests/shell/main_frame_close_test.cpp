@@ -63,7 +63,6 @@ private:
     // The close's steps of the program's list, recorded into the same log while this lives.
     RegisteredStep readingPosition_{ProgramStep::SaveReadingPosition, [this] { Note("reading position"); }};
     RegisteredStep workspace_{ProgramStep::SaveCabinet, [this] { Note("workspace"); }};
-    RegisteredStep tabBarRect_{ProgramStep::SaveTabBarFloatingRect, [this] { Note("tab bar rect"); }};
     RegisteredStep trash_{ProgramStep::EmptyTrashAtExit, [this] { Note("trash"); }};
     RegisteredStep macro_{ProgramStep::SaveRecordedOperations, [this] { Note("save macro"); }};
 };
@@ -429,9 +428,8 @@ TEST_F(FrameCloseTest, ACloseTakesItsStepsInOrderAndStoresTheBarSides)
     frame->SetTimer(10, 1000);
 
     EXPECT_TRUE(frame->OnClose());
-    EXPECT_EQ(shutdown.Calls(),
-              (QStringList{u"address books"_s, u"imap monitor"_s, u"reading position"_s, u"plug-in event 101 4"_s,
-                           u"workspace"_s, u"tab bar rect"_s, u"trash"_s, u"save macro"_s}));
+    EXPECT_EQ(shutdown.Calls(), (QStringList{u"address books"_s, u"imap monitor"_s, u"reading position"_s,
+                                             u"plug-in event 101 4"_s, u"workspace"_s, u"trash"_s, u"save macro"_s}));
     EXPECT_TRUE(services.Calls().contains(u"record 512 57665"_s));
     EXPECT_EQ(compositions.Calls(), QStringList{u"save modified"_s});
     EXPECT_EQ(MailBarAlign, 1);

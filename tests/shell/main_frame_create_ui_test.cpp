@@ -11,6 +11,8 @@
 #include "shell/frame_bars.h"
 #include "foundation/frame_settings.h"
 #include "shell/tesmo_status_bar.h"
+#include "shell/ext_bar.h"
+#include "shell/tab_bar.h"
 #include "shell/tool_bar_texts.h"
 #include "support/scoped_setting.h"
 
@@ -32,21 +34,6 @@ class RecordingBars : public FrameBars, public CallLog {
 public:
     bool online = false;
     bool trayWorks = false;
-    // The tab bar gets a tab and the extension bar a menu, as their parts fill them; off, both bars
-    // stay as the frame made them.
-    bool fillsBars = true;
-    void FillTabBar(QToolBar* tabBar) override
-    {
-        Note(u"tab bar"_s);
-        if (fillsBars)
-            tabBar->addAction(u"メーラー"_s);
-    }
-    void FillExtBar(QToolBar* extBar) override
-    {
-        Note(u"extension bar"_s);
-        if (fillsBars)
-            extBar->addAction(u"マクロ"_s);
-    }
     bool ImapOnlineMode() override { return online; }
     bool AddTrayIcon() override
     {
@@ -203,21 +190,23 @@ TEST_F(FrameCreateTest, TabAndExtensionBarOrder)
         int tabTop;
         int extTop;
         int fixedFirst;
-        QStringList order;
+        bool extFirst;
     };
     const Case cases[] = {
-        {1, 1, 1, {u"extension bar"_s, u"tab bar"_s}},
-        {1, 1, 0, {u"tab bar"_s, u"extension bar"_s}},
-        {1, 0, 1, {u"tab bar"_s, u"extension bar"_s}},
-        {0, 0, 1, {u"extension bar"_s, u"tab bar"_s}},
+        {1, 1, 1, true},
+        {1, 1, 0, false},
+        {1, 0, 1, false},
+        {0, 0, 1, true},
     };
     for (const Case& c : cases) {
         TabBarPosition = c.tabTop;
         ExtBarPosition = c.extTop;
         ExtBarFixedFirst = c.fixedFirst;
-        bars.calls.clear();
         Create();
-        EXPECT_EQ(bars.Calls(), c.order) << c.tabTop << c.extTop << c.fixedFirst;
+        // The frame's children keep the order in which the bars were made.
+        const QList<QToolBar*> made = frame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly);
+        EXPECT_EQ(made.indexOf(frame->ExtBar()) < made.indexOf(frame->TabBar()), c.extFirst)
+            << c.tabTop << c.extTop << c.fixedFirst;
         EXPECT_EQ(frame->toolBarArea(frame->ExtBar()), c.extTop ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     }
 }
@@ -226,7 +215,7 @@ TEST_F(FrameCreateTest, TrayIconIsTriedTwiceWhenAlwaysShown)
 {
     TrayIconAlways = 1;
     Create();
-    EXPECT_EQ(bars.Calls(), (QStringList{u"tab bar"_s, u"extension bar"_s, u"tray icon"_s, u"tray icon"_s}));
+    EXPECT_EQ(bars.Calls(), (QStringList{u"tray icon"_s, u"tray icon"_s}));
     bars.calls.clear();
     bars.trayWorks = true;
     Create();
@@ -333,11 +322,13 @@ TEST_F(FrameCreateTest, LeavingPrintPreviewRestoresTheBars)
 // window, after print preview and over a composition.
 TEST_F(FrameCreateTest, ABarWithNothingToShowTakesNoRow)
 {
-    bars.fillsBars = false;
+    // The tab bar always holds the mail window's tab: switched off it takes no row either. The
+    // extension bar holds one tab per extended menu: none with no menus.
+    const ScopedSetting<int> menus(ExtMenuCount, 0);
     DisplayExtBar = 1;
     DisplayMailerExtBar = 1;
     ToolBarShown = 1;
-    const ScopedSetting<int> tabBar(DisplayTabBar, 1);
+    const ScopedSetting<int> tabBar(DisplayTabBar, 0);
     Create();
     frame->menuBar()->addMenu(u"ファイル(&F)"_s);
     frame->resize(800, 600);

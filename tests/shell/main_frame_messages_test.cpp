@@ -3,6 +3,7 @@
 // (the leak checker of the sanitizer build sees the rest), a sent one leaves the sender's objects
 // alone and its sender waits for it.
 
+#include "foundation/frame_settings.h"
 #include "mail/dollar_variables.h"
 #include "mail/folder_message_removal.h"
 #include "mail/job_state.h"
@@ -11,6 +12,9 @@
 #include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/atab_manager.h"
+#include "shell/tab_bar.h"
+#include "tests/support/scoped_setting.h"
 #include "transport/com_info.h"
 #include "transport/worker_threads.h"
 
@@ -55,9 +59,10 @@ public:
     {
         return position < int(documents.size()) ? documents[size_t(position)] : nullptr;
     }
-    void SetTabModifiedMark(int tab, CTesmoDoc*, bool modified) override
+    CompositionTab ComposerTabOf(CTesmoDoc* document) override
     {
-        calls << u"tab %1 %2"_s.arg(tab).arg(modified);
+        const auto position = std::find(documents.begin(), documents.end(), document) - documents.begin();
+        return {u"文書%1"_s.arg(position), false, false};
     }
     void StartExternalEditor(CTesmoDoc*) override { calls << u"external editor"_s; }
     void StartHtmlEditor(CTesmoDoc*, int flag) override { calls << u"html editor %1"_s.arg(flag); }
@@ -177,14 +182,21 @@ TEST_F(FrameMessagesTest, ASentRemovalRunsWhileTheWorkerWaitsAndTakesNothingOfIt
 
 TEST_F(FrameMessagesTest, TheModifiedMarkGoesToTheDocumentsTabOnlyForTheFirstHundred)
 {
+    const ScopedSetting<int> images(EnableTabBarImage, 1), number(TabBarImageNo, 2);
     for (int n = 0; n < 101; ++n)
         targets.documents.push_back(FakeDocument(n));
+    frame->CreateTabBar();
+    const CTabBarCtrl* tabs = frame->TabBar()->Control();
     const int firstTab = FirstDocumentTabIndex;
+    ASSERT_EQ(tabs->count(), firstTab + 100);
     EXPECT_TRUE(platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, 1, qintptr(FakeDocument(0))));
+    EXPECT_TRUE(platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, 1, qintptr(FakeDocument(99))));
     EXPECT_TRUE(platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, 0, qintptr(FakeDocument(99))));
     EXPECT_TRUE(platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, 1, qintptr(FakeDocument(100))));
     EXPECT_TRUE(platform::SendFrameMessage(WM_MARK_DOCUMENT_MODIFIED, 1, qintptr(FakeDocument(500))));
-    EXPECT_EQ(targets.calls, QStringList({u"tab %1 1"_s.arg(firstTab), u"tab %1 0"_s.arg(firstTab + 99)}));
+    EXPECT_FALSE(tabs->tabIcon(firstTab).isNull());
+    for (int tab = firstTab + 1; tab < tabs->count(); ++tab)
+        EXPECT_TRUE(tabs->tabIcon(tab).isNull()) << tab;
 }
 
 TEST_F(FrameMessagesTest, ADeferredEditorStartForAClosedDocumentDoesNothing)

@@ -36,6 +36,11 @@
 #include "resources/string_table.h"
 #include "shell/frame_bars.h"
 #include "shell/main_frame.h"
+#include "extensions/ext_menu_manager.h"
+#include "shell/atab_dialog_box.h"
+#include "shell/atab_manager.h"
+#include "shell/tesmo_status_bar.h"
+#include "transport/account_table.h"
 #include "shell/new_mail_popup_window.h"
 #include "shell/remote_folder_warning_dialog.h"
 #include "shell/result_dialog.h"
@@ -71,6 +76,7 @@
 #include "views/reg_list_test_access.h"
 #include "views/tree/folder_tree.h"
 
+#include <QMainWindow>
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QFile>
@@ -307,22 +313,6 @@ std::vector<MessageListRecord> ScreenshotSentFolder()
     };
 }
 
-// The tabs the tab bar shows: the mailer and two open folders.
-class ScreenshotTabs : public FrameBars {
-public:
-    void FillTabBar(QToolBar* tabBar) override
-    {
-        const QList<QAction*> blanks = tabBar->actions();
-        tabBar->clear();
-        qDeleteAll(blanks);
-        for (const QString& tab : {u"メーラー"_s, u"仕事 / 受信箱"_s, u"自宅 / 送信済み"_s}) {
-            QAction* action = tabBar->addAction(tab);
-            action->setCheckable(true);
-            action->setChecked(tab == u"メーラー"_s);
-        }
-    }
-};
-
 // The work account's inbox as its message list shows it.
 QWidget* MessageListStandIn()
 {
@@ -334,6 +324,100 @@ QWidget* MessageListStandIn()
 }
 
 // ---- The windows ----
+
+// Three accounts in use, registered as tabs, for the tab bar and the add dialog.
+struct ScreenshotTabAccounts {
+    ScreenshotTabAccounts()
+    {
+        DataFolders.accountFolder = u"/nowhere/data/"_s;
+        const QString names[] = {u"仕事"_s, u"自宅"_s, u"news.example.jp"_s};
+        for (int i = 0; i < 3; ++i) {
+            TheAccountManager().Slot(i)->inUse = 1;
+            TheAccountManager().Slot(i)->accountName = names[i];
+        }
+        TheAtabManager().count = 2;
+        TheAtabManager().path[0] = u"Account2/"_s;
+        TheAtabManager().path[1] = u"Account3/"_s;
+    }
+    const ScopedSetting<DataFolderPaths> folders{DataFolders};
+    const ScopedSetting<AccountTableSlot> accountSlots[3]{
+        ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(0)),
+        ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(1)),
+        ScopedSetting<AccountTableSlot>(*TheAccountManager().Slot(2))};
+    const ScopedSetting<int> count{TheAtabManager().count};
+    const ScopedSetting<std::array<QString, kMaxTabEntries>> paths{TheAtabManager().path};
+};
+
+void ShootAtabDialog(const QString& name)
+{
+    const ScopedSetting<int> first(FirstDocumentTabIndex);
+    ScreenshotTabAccounts accounts;
+    CAtabDialog dialog;
+    dialog.count = 3;
+    dialog.path[0] = u"Account1/"_s;
+    dialog.path[1] = u"Account2/"_s;
+    dialog.path[2] = u"Account3/"_s;
+    dialog.selectLine = 1;
+    dialog.imageFlag = 1;
+    dialog.OnInitDialog();
+    dialog.show();
+    Shoot(&dialog, name);
+}
+
+void ShootTabBar(const QString& name)
+{
+    const ScopedSetting<int> first(FirstDocumentTabIndex), number(AddDocNumber, 1), images(EnAtabImage, 1),
+        imageOn(EnableTabBarImage, 1), imageNo(TabBarImageNo, 2);
+    ScreenshotTabAccounts accounts;
+    CTabBar bar(u"タブ"_s, nullptr);
+    for (int i = 0; i < 30; ++i)
+        bar.addAction(QString());
+    const std::vector<CompositionTab> documents{
+        {u"見積書の件"_s, true, false}, {u"Re: 打ち合わせ日程"_s, false, false}, {u"memo.txt"_s, true, true}};
+    bar.Rebuild(u"仕事"_s, 0, documents);
+    bar.UpdateSizes();
+    bar.SelectTab(3);
+    bar.resize(760, bar.sizeHint().height() + 6);
+    bar.show();
+    Shoot(&bar, name);
+}
+
+void ShootStatusBarProgress(const QString& name)
+{
+    QMainWindow window;
+    auto* bar = new CTesmoStatusBar(&window);
+    window.setStatusBar(bar);
+    const int panes[] = {0, 59149, 59145, 59146, 59556};
+    ASSERT_TRUE(bar->SetIndicators(panes));
+    bar->CreateTips(false);
+    window.resize(760, 80);
+    window.show();
+    QCoreApplication::processEvents();
+    bar->CreateProgress();
+    bar->SetProgressRange(0, 200);
+    bar->SetProgressPos(120);
+    bar->SetPaneTextAndUpdate(0, u"仕事 : 受信中 120/200"_s);
+    bar->SetPaneTextAndUpdate(1, u"12/200"_s);
+    bar->SetPaneTextAndUpdate(4, u"00:13"_s);
+    Shoot(&window, name);
+}
+
+void ShootExtBar(const QString& name, int flat)
+{
+    const ScopedSetting<int> form(FlatExtMenuBar, flat), images(AddImageToFlatExt, 1), count(ExtMenuCount, 10);
+    const ScopedSetting<QString> numbers(FlatExtImageNum, u"01020304000102030400"_s);
+    const ScopedSetting<std::array<ExtMenuRecord, kMaxExtMenus>> menus(TheExtMenuManager().menus);
+    const QString titles[] = {u"返信"_s, u"転送"_s, u"定型文"_s, u"マクロ"_s, u"整形"_s,
+                              u"検索"_s, u"署名"_s, u"ツール"_s, u"Web"_s,    u"その他"_s};
+    for (int i = 0; i < 10; ++i)
+        TheExtMenuManager().menus[size_t(i)].title = titles[i];
+    CExtBar bar(u"拡張"_s, nullptr);
+    bar.resize(900, 30);
+    bar.Initialise();
+    bar.Refresh();
+    bar.show();
+    Shoot(&bar, name);
+}
 
 void ShootCommunicationError(const QString& name)
 {
@@ -754,8 +838,6 @@ void ShootReservation(const QString& name)
 
 void ShootMainFrame(const QString& name)
 {
-    ScreenshotTabs tabs;
-    const ScopedInstall installedBars(SetFrameBars, &tabs);
     {
         CMainFrame frame;
         ASSERT_EQ(frame.OnCreate(), 0);
@@ -1313,6 +1395,11 @@ void PrintTo(const ScreenshotEntry& entry, std::ostream* out)
 // sets it up and calls Shoot or ShootModal with that name.
 const ScreenshotEntry kScreenshots[] = {
     {"communication_error", ShootCommunicationError},
+    {"atab_dialog", ShootAtabDialog},
+    {"tab_bar", ShootTabBar},
+    {"status_bar_progress", ShootStatusBarProgress},
+    {"ext_bar_tabs", [](const QString& name) { ShootExtBar(name, 0); }},
+    {"ext_bar_flat", [](const QString& name) { ShootExtBar(name, 1); }},
     {"more_error", ShootMoreError},
     {"logon", ShootLogOn},
     {"new_mail_popup", ShootNewMailPopup},
