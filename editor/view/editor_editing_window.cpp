@@ -97,13 +97,6 @@ std::uint32_t SelectedUnits(const CTesmoEV& window)
     return end - window.SelectionStart();
 }
 
-QString TextRange(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t count)
-{
-    QString text(qsizetype(count), Qt::Uninitialized);
-    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), from, count);
-    return text;
-}
-
 // Where typed or inserted text goes at the caret, with the blanks that fill the gap between the
 // row's last character and a free-cursor caret beyond it.
 struct InsertionPoint {
@@ -239,6 +232,58 @@ void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw
         ColumnRowOfOffset(p, cell);
         SetCaret(cell.column, cell.row, false, noScroll);
         m_goal = cell;
+    }
+    if (!SelectionActive())
+        ShowCaret();
+}
+
+void CTesmoEV::ReplaceText(std::uint32_t offset, std::uint32_t count, const char16_t* units, std::uint32_t n)
+{
+    CTesmoDoc& doc = Document();
+    const std::uint32_t len = doc.TextLength();
+    const std::uint32_t p = std::min(offset, len);
+    count = std::min(count, len - p);
+    if (count == 0 && n == 0)
+        return;
+    HideCaret();
+    if (count > 0 && p + count == len) {
+        FillRangeBackground(p, len - 1);
+        DrawEofMark(nullptr, false, true, false);
+    }
+    // Asked on the rows before the edit, as a deletion followed by an insertion would ask.
+    std::uint32_t earliest = count > 0 ? EarliestChange(*this, p, count, true, false) : p;
+    if (n > 0)
+        earliest = std::min(earliest, EarliestChange(*this, p, n, false, units[0] == UnitCr));
+    const std::uint32_t runBefore = ColourRunStart(earliest);
+    const std::uint32_t rowsBefore = doc.RowCount();
+    const LaidOutEdit edit = ReplaceLaidOut(p, count, units, n);
+    if (!edit.applied) {
+        if (!SelectionActive())
+            ShowCaret();
+        return;
+    }
+    if (m_selActive) {
+        const std::int64_t d = std::int64_t(n) - std::int64_t(count);
+        if (m_selStart >= p + count) {
+            m_selStart = std::uint32_t(m_selStart + d);
+            m_selEnd = std::uint32_t(m_selEnd + d);
+            m_selAnchor = std::uint32_t(m_selAnchor + d);
+            m_selMoving = std::uint32_t(m_selMoving + d);
+            m_selPainted = std::uint32_t(m_selPainted + d);
+        } else if (m_selEnd >= p) {
+            // The selected text is partly replaced: its offsets would name other text.
+            CancelSelection(false);
+        }
+    }
+    AdjustAnchors(p, -std::int64_t(count));
+    AdjustAnchors(p, std::int64_t(n));
+    RepaintRemovedRows(rowsBefore);
+    const std::uint32_t from = std::min(runBefore, ColourRunStart(std::min(earliest, doc.TextLength())));
+    if (from < doc.TextLength()) {
+        RedrawRange(from, edit.changedUpTo);
+    } else {
+        DrawEofMark(nullptr, false, false, true);
+        RedrawRow(nullptr, m_caret.row, true);
     }
     if (!SelectionActive())
         ShowCaret();
@@ -460,7 +505,7 @@ void CTesmoEV::Copy()
     const CTesmoDoc& doc = Document();
     const std::uint32_t units = SelectedUnits(*this);
     try {
-        const QString text = TextRange(doc, m_selStart, units);
+        const QString text = doc.GetText(m_selStart, units);
         CopyToClipboard(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
