@@ -495,9 +495,8 @@ TEST(TextBuffer, ReplacementThatCannotGrowKeepsTheReplacedText)
     const QString longer(40000, QChar(u'x'));
     {
         ScopedAllocationFailure failure;
-        EXPECT_FALSE(ReplaceInBuffer(text.buffer, text.length, 0, 4,
-                                     reinterpret_cast<const char16_t*>(longer.utf16()), std::uint32_t(longer.size()),
-                                     &text.views));
+        EXPECT_FALSE(ReplaceInBuffer(text.buffer, text.length, 0, 4, reinterpret_cast<const char16_t*>(longer.utf16()),
+                                     std::uint32_t(longer.size()), &text.views));
     }
     EXPECT_EQ(text.Text(), QStringLiteral("keep this\r\n"));
     EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf16(OutOfMemoryBoxText)});
