@@ -149,6 +149,23 @@ int CTesmoEV::EnsureTextCapacity(std::uint32_t n)
 
 // ---- Insertion and deletion
 
+void CTesmoEV::SelectionFollowsEdit(std::uint32_t offset, std::uint32_t removed, std::uint32_t inserted)
+{
+    if (!m_selActive)
+        return;
+    if (m_selStart >= offset + removed) {
+        const std::uint32_t grown = inserted - removed;  // modulo 2^32: adding it shrinks as well
+        m_selStart += grown;
+        m_selEnd += grown;
+        m_selAnchor += grown;
+        m_selMoving += grown;
+        m_selPainted += grown;
+    } else if (removed > 0 && m_selEnd >= offset) {
+        // The selected text is partly gone: its offsets would name other text.
+        CancelSelection(false);
+    }
+}
+
 void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw, bool moveCaret)
 {
     if (count == 0 || EnsureTextCapacity(count) == 0)
@@ -164,13 +181,7 @@ void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint
             ShowCaret();
         return;
     }
-    if (m_selActive && m_selStart >= p) {
-        m_selStart += count;
-        m_selEnd += count;
-        m_selAnchor += count;
-        m_selMoving += count;
-        m_selPainted += count;
-    }
+    SelectionFollowsEdit(p, 0, count);
     AdjustAnchors(p, std::int64_t(count));
     if (redraw)
         RedrawRange(std::min(runBefore, ColourRunStart(earliest)), edit.changedUpTo);
@@ -203,18 +214,7 @@ void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw
     const std::uint32_t runBefore = ColourRunStart(earliest);
     const std::uint32_t rowsBefore = doc.RowCount();
     const LaidOutEdit edit = DeleteLaidOut(p, count);
-    if (m_selActive) {
-        if (m_selStart >= p + count) {
-            m_selStart -= count;
-            m_selEnd -= count;
-            m_selAnchor -= count;
-            m_selMoving -= count;
-            m_selPainted -= count;
-        } else if (m_selEnd >= p) {
-            // The selected text is partly gone: its offsets would name other text.
-            CancelSelection(false);
-        }
-    }
+    SelectionFollowsEdit(p, count, 0);
     if (edit.applied)
         AdjustAnchors(p, -std::int64_t(count));
     if (redraw && edit.applied) {
@@ -262,19 +262,7 @@ void CTesmoEV::ReplaceText(std::uint32_t offset, std::uint32_t count, const char
             ShowCaret();
         return;
     }
-    if (m_selActive) {
-        const std::int64_t d = std::int64_t(n) - std::int64_t(count);
-        if (m_selStart >= p + count) {
-            m_selStart = std::uint32_t(m_selStart + d);
-            m_selEnd = std::uint32_t(m_selEnd + d);
-            m_selAnchor = std::uint32_t(m_selAnchor + d);
-            m_selMoving = std::uint32_t(m_selMoving + d);
-            m_selPainted = std::uint32_t(m_selPainted + d);
-        } else if (m_selEnd >= p) {
-            // The selected text is partly replaced: its offsets would name other text.
-            CancelSelection(false);
-        }
-    }
+    SelectionFollowsEdit(p, count, n);
     AdjustAnchors(p, -std::int64_t(count));
     AdjustAnchors(p, std::int64_t(n));
     RepaintRemovedRows(rowsBefore);
