@@ -243,8 +243,14 @@ std::int64_t CTesmoEV::FindParagraphEnd(std::uint32_t offset, int width) const
     const int limit = width - (LineBreakRules() ? 2 : 1);
     const auto window = std::uint32_t(std::min<std::uint64_t>(len, std::uint64_t(offset) + kParagraphSearchWindow));
     for (std::uint32_t p = offset; p + 1 < window; ++p) {
-        if (text.CharAt(p) != UnitCr || text.CharAt(p + 1) != UnitLf)
-            continue;
+        {
+            // The reader is taken afresh for each line: the rules below may move the buffer's gap.
+            const TextUnits units(text);
+            while (p + 1 < window && (units[p] != UnitCr || units[p + 1] != UnitLf))
+                ++p;
+        }
+        if (p + 1 >= window)
+            break;
         TextCell cell;
         ColumnRowOfOffset(p, cell);
         if (cell.column == 0) {
