@@ -184,13 +184,20 @@ bool CTesmoDoc::GetWholeText(QString& out) const
     return IsModified();
 }
 
+QString CTesmoDoc::GetText(std::uint32_t from, std::uint32_t count) const
+{
+    from = std::min(from, m_textLength);
+    count = std::min(count, m_textLength - from);
+    QString text(qsizetype(count), Qt::Uninitialized);
+    m_text.ReadChars(reinterpret_cast<char16_t*>(text.data()), from, count);
+    return text;
+}
+
 QString CTesmoDoc::GetTailText(std::uint32_t n) const
 {
     if (n == 0 || n > m_textLength)
         return {};
-    QString tail(qsizetype(n), Qt::Uninitialized);
-    m_text.ReadChars(reinterpret_cast<char16_t*>(tail.data()), m_textLength - n, n);
-    return tail;
+    return GetText(m_textLength - n, n);
 }
 
 int CTesmoDoc::RecordEdit(CTesmoRD& store, std::uint32_t kind, std::uint32_t position, std::uint32_t length,

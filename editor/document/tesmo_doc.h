@@ -210,6 +210,8 @@ public:
     void SetTextLength(std::uint32_t length);
     // Copies the whole text out; returns whether the document is modified.
     bool GetWholeText(QString& out) const;
+    // Copies count units from `from` out, cut at the text's end.
+    QString GetText(std::uint32_t from, std::uint32_t count) const;
     QString GetTailText(std::uint32_t n) const;
     // The buffer-level editing primitives (no window): the text, its length and last character.
     TextEditPrimitives& BufferEdits();

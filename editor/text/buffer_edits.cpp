@@ -43,3 +43,22 @@ void DeleteFromBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t 
         buffer.CloseRange(position, position + count, length - position - count);
     length -= count;
 }
+
+bool ReplaceInBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, std::uint32_t count,
+                     const char16_t* text, std::uint32_t n, TextBufferViews* views)
+{
+    position = std::min(position, length);
+    count = std::min(count, length - position);
+    if (n > count && !EnsureTextRoom(buffer, std::uint64_t(length) - count + n, views))
+        return false;
+    const std::uint32_t behind = position + count;
+    if (n > count) {
+        if (behind < length)
+            buffer.OpenRange(behind + (n - count), behind, length - behind);
+    } else if (n < count && behind < length) {
+        buffer.CloseRange(position + n, behind, length - behind);
+    }
+    buffer.WriteChars(position, text, n);
+    length = length - count + n;
+    return true;
+}

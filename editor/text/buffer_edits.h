@@ -28,3 +28,9 @@ bool InsertIntoBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t 
 // Deletes count units at position (both cut to the text's end) and takes them off length.
 // The block keeps its size.
 void DeleteFromBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, std::uint32_t count);
+
+// Replaces count units at position (both cut to the text's end) by n units of text and sets
+// length to match. The units behind the range move once, by the difference, not out and back.
+// False, with the text and length unchanged, when the buffer cannot hold the longer text.
+bool ReplaceInBuffer(CPsbManeger& buffer, std::uint32_t& length, std::uint32_t position, std::uint32_t count,
+                     const char16_t* text, std::uint32_t n, TextBufferViews* views);

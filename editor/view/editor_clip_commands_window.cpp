@@ -204,9 +204,7 @@ void CTesmoEV::CopyToMemoPad()
     }
     std::uint32_t end = m_selEnd;
     StepForward(end);
-    QString selected(qsizetype(end - m_selStart), Qt::Uninitialized);
-    Document().Text().ReadChars(reinterpret_cast<char16_t*>(selected.data()), m_selStart, end - m_selStart);
-    dialog.body += selected;
+    dialog.body += Document().GetText(m_selStart, end - m_selStart);
     dialog.quoteHeader = RefOrgHeader;
     dialog.useSourceSender = UseOrgSender;
     if (!dialog.DoModal())
@@ -241,8 +239,7 @@ void CTesmoEV::PutSelectionInDataSource(QMimeData& data) const
     std::uint32_t end = std::min(m_selEnd + 1, doc.TextLength());
     if (end < doc.TextLength() && doc.Text().CharAt(end - 1) == u'\r')
         ++end;
-    QString text(qsizetype(end - m_selStart), Qt::Uninitialized);
-    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), m_selStart, end - m_selStart);
+    const QString text = doc.GetText(m_selStart, end - m_selStart);
     if (TextToGlobalMemory(reinterpret_cast<const char16_t*>(text.utf16()), std::uint32_t(text.size())).isEmpty())
         return;
     data.setText(text);

@@ -68,13 +68,6 @@ constexpr std::array<QStringView, 3> kMessageIdFields = {u"Message-Id:", u"In-Re
 constexpr QStringView kMacroStartMarker = u"// Start of Korvi Macro";
 constexpr QStringView kMacroEndMarker = u"// End of Korvi Macro";
 
-QString TextOf(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t count)
-{
-    QString text(qsizetype(count), Qt::Uninitialized);
-    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), from, count);
-    return text;
-}
-
 QString FirstLine(const QString& text)
 {
     const qsizetype cr = text.indexOf(u'\r');
@@ -106,7 +99,7 @@ LinkWindow CopyLinkWindow(const CTesmoDoc& doc, std::uint32_t p)
     const std::uint32_t length = doc.TextLength();
     window.origin = p > kLinkWindow ? p - kLinkWindow : 0;
     const std::uint32_t end = std::min(length, p + kLinkWindow + 1);
-    window.text = TextOf(doc, window.origin, end - window.origin);
+    window.text = doc.GetText(window.origin, end - window.origin);
     window.p = p - window.origin;
     return window;
 }
@@ -159,7 +152,7 @@ QString CTesmoEV::FittingSelectionText(std::uint32_t limit) const
     const std::uint32_t units = end - m_selStart;
     if (units == 0 || units > limit)
         return {};
-    return TextOf(Document(), m_selStart, units);
+    return Document().GetText(m_selStart, units);
 }
 
 // ---- Commands
@@ -468,7 +461,7 @@ void CTesmoEV::CopyWithQuoteMark()
     // The quoted text goes to the clipboard in one step: a big selection is not copied twice.
     std::uint32_t end = m_selEnd;
     StepForward(end);
-    const QString text = TextOf(Document(), m_selStart, end - m_selStart);
+    const QString text = Document().GetText(m_selStart, end - m_selStart);
     const QString quoted = mark.isEmpty() ? QString() : PrefixEveryLine(text, text.size(), mark);
     const QString& copied = quoted.isEmpty() ? text : quoted;
     CopyToClipboard(copied);
@@ -498,7 +491,7 @@ QString CTesmoEV::GetSelectionWithHeaderField(QString& text, QString& fieldName)
     const std::uint32_t lineStart = cr < 0 ? 0 : std::uint32_t(cr) + 2;
     if (m_selStart <= lineStart || m_selStart - lineStart >= kFieldPrefixLimit)
         return text;
-    const QString before = TextOf(doc, lineStart, m_selStart - lineStart).trimmed();
+    const QString before = doc.GetText(lineStart, m_selStart - lineStart).trimmed();
     const qsizetype colon = before.indexOf(u':');
     if (colon >= 0)
         fieldName = before.left(colon + 1);
@@ -512,7 +505,7 @@ QString CTesmoEV::GetMacroText() const
         return {};
     QString text = FittingSelectionText(doc.TextLength());
     if (text.isEmpty())
-        text = TextOf(doc, 0, std::min<std::uint32_t>(doc.TextLength(), kMacroTextLimit));
+        text = doc.GetText(0, std::min<std::uint32_t>(doc.TextLength(), kMacroTextLimit));
     for (qsizetype start = text.indexOf(kMacroStartMarker); start >= 0;
          start = text.indexOf(kMacroStartMarker, start + 1)) {
         if (start != 0 && text[start - 1] != u'\n')
@@ -535,7 +528,7 @@ bool CTesmoEV::IsUrlLine(std::uint32_t position, bool fromPosition) const
         const std::int64_t cr = position == 0 ? -2 : CrAtOrBefore(position - 1);
         from = cr < 0 ? 0 : std::min(std::uint32_t(cr) + 2, position);
     }
-    QString line = TextOf(doc, from, std::min(kUrlLineReach, doc.TextLength() - from));
+    QString line = doc.GetText(from, std::min(kUrlLineReach, doc.TextLength() - from));
     line = FirstLine(line);
     if (!line.contains(u':'))
         return false;
@@ -554,7 +547,7 @@ bool CTesmoEV::IsQuotedLine(std::uint32_t position, bool fromPosition) const
         from = cr < 0 ? 0 : std::min(std::uint32_t(cr) + 2, position);
     }
     const auto reach = std::uint32_t(CheckedQuoteMarkReach(ULCommentLELen));
-    const QString head = TextOf(doc, from, std::min(reach, doc.TextLength() - from));
+    const QString head = doc.GetText(from, std::min(reach, doc.TextLength() - from));
     for (const QuoteMarkSetting& quote : QuoteMarkSettings()) {
         if (quote.mark->isEmpty())
             continue;
@@ -643,7 +636,7 @@ bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start
                 // copied is the link itself and not its first few hundred characters.
                 if (n >= kUrlTokenReach) {
                     const std::uint32_t reach = std::min<std::uint32_t>(doc.TextLength() - start, kUrlMeasureLimit);
-                    const QString rest = TextOf(doc, start, reach);
+                    const QString rest = doc.GetText(start, reach);
                     const auto* restUnits = reinterpret_cast<const char16_t*>(rest.utf16());
                     qsizetype whole = 0;
                     for (qsizetype step = kUrlTokenReach; step >= kUrlTokenReach && whole < rest.size();) {
@@ -702,7 +695,7 @@ bool CTesmoEV::FindMessageIdAt(int column, int row, QString& id, std::uint32_t& 
     if (std::uint32_t(row) + 1 < doc.RowCount() && doc.RowFlags() && doc.RowFlags()[row + 1] == 0)
         searchEnd = RowLastCharOfRow(std::uint32_t(row) + 1);
     searchEnd = std::min(searchEnd + 1, doc.TextLength());
-    const QString line = TextOf(doc, rowStart, searchEnd - rowStart);
+    const QString line = doc.GetText(rowStart, searchEnd - rowStart);
     const qsizetype at = qsizetype(p - rowStart);
     const qsizetype open = line.lastIndexOf(u'<', at);
     const qsizetype close = line.indexOf(u'>', at);

@@ -97,13 +97,6 @@ std::uint32_t SelectedUnits(const CTesmoEV& window)
     return end - window.SelectionStart();
 }
 
-QString TextRange(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t count)
-{
-    QString text(qsizetype(count), Qt::Uninitialized);
-    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), from, count);
-    return text;
-}
-
 // Where typed or inserted text goes at the caret, with the blanks that fill the gap between the
 // row's last character and a free-cursor caret beyond it.
 struct InsertionPoint {
@@ -156,6 +149,23 @@ int CTesmoEV::EnsureTextCapacity(std::uint32_t n)
 
 // ---- Insertion and deletion
 
+void CTesmoEV::SelectionFollowsEdit(std::uint32_t offset, std::uint32_t removed, std::uint32_t inserted)
+{
+    if (!m_selActive)
+        return;
+    if (m_selStart >= offset + removed) {
+        const std::uint32_t grown = inserted - removed;  // modulo 2^32: adding it shrinks as well
+        m_selStart += grown;
+        m_selEnd += grown;
+        m_selAnchor += grown;
+        m_selMoving += grown;
+        m_selPainted += grown;
+    } else if (removed > 0 && m_selEnd >= offset) {
+        // The selected text is partly gone: its offsets would name other text.
+        CancelSelection(false);
+    }
+}
+
 void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw, bool moveCaret)
 {
     if (count == 0 || EnsureTextCapacity(count) == 0)
@@ -171,13 +181,7 @@ void CTesmoEV::InsertText(std::uint32_t offset, const char16_t* units, std::uint
             ShowCaret();
         return;
     }
-    if (m_selActive && m_selStart >= p) {
-        m_selStart += count;
-        m_selEnd += count;
-        m_selAnchor += count;
-        m_selMoving += count;
-        m_selPainted += count;
-    }
+    SelectionFollowsEdit(p, 0, count);
     AdjustAnchors(p, std::int64_t(count));
     if (redraw)
         RedrawRange(std::min(runBefore, ColourRunStart(earliest)), edit.changedUpTo);
@@ -210,18 +214,7 @@ void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw
     const std::uint32_t runBefore = ColourRunStart(earliest);
     const std::uint32_t rowsBefore = doc.RowCount();
     const LaidOutEdit edit = DeleteLaidOut(p, count);
-    if (m_selActive) {
-        if (m_selStart >= p + count) {
-            m_selStart -= count;
-            m_selEnd -= count;
-            m_selAnchor -= count;
-            m_selMoving -= count;
-            m_selPainted -= count;
-        } else if (m_selEnd >= p) {
-            // The selected text is partly gone: its offsets would name other text.
-            CancelSelection(false);
-        }
-    }
+    SelectionFollowsEdit(p, count, 0);
     if (edit.applied)
         AdjustAnchors(p, -std::int64_t(count));
     if (redraw && edit.applied) {
@@ -239,6 +232,46 @@ void CTesmoEV::DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw
         ColumnRowOfOffset(p, cell);
         SetCaret(cell.column, cell.row, false, noScroll);
         m_goal = cell;
+    }
+    if (!SelectionActive())
+        ShowCaret();
+}
+
+void CTesmoEV::ReplaceText(std::uint32_t offset, std::uint32_t count, const char16_t* units, std::uint32_t n)
+{
+    CTesmoDoc& doc = Document();
+    const std::uint32_t len = doc.TextLength();
+    const std::uint32_t p = std::min(offset, len);
+    count = std::min(count, len - p);
+    if (count == 0 && n == 0)
+        return;
+    HideCaret();
+    if (count > 0 && p + count == len) {
+        FillRangeBackground(p, len - 1);
+        DrawEofMark(nullptr, false, true, false);
+    }
+    // Asked on the rows before the edit, as a deletion followed by an insertion would ask.
+    std::uint32_t earliest = count > 0 ? EarliestChange(*this, p, count, true, false) : p;
+    if (n > 0)
+        earliest = std::min(earliest, EarliestChange(*this, p, n, false, units[0] == UnitCr));
+    const std::uint32_t runBefore = ColourRunStart(earliest);
+    const std::uint32_t rowsBefore = doc.RowCount();
+    const LaidOutEdit edit = ReplaceLaidOut(p, count, units, n);
+    if (!edit.applied) {
+        if (!SelectionActive())
+            ShowCaret();
+        return;
+    }
+    SelectionFollowsEdit(p, count, n);
+    AdjustAnchors(p, -std::int64_t(count));
+    AdjustAnchors(p, std::int64_t(n));
+    RepaintRemovedRows(rowsBefore);
+    const std::uint32_t from = std::min(runBefore, ColourRunStart(std::min(earliest, doc.TextLength())));
+    if (from < doc.TextLength()) {
+        RedrawRange(from, edit.changedUpTo);
+    } else {
+        DrawEofMark(nullptr, false, false, true);
+        RedrawRow(nullptr, m_caret.row, true);
     }
     if (!SelectionActive())
         ShowCaret();
@@ -460,7 +493,7 @@ void CTesmoEV::Copy()
     const CTesmoDoc& doc = Document();
     const std::uint32_t units = SelectedUnits(*this);
     try {
-        const QString text = TextRange(doc, m_selStart, units);
+        const QString text = doc.GetText(m_selStart, units);
         CopyToClipboard(text);
     } catch (const std::bad_alloc&) {
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);

@@ -60,13 +60,6 @@ bool IsWordUnit(char16_t unit)
     return unit != UnitBlank && IsHalfWidthGraphicChar(unit);
 }
 
-QString ReadRange(const CTesmoDoc& doc, std::uint32_t from, std::uint32_t count)
-{
-    QString text(qsizetype(count), Qt::Uninitialized);
-    doc.Text().ReadChars(reinterpret_cast<char16_t*>(text.data()), from, count);
-    return text;
-}
-
 // The units behind [start, end]: the LF of a closing CR LF belongs to the range.
 std::uint32_t ParagraphRangeUnits(const CTesmoDoc& doc, std::uint32_t start, std::uint32_t end)
 {
@@ -88,7 +81,7 @@ bool ReadFormatSource(const CTesmoDoc& doc, std::uint32_t start, std::uint32_t e
     const std::uint32_t len = doc.TextLength();
     if (len == 0 || start > end || end >= len)
         return false;
-    source.old = ReadRange(doc, start, ParagraphRangeUnits(doc, start, end));
+    source.old = doc.GetText(start, ParagraphRangeUnits(doc, start, end));
     source.tooLong = end - start > kFormatRangeLimit;
     return true;
 }
@@ -250,8 +243,14 @@ std::int64_t CTesmoEV::FindParagraphEnd(std::uint32_t offset, int width) const
     const int limit = width - (LineBreakRules() ? 2 : 1);
     const auto window = std::uint32_t(std::min<std::uint64_t>(len, std::uint64_t(offset) + kParagraphSearchWindow));
     for (std::uint32_t p = offset; p + 1 < window; ++p) {
-        if (text.CharAt(p) != UnitCr || text.CharAt(p + 1) != UnitLf)
-            continue;
+        {
+            // The reader is taken afresh for each line: the rules below may move the buffer's gap.
+            const TextUnits units(text);
+            while (p + 1 < window && (units[p] != UnitCr || units[p + 1] != UnitLf))
+                ++p;
+        }
+        if (p + 1 >= window)
+            break;
         TextCell cell;
         ColumnRowOfOffset(p, cell);
         if (cell.column == 0) {
@@ -305,7 +304,7 @@ int CTesmoEV::MatchIndentPrefix(std::uint32_t offset) const
     const CTesmoDoc& doc = Document();
     if (offset >= doc.TextLength())
         return 0;
-    const QString head = ReadRange(doc, offset, std::min(kIndentPrefixReach, doc.TextLength() - offset));
+    const QString head = doc.GetText(offset, std::min(kIndentPrefixReach, doc.TextLength() - offset));
     for (const QString& pattern : DataFile.numberingPatterns) {
         if (const int width = MatchNumberingPattern(head, pattern); width != 0)
             return width;
@@ -574,22 +573,22 @@ bool CTesmoEV::ReformatParagraphAt(std::uint32_t offset, int width, const std::i
         MessageBoxByStringId(OutOfMemoryStringId, platform::MB_OK);
         return false;
     }
-    if (text.isEmpty() || text == ReadRange(doc, rowStart, oldUnits))
+    if (text.isEmpty() || text == doc.GetText(rowStart, oldUnits))
         return false;
 
+    const auto n = std::uint32_t(text.size());
+    // Room first, so that the undo store never holds a replacement that did not happen.
+    if (n > oldUnits && EnsureTextCapacity(n - oldUnits) == 0)
+        return false;
     const std::uint32_t rowsBefore = doc.RowCount();
     const int stored
         = doc.RecordEdit(doc.UndoStore(), chained ? UndoKindChainReplaced : UndoKindReplaced, rowStart, oldUnits, true);
     if (stored == RecordEditCancelled)
         return false;
-    DeleteText(rowStart, oldUnits, true, true, false);
-    const auto n = std::uint32_t(text.size());
-    InsertText(rowStart, reinterpret_cast<const char16_t*>(text.utf16()), n, true, false);
+    ReplaceText(rowStart, oldUnits, reinterpret_cast<const char16_t*>(text.utf16()), n);
     if (stored == RecordEditStored)
         doc.RecordEdit(doc.UndoStore(), chained ? UndoKindChainReplacing : UndoKindReplacing, rowStart, n, false);
     const std::uint32_t rowsAfter = doc.RowCount();
-    if (rowsAfter < rowsBefore)
-        RepaintRemovedRows(rowsBefore);
 
     if (!caretInside)
         return true;

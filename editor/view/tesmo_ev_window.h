@@ -508,6 +508,12 @@ public:
     int EnsureTextCapacity(std::uint32_t n);
     void InsertText(std::uint32_t offset, const char16_t* units, std::uint32_t count, bool redraw, bool moveCaret);
     void DeleteText(std::uint32_t offset, std::uint32_t count, bool redraw, bool noScroll, bool moveCaret);
+    // Replaces count units at offset by units[0..n) in one step, redrawn, the caret left where it
+    // stands: the text behind moves once and the rows are laid out once.
+    void ReplaceText(std::uint32_t offset, std::uint32_t count, const char16_t* units, std::uint32_t n);
+    // The selection after removed units at offset were replaced by inserted ones: moved when it
+    // lies behind them, cancelled when removed units were part of it.
+    void SelectionFollowsEdit(std::uint32_t offset, std::uint32_t removed, std::uint32_t inserted);
     int TypeText(const char16_t* units, std::uint32_t count, bool noRecord = false);
     int TypeOverwrite(const char16_t* units, std::uint32_t count);
     void InsertTextAtCaret(const char16_t* units, std::uint32_t count);

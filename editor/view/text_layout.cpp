@@ -707,6 +707,9 @@ bool EditorTextLayout::ReplaceInRun(EditRun& run, std::uint32_t offset, std::uin
     const std::uint32_t len = m_doc.TextLength();
     offset = std::min(offset, len);
     count = std::min(count, len - offset);
+    // Room first: a text that cannot grow keeps the units it would have lost.
+    if (n > count && !EnsureTextRoom(m_doc.Text(), std::uint64_t(len) - count + n, &m_doc))
+        return false;
     if (!run.any) {
         // The rows still are those of the text before the run: the first edit decides where the
         // laying out begins, the later ones lie behind it.
@@ -714,22 +717,15 @@ bool EditorTextLayout::ReplaceInRun(EditRun& run, std::uint32_t offset, std::uin
         run.firstRow = std::min(RelayoutStartRow(offset, count, true), RelayoutStartRow(offset, n, false));
         run.firstRowStart = RowStartOffset(run.firstRow);
     }
-    std::uint32_t length = len;
-    if (count > 0) {
+    if (count > 0)
         DropMarksBeforeDelete(offset, count);
-        DeleteFromBuffer(m_doc.Text(), length, offset, count);
-        m_doc.SetTextLength(length);
-        MoveMarksAfterDelete(offset, count);
-        run.d -= count;
-    }
-    run.unchangedFrom = offset;
-    if (n == 0)
-        return true;
-    if (!InsertIntoBuffer(m_doc.Text(), length, offset, units, n, &m_doc))
-        return false;
+    std::uint32_t length = len;
+    ReplaceInBuffer(m_doc.Text(), length, offset, count, units, n, &m_doc);
     m_doc.SetTextLength(length);
+    // Both read only the text before offset, which the replacement keeps.
+    MoveMarksAfterDelete(offset, count);
     MoveMarksAfterInsert(offset, units, n);
-    run.d += n;
+    run.d += std::int64_t(n) - std::int64_t(count);
     run.unchangedFrom = offset + n;
     return true;
 }
@@ -745,4 +741,13 @@ LaidOutEdit EditorTextLayout::LayOutRun(EditRun& run)
                                          std::min(run.firstRowStart, m_doc.TextLength()), run.firstRow);
     run = EditRun{};
     return result;
+}
+
+LaidOutEdit EditorTextLayout::ReplaceLaidOut(std::uint32_t offset, std::uint32_t count, const char16_t* units,
+                                             std::uint32_t n)
+{
+    EditRun run;
+    if (!ReplaceInRun(run, offset, count, units, n))
+        return {};
+    return LayOutRun(run);
 }

@@ -154,11 +154,14 @@ public:
     // marks change at once, the rows when the run is laid out, in one pass over what it changed
     // (laying out after each replacement would walk the rows behind it every time). Between the
     // two nothing may read the rows.
-    // Replaces count units at offset by units[0..n); false when the text cannot grow (the message
-    // was shown; the count units are deleted then).
+    // Replaces count units at offset by units[0..n); false, with the text unchanged, when it
+    // cannot grow (the message was shown).
     bool ReplaceInRun(EditRun& run, std::uint32_t offset, std::uint32_t count, const char16_t* units, std::uint32_t n);
     // Lays out the rows the run changed and starts it afresh; as Relayout, what changed.
     LaidOutEdit LayOutRun(EditRun& run);
+    // A run of one replacement: the text behind it moves once and the rows are laid out once.
+    // Not applied, with the text unchanged, when the text cannot grow (the message was shown).
+    LaidOutEdit ReplaceLaidOut(std::uint32_t offset, std::uint32_t count, const char16_t* units, std::uint32_t n);
 
 protected:
     // The document's text changed (first step of every re-layout but the one that a settings

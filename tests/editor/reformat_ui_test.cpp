@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,41 @@ TEST_F(ReformatTest, IndentedParagraphOfTooManyLinesIsLeftAlone)
     window_->OnReformat();
     EXPECT_EQ(Text(), text);
     EXPECT_EQ(beepCount, 1);
+}
+
+// The paragraph is replaced in one step: the rows behind it must still be the rows of their text,
+// and one Undo gives back the old text with its rows.
+TEST_F(ReformatTest, RowsBehindTheReformattedParagraphFollowAndUndoRestoresThem)
+{
+    AutoWrappingColCount = 20;
+    const QString original = u"the quick brown fox jumps over the lazy dog\r\n\r\n"_s
+                             + u"あいうえおかきくけこさしすせそたちつてとなにぬねの"_s.repeated(5) + u"\r\n"_s
+                             + u"tail\r\n"_s;
+    const auto rowsOf = [](const CTesmoEV& window) {
+        std::vector<std::uint32_t> starts;
+        for (std::uint32_t row = 0; row < window.Document().RowCount(); ++row)
+            starts.push_back(window.RowStartOffset(row));
+        return starts;
+    };
+    Open(original);
+    const std::vector<std::uint32_t> originalRows = rowsOf(*window_);
+    CaretTo(5);
+    window_->OnReformat();
+    const QString reformatted = Text();
+    ASSERT_EQ(reformatted.left(49), u"the quick brown fox \r\njumps over the lazy \r\ndog\r\n"_s);
+    EXPECT_TRUE(reformatted.endsWith(original.mid(45))) << reformatted.toStdString();
+    const std::vector<std::uint32_t> afterRows = rowsOf(*window_);
+
+    auto fresh = CTesmoDoc::Create(DocumentTemplate::Composition);
+    SetText(*fresh, reformatted);
+    CTesmoEV freshWindow(*fresh);
+    freshWindow.resize(800, 600);
+    freshWindow.BindDocumentState(true);
+    EXPECT_EQ(afterRows, rowsOf(freshWindow));
+
+    UndoEdit(window_->WindowEdits());
+    EXPECT_EQ(Text(), original);
+    EXPECT_EQ(rowsOf(*window_), originalRows);
 }
 
 TEST_F(ReformatTest, AutomaticReformatWhileTypingIsUndoneWithItsKey)

@@ -448,6 +448,60 @@ TEST(TextBuffer, EditsAtTheEndsAndAtTheGapsEdgesKeepTheText)
     }
 }
 
+TEST(TextBuffer, ReplacementGivesWhatTheDeletionAndInsertionWouldAndMovesTheRestOnce)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t gapAt;  // an edit here first puts the gap there
+        std::uint32_t position;
+        std::uint32_t count;
+        qsizetype inserted;
+    };
+    const Row rows[] = {
+        {"longer text in the middle", 20, 300, 100, 130},
+        {"shorter text in the middle", 20, 300, 130, 100},
+        {"as long, overwritten in place", 900, 300, 100, 100},
+        {"the range across the gap", 500, 480, 60, 70},
+        {"the range ending the text", 20, 900, 101, 40},
+        {"a count past the end stops there", 20, 990, 5000, 3},
+        {"nothing replaced: an insertion", 20, 10, 0, 5},
+        {"nothing inserted: a deletion", 20, 10, 5, 0},
+        {"the whole text", 500, 0, 1001, 40000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString original;
+        for (int i = 0; i < 1000; ++i)
+            original += QChar(u'A' + i % 26);
+        BufferedText text(original);
+        ASSERT_TRUE(text.Insert(row.gapAt, QStringLiteral("*")));
+        QString expected = original;
+        expected.insert(row.gapAt, u'*');
+        const QString inserted(row.inserted, QChar(u'漢'));
+        ASSERT_TRUE(ReplaceInBuffer(text.buffer, text.length, row.position, row.count,
+                                    reinterpret_cast<const char16_t*>(inserted.utf16()), std::uint32_t(inserted.size()),
+                                    &text.views));
+        expected.replace(row.position, row.count, inserted);
+        EXPECT_EQ(text.length, std::uint32_t(expected.size()));
+        EXPECT_EQ(text.Text(), expected);
+        EXPECT_EQ(QString::fromUtf16(text.buffer.PointerAt(0, text.length), text.length), expected);
+    }
+}
+
+TEST(TextBuffer, ReplacementThatCannotGrowKeepsTheReplacedText)
+{
+    ModalRecorder boxes;
+    BufferedText text(QStringLiteral("keep this\r\n"), &FailingReallocate);
+    const QString longer(40000, QChar(u'x'));
+    {
+        ScopedAllocationFailure failure;
+        EXPECT_FALSE(ReplaceInBuffer(text.buffer, text.length, 0, 4, reinterpret_cast<const char16_t*>(longer.utf16()),
+                                     std::uint32_t(longer.size()), &text.views));
+    }
+    EXPECT_EQ(text.Text(), QStringLiteral("keep this\r\n"));
+    EXPECT_EQ(boxes.texts(), QStringList{QString::fromUtf16(OutOfMemoryBoxText)});
+}
+
 TEST(TextBuffer, AnEmptyTextReadsAsEmptyAndTakesItsFirstUnits)
 {
     BufferedText text;

@@ -346,6 +346,40 @@ TEST_F(TextLayoutTest, ReturnsHowFarRowsChanged)
     EXPECT_EQ(doc_->LastCharPosition(), -1);
 }
 
+TEST_F(TextLayoutTest, OneStepReplacementLeavesTheRowsOfAFreshLayout)
+{
+    struct Row {
+        const char* name;
+        QString text;
+        std::uint32_t position;
+        std::uint32_t count;
+        QString inserted;
+    };
+    const QString paragraphs = u"one two three four five six\r\n\r\n漢字かな交じりの段落です。\r\nlast line"_s;
+    const Row rows[] = {
+        {"a paragraph broken into more rows", paragraphs, 0, 29, u"one two\r\nthree four\r\nfive six\r\n"_s},
+        {"a paragraph joined into fewer rows", u"ab\r\ncd\r\nef\r\n\r\ntail text"_s, 0, 12, u"abcdef\r\n"_s},
+        {"a Japanese paragraph in the middle", paragraphs, 31, 15, u"漢字かな交じ\r\nりの段落です。\r\n"_s},
+        {"the last paragraph, without a line break", paragraphs, 46, 9, u"last\r\nline"_s},
+        {"a word pulled up onto the row before", u"abcdefgh ij\r\nk"_s, 9, 2, u"i"_s},
+        {"everything", paragraphs, 0, 55, u"x"_s},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QString expected = row.text;
+        expected.replace(row.position, row.count, row.inserted);
+        LayOut(expected);
+        const QStringList fresh = Rows();
+        EditorTextLayout& layout = LayOut(row.text);
+        const LaidOutEdit edit
+            = layout.ReplaceLaidOut(row.position, row.count, reinterpret_cast<const char16_t*>(row.inserted.utf16()),
+                                    std::uint32_t(row.inserted.size()));
+        EXPECT_TRUE(edit.applied);
+        EXPECT_EQ(TextOf(), expected);
+        EXPECT_EQ(Rows(), fresh);
+    }
+}
+
 TEST_F(TextLayoutTest, DeletingTheLastButOneCharacterLetsAHangingOneMoveUp)
 {
     // "b" cannot hang in column 10, so "b。" begins the second row; with "b" gone, "。" hangs.
