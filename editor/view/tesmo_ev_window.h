@@ -30,6 +30,7 @@
 #include <string_view>
 
 class QPainter;
+class QPaintDevice;
 class QKeyEvent;
 class QInputMethodEvent;
 class QMouseEvent;
@@ -748,6 +749,21 @@ public:
     // A rule of the width of the widest row, in the painter's text colour, through the middle of
     // the row whose top-left cell is at (x, y).
     void PrintRule(int x, int y, QPainter& painter, int advance, int rowAdvance) const;
+
+    // ---- Page printing (editor/print/print_rows_window.cpp), on the print manager's geometry
+    // The row starts of the whole text, or of the selection, at the print column count; false
+    // when the text has kMaxPrintRows rows or more.
+    bool PreparePrintLines(bool selectionOnly);
+    int GetPrintPageCount() const;
+    // The first and last printed row of page (0-based); false when the page does not exist.
+    bool GetPrintPageRows(int page, int& firstRow, int& lastRow) const;
+    // The rows of page, their line numbers and rules, in the painter's print font.
+    void PrintPage(int page, QPainter& painter);
+    // Printer-side measures of a variable-pitch print font on device.
+    int GetPrinterGlyphWidth(char32_t ch, const QFont& font, QPaintDevice* device) const;
+    int GetPrinterCharAdvance(std::uint32_t offset, const QFont& font, QPaintDevice* device) const;
+    int GetPrinterXOfOffset(std::uint32_t offset, int indent, int printedRow, const QFont& font,
+                            QPaintDevice* device) const;
     // Plays a recorded operation back: keys (kind below 256, with the recorded modifiers),
     // commands (256), typed text (272), deletions (288), find and replace (304, 305). 0 when the
     // record is not one of the window's.
