@@ -11,7 +11,6 @@
 #include "resources/string_ids.h"
 #include "views/message/tesmo_view.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPrintDialog>
@@ -37,6 +36,13 @@ bool HasCharacterSelection(const CTesmoEV& editor)
 }
 
 }  // namespace
+
+bool IsFixedPitchPrintFont(const QFont& font, QPaintDevice* device)
+{
+    const QFontMetricsF metrics(font, device);
+    const qreal advance = metrics.horizontalAdvance(u'0');
+    return advance > 0 && metrics.horizontalAdvance(u'i') == advance && metrics.horizontalAdvance(u'W') == advance;
+}
 
 CTesmoEV* PrintableEditorOf(CTesmoView& view)
 {
@@ -99,7 +105,7 @@ bool PreparePrintDevice(QPagedPaintDevice& device, CTesmoEV& editor, bool select
     const QFontMetrics fm(font, &device);
     PrintFontMetrics fontMetrics;
     fontMetrics.height = fm.height();
-    fontMetrics.fixedPitch = QFontInfo(font).fixedPitch();
+    fontMetrics.fixedPitch = IsFixedPitchPrintFont(font, &device);
     // The average width of a fixed-pitch face is its half-width cell; a proportional face gives
     // its own average.
     fontMetrics.aveCharWidth = fontMetrics.fixedPitch ? fm.horizontalAdvance(u'0') : fm.averageCharWidth();
@@ -177,18 +183,24 @@ void PrintHeaderFooterBand(int which, QPainter& painter, int page, const QString
 
 bool TesmoViewPrintJob::PrintAllPages(QPrinter& printer)
 {
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     QPainter painter;
     if (!painter.begin(&printer)) {
-        const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
         MessageBoxByStringId(DataFolderNotWritableStringId, platform::MB_ICONERROR, target);
         return false;
     }
-    for (int page = 1; page <= m_pageCount; ++page) {
-        if (page > 1 && !printer.newPage())
-            break;
-        OnPrint(painter, page);
+    bool whole = true;
+    for (int page = 1; page <= m_pageCount && whole; ++page) {
+        whole = page == 1 || printer.newPage();
+        if (whole)
+            OnPrint(painter, page);
     }
-    return painter.end();
+    // A job whose pages did not all reach the printer or the file is not reported as printed.
+    if (!painter.end() || !whole || printer.printerState() == QPrinter::Error) {
+        MessageBoxByStringId(DataFolderNotWritableStringId, platform::MB_ICONERROR, target);
+        return false;
+    }
+    return true;
 }
 
 bool PrintTesmoView(CTesmoView& view, bool macroPlaying)

@@ -10,6 +10,7 @@
 class CTesmoEV;
 class CTesmoView;
 class QPainter;
+class QPaintDevice;
 class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
@@ -56,6 +57,10 @@ bool PreparePrintDevice(QPagedPaintDevice& device, CTesmoEV& editor, bool select
 // The header (0) or footer (1) of page (1-based) on the painter's device.
 void PrintHeaderFooterBand(int which, QPainter& painter, int page, const QString& title, const PrintDateTime& when,
                            const QFont& printFont);
+
+// Whether the face gives every character one advance on device. The face's own pitch flag is not
+// trusted: some monospaced faces with wide characters do not set it.
+bool IsFixedPitchPrintFont(const QFont& font, QPaintDevice* device);
 
 // The editing window of the view in edit mode; null otherwise.
 CTesmoEV* PrintableEditorOf(CTesmoView& view);

@@ -1,16 +1,16 @@
 // The editor's side of a print job: the text cut into rows at the print column count, the pages
 // those rows fill, and one page drawn cell by cell in the print font.
+#include "editor/print/print_job_window.h"
 #include "editor/print/prt_maneger.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/mailer_settings.h"
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QGlyphRun>
 #include <QPainter>
 #include <QPalette>
-#include <QRawFont>
 #include <algorithm>
+#include <array>
 
 namespace {
 
@@ -65,9 +65,11 @@ bool CTesmoEV::PreparePrintLines(bool selectionOnly)
     const TextUnits text(doc.Text());
     std::uint32_t start = from;
     while (start < to) {
-        if (starts.size() >= std::size_t(kMaxPrintRows)) {
+        // The table holds fewer rows than its capacity: a text that fills it is too long.
+        if (starts.size() + 1 >= std::size_t(kMaxPrintRows)) {
             starts.clear();
             manager.formFeedRows.clear();
+            manager.hasFormFeed = false;
             return false;
         }
         starts.push_back(start);
@@ -115,9 +117,16 @@ void CTesmoEV::PrintPage(int page, QPainter& painter)
     painter.setPen(PrintTextColour());
     painter.setBackgroundMode(Qt::TransparentMode);
     const QFont font = painter.font();
-    const QRawFont raw = QRawFont::fromFont(font);
     const QFontMetrics metrics(font, painter.device());
     const int ascent = metrics.ascent();
+    // A fixed-pitch face draws a run of same-width characters as one text, its own advance
+    // stretched to the cells; anything else (a proportional face, a character the face lacks) is
+    // drawn cell by cell.
+    const bool fixedPitch = IsFixedPitchPrintFont(font, painter.device());
+    const QFontMetricsF exact(font, painter.device());
+    std::array<QFont, 3> cellFonts = {font, font, font};
+    cellFonts[1].setLetterSpacing(QFont::AbsoluteSpacing, g.charAdvance - exact.horizontalAdvance(u'0'));
+    cellFonts[2].setLetterSpacing(QFont::AbsoluteSpacing, 2 * g.charAdvance - exact.horizontalAdvance(QChar(0x3042)));
     const int textLeft = g.left + (manager.settings.lineNumbers != 0 ? g.lineNumberCells * g.charAdvance : 0);
     const CTesmoDoc& doc = Document();
     const TextUnits text(doc.Text());
@@ -134,50 +143,59 @@ void CTesmoEV::PrintPage(int page, QPainter& painter)
             line += startsLine(row) ? 1 : 0;
     }
 
-    QList<quint32> glyphs;
-    QList<QPointF> positions;
-    QString unitText;
+    QString run;
+    int runColumn = 0;
+    int runWidth = 0;
+    int y = 0;
+    const auto flush = [&] {
+        if (run.isEmpty())
+            return;
+        painter.setFont(cellFonts[std::size_t(runWidth)]);
+        painter.drawText(QPointF(textLeft + runColumn * g.charAdvance, y + ascent), run);
+        run.clear();
+    };
     for (int row = firstRow; row <= lastRow; ++row) {
-        const int y = g.top + (row - firstRow) * g.rowAdvance;
+        y = g.top + (row - firstRow) * g.rowAdvance;
         const bool newLine = row > firstRow && startsLine(row);
         line += newLine ? 1 : 0;
         // Every line gets its number on its first row, and each page on its first row.
         if (manager.settings.lineNumbers != 0 && (newLine || row == firstRow)) {
+            painter.setFont(font);
             painter.drawText(QPoint(g.left, y + ascent),
                              PrintedLineNumber(quint32(manager.settings.firstLineNumber) + line));
         }
         const std::uint32_t rowStart = starts[std::size_t(row)];
         const std::uint32_t rowEnd
             = std::min<std::uint32_t>(row + 1 < int(starts.size()) ? starts[std::size_t(row) + 1] : end, end);
-        glyphs.clear();
-        positions.clear();
         int column = 0;
         for (std::uint32_t at = rowStart; at < rowEnd;) {
             const char16_t unit = text[at];
             const bool pair = QChar::isHighSurrogate(unit) && at + 1 < rowEnd && QChar::isLowSurrogate(text[at + 1]);
-            const std::uint32_t units = unit == UnitCr ? 2 : (pair ? 2 : 1);
+            const std::uint32_t units = unit == UnitCr || pair ? 2 : 1;
             int width = unit == UnitTab ? int(TabWidth()) - column % int(TabWidth()) : CharWidthAt(at);
-            const int x = textLeft + column * g.charAdvance;
             switch (PrintedFormOfUnit(at)) {
             case PrintedUnit::Rule:
+                flush();
                 PrintRule(textLeft, y, painter, g.charAdvance, g.rowAdvance);
                 break;
             case PrintedUnit::Glyph: {
-                unitText = QChar(unit);
-                if (pair)
-                    unitText += QChar(text[at + 1]);
-                const QList<quint32> indexes = raw.isValid() ? raw.glyphIndexesForString(unitText) : QList<quint32>();
-                if (indexes.size() == 1 && indexes.front() != 0) {
-                    glyphs.append(indexes.front());
-                    positions.append(QPointF(x, y + ascent));
-                } else {
-                    // A character the print font lacks goes through the font fallback on its own.
-                    painter.drawText(QPoint(x, y + ascent), unitText);
+                const char32_t code = pair ? QChar::surrogateToUcs4(unit, text[at + 1]) : char32_t(unit);
+                const bool inRun = fixedPitch && (width == 1 || width == 2) && metrics.inFontUcs4(code);
+                if (!inRun || width != runWidth || run.isEmpty()) {
+                    flush();
+                    runColumn = column;
+                    runWidth = inRun ? width : 0;
                 }
+                run += QChar(unit);
+                if (pair)
+                    run += QChar(text[at + 1]);
+                if (!inRun)
+                    flush();
                 break;
             }
             case PrintedUnit::Blank:
             case PrintedUnit::Nothing:
+                flush();
                 break;
             }
             if (unit == UnitCr)
@@ -185,13 +203,7 @@ void CTesmoEV::PrintPage(int page, QPainter& painter)
             column += width;
             at += units;
         }
-        if (!glyphs.isEmpty()) {
-            QGlyphRun run;
-            run.setRawFont(raw);
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(positions);
-            painter.drawGlyphRun(QPointF(0, 0), run);
-        }
+        flush();
     }
     painter.restore();
 }

@@ -75,10 +75,12 @@ bool ReadUtf16Terminated(QByteArrayView record, qsizetype& pos, QString& text)
 // The first lower-case macro, else the first upper-case one; -1 when neither is there.
 qsizetype FindMacro(const QString& format, char16_t lower)
 {
-    const qsizetype at = format.indexOf(QString{u'&', QChar(lower)});
+    const char16_t macro[2] = {u'&', lower};
+    const qsizetype at = format.indexOf(QStringView(macro, 2));
     if (at >= 0)
         return at;
-    return format.indexOf(QString{u'&', QChar(lower).toUpper()});
+    const char16_t upper[2] = {u'&', QChar(lower).toUpper().unicode()};
+    return format.indexOf(QStringView(upper, 2));
 }
 
 }  // namespace

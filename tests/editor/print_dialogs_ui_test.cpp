@@ -8,6 +8,7 @@
 #include "editor_input_fixture.h"
 #include "support/screenshot_support.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,7 +22,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 template <typename T>
-T* Control(QWidget* dialog, int id)
+T* PrintControl(QWidget* dialog, int id)
 {
     return dialog->findChild<T*>(QString::number(id));
 }
@@ -71,18 +72,21 @@ TEST_F(PrintDialogs, PageLayoutByKeyboardGivesTheSettingsBack)
     QApplication::setActiveWindow(&dialog);
     // Alt+T: the top margin.
     QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
-    auto* top = Control<QSpinBox>(&dialog, CPageLayout::TopId);
+    auto* top = PrintControl<QSpinBox>(&dialog, CPageLayout::TopId);
     ASSERT_EQ(QApplication::focusWidget(), top);
     top->selectAll();
     QTest::keyClicks(QApplication::focusWidget(), u"25"_s);
     // Alt+J: the header text.
     QTest::keyClick(&dialog, Qt::Key_J, Qt::AltModifier);
-    auto* header = Control<QLineEdit>(&dialog, CPageLayout::HeaderTextId);
+    auto* header = PrintControl<QLineEdit>(&dialog, CPageLayout::HeaderTextId);
     ASSERT_EQ(QApplication::focusWidget(), header);
     header->selectAll();
     QTest::keyClicks(header, u"&f &p"_s);
     // Alt+O: line numbers off; Alt+C: character spacing one step up.
     QTest::keyClick(&dialog, Qt::Key_O, Qt::AltModifier);
+    auto* numbers = PrintControl<QCheckBox>(&dialog, CPageLayout::LineNumbersId);
+    // A mnemonic clicks its check box after the button's short press animation.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !numbers->isChecked(); }, 2000));
     QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
     const PageLayoutValues values = dialog.Values();
@@ -106,8 +110,8 @@ TEST_F(PrintDialogs, OkWithoutASpacingBeepsAndStaysOpen)
 {
     CPageLayout dialog(LayoutValuesFromSettings(DefaultPrintSettings(false)));
     dialog.show();
-    Control<QComboBox>(&dialog, CPageLayout::LineSpacingId)->setCurrentIndex(-1);
-    Control<QPushButton>(&dialog, 1)->click();
+    PrintControl<QComboBox>(&dialog, CPageLayout::LineSpacingId)->setCurrentIndex(-1);
+    PrintControl<QPushButton>(&dialog, 1)->click();
     EXPECT_EQ(beepCount, 1);
     EXPECT_TRUE(dialog.isVisible());
 }
@@ -155,7 +159,8 @@ TEST_F(PrintDialogs, PreviewPictureAndItsPrintButton)
         &printer, paint, [&] { ++printed; }, true);
     window.show();
     Pump(200);
-    EXPECT_EQ(window.View()->pageCount(), 1);
+    EXPECT_EQ(window.View()->pageCount(), pages);
+    EXPECT_GE(pages, 1);
     Shoot(&window, u"ed_preview_window"_s);
     ASSERT_TRUE(window.PrintButton()->isEnabled());
     window.PrintButton()->click();

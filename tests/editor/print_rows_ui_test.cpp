@@ -68,9 +68,17 @@ protected:
         if (tool.isEmpty())
             return {};
         QProcess run;
-        run.start(tool, {u"-layout"_s, path, u"-"_s});
+        run.start(tool, {u"-raw"_s, u"-enc"_s, u"UTF-8"_s, path, u"-"_s});
         run.waitForFinished(60000);
-        return QString::fromUtf8(run.readAllStandardOutput());
+        // The font's shared glyphs read back as their compatibility forms (the Kangxi radical for 行):
+        // the normal form gives the text that was printed.
+        // pdftotext also guesses a space between wide glyphs that stand a cell apart.
+        QString text = QString::fromUtf8(run.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
+        for (qsizetype i = text.size() - 2; i > 0; --i) {
+            if (text[i] == u' ' && text[i - 1].unicode() >= 0x2E80 && text[i + 1].unicode() >= 0x2E80)
+                text.remove(i, 1);
+        }
+        return text;
     }
 
     PrintSettings saved_;
@@ -118,14 +126,17 @@ TEST_F(PrintRows, ThePrintedPageHoldsNumbersTextHeaderAndFooter)
     ThePrtManeger().settings.firstPageNumber = 5;
     int pages = 0;
     const QString text = PrintToPdf(editor, false, &pages);
-    EXPECT_EQ(pages, 2);  // 87 rows a page at 9 points on A4
+    const int perPage = ThePrtManeger().Geometry().rowsPerPage;
+    ASSERT_GT(perPage, 1);
+    EXPECT_EQ(pages, (120 + perPage - 1) / perPage);
+    ASSERT_GE(pages, 2);
     if (text.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_TRUE(text.contains(u"挨拶.txt 5"_s)) << text.left(400).toStdString();
     EXPECT_TRUE(text.contains(u"挨拶.txt 6"_s));
     EXPECT_TRUE(text.contains(u"- 5 -"_s));
     EXPECT_TRUE(text.contains(u"- 6 -"_s));
-    EXPECT_TRUE(text.contains(u"00001 議事録 1 行目 minutes"_s));
+    EXPECT_TRUE(text.contains(u"00001 議事録 1 行目 minutes"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"00120 議事録 120 行目 minutes"_s));
 }
 
