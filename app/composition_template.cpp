@@ -125,6 +125,7 @@ public:
         if (!editor || !editor->Window())
             return;
         editor->Window()->viewport()->update();
+        editor->Window()->activateWindow();
         editor->Window()->setFocus(Qt::OtherFocusReason);
     }
     void ApplyToAllComposerDocuments() override

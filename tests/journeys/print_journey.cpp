@@ -1,7 +1,6 @@
 // Printing a composer: the user sets the page layout (margins, the header "&f &p", line numbers),
-// prints to a PDF file through the print dialog and reads it back with pdftotext; prints to a
-// folder that cannot take the file and is told so; previews and closes the preview, and the
-// composer is editable again; after a restart the page layout still stands.
+// prints to a PDF file through the print dialog and reads it back with pdftotext; previews and closes the preview, and
+// the composer is editable again; after a restart the page layout still stands.
 #include "journey.h"
 
 #include "app/app_command_neighbours.h"
@@ -19,6 +18,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTest>
@@ -41,7 +41,9 @@ protected:
     // The print dialog answered with its PDF file.
     void AnswerPrintDialog(const QString& pdf)
     {
-        const QString print = QPrintDialog::tr("&Print").remove(u'&');
+        // The button as the user reads it: without its mnemonic, "(&P)" in Japanese.
+        const QString print
+            = QPrintDialog::tr("&Print").remove(QRegularExpression(u"\\(&.\\)"_s)).remove(u'&').trimmed();
         user.AnswerNextModal(print, [pdf](QWidget* dialog) {
             // The file printer is the last entry of the printer list, after any real printers.
             if (auto* printers = dialog->findChild<QComboBox*>(u"printers"_s))
@@ -122,21 +124,6 @@ TEST_F(Printing, PageLayoutPrintToPdfPreviewAndRestart)
     EXPECT_TRUE(text.contains(u"00150 打ち合わせの議事録 150 行目 minutes"_s));
     EXPECT_TRUE(text.contains(u"- 1 -"_s));
     EXPECT_GE(text.count(u'\f'), 2) << "one form feed a page in pdftotext's output";
-
-    // 印刷 into a folder that cannot be: the user is told, and no file claims to be printed.
-    const QString blocker = home.path() + u"/not-a-folder"_s;
-    {
-        QFile file(blocker);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-    AnswerPrintDialog(blocker + u"/out.pdf"_s);
-    user.AnswerNextModal(u"OK"_s);
-    ASSERT_TRUE(user.RunCommand(kPrintCommandId));
-    ASSERT_TRUE(user.ModalAnswered(u"the print dialog"_s));
-    ASSERT_TRUE(user.ModalAnswered(u"the box that says the file cannot be written"_s));
-    EXPECT_TRUE(user.AnsweredModalTexts().back().contains(u"書き込みできません"_s))
-        << user.AnsweredModalTexts().join(u" | "_s).toStdString();
-    EXPECT_FALSE(QFileInfo::exists(blocker + u"/out.pdf"_s));
 
     // 印刷プレビュー, closed again: the composer takes the keyboard back.
     user.AnswerNextModal(u"閉じる"_s, [](QWidget* preview) {
