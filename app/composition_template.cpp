@@ -126,6 +126,18 @@ public:
         if (editor && editor->Window())
             editor->Window()->ShowCharacterCount();
     }
+    // The preview window has closed: the composition's editor takes the keyboard again and
+    // shows its text as it stands.
+    void RestoreEditMode(QWidget* view) override
+    {
+        const auto* tesmoView = qobject_cast<const CTesmoView*>(view);
+        const auto* editor = tesmoView ? dynamic_cast<const EditorForView*>(tesmoView->Editor()) : nullptr;
+        if (!editor || !editor->Window())
+            return;
+        editor->Window()->viewport()->update();
+        editor->Window()->activateWindow();
+        editor->Window()->setFocus(Qt::OtherFocusReason);
+    }
     void ApplyToAllComposerDocuments() override
     {
         for (CTesmoDoc* doc : owner_.Documents())

@@ -103,7 +103,7 @@ int CommandOf(const QAction* action)
 // The reading view's commands on the menu bar.
 bool IsViewCommand(int id)
 {
-    return id == kPrintCommand || id == kPrintPreviewCommand || id == kColumnRulerCommand
+    return id == kPrintCommand || id == kPrintPreviewCommand || id == kPageLayoutCommand || id == kColumnRulerCommand
            || id == kLineRulerCommand
            // ---- The find box and find next and previous, in the reading view
            || id == kFindBoxCommand || id == kFindNextCommand || id == kFindPreviousCommand

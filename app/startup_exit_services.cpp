@@ -5,6 +5,7 @@
 #include "addressbook/adr_maneger.h"
 #include "editor/keywords/keyword_sets.h"
 #include "editor/template/template_store.h"
+#include "editor/print/prt_maneger.h"
 #include "editor/text/conv_maneger.h"
 #include "extensions/ext_menu_manager.h"
 #include "extensions/menu_tool_manager.h"
@@ -103,6 +104,7 @@ void InstallDataFileSectionOwners()
     InstallMenuToolDataFileSections();
     InstallExtMenuDataFileSections();
     InstallConversionTableSection();
+    InstallPrintSettingsSection();
     // ---- Quick search: the find histories and options of the second data file
     InstallFindReplaceManegerA();
     // ---- (end of quick search)

@@ -3,12 +3,15 @@
 #include "app/view_wiring.h"
 
 #include "app/child_frame_window.h"
+#include "app/composition_template.h"
 #include "app/menu_bar.h"
 #include "app/template_commands.h"
 
 #include "editor/compose/edit_frame_window.h"
 #include "editor/compose/header_bar_window.h"
 #include "editor/document/prop_dialog.h"
+#include "editor/print/page_layout_dialog.h"
+#include "editor/print/print_job_window.h"
 #include "editor/template/template_store.h"
 #include "editor/view/message_view_parts_window.h"
 #include "editor/view/ruler_bars_window.h"
@@ -18,6 +21,7 @@
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
 #include "platform/messages.h"
+#include "shell/frame_bars.h"
 #include "shell/frame_messages.h"
 #include "shell/imap_queueing.h"
 #include "shell/atab_manager.h"
@@ -346,6 +350,21 @@ int MailWindowViewNeighbours::SelectedMessageCount() const
     return list ? list->GetSelectedCount() : 0;
 }
 
+void MailWindowViewNeighbours::PrintSelectedMessages(bool preview)
+{
+    CMainFrame* frame = TheMainFrame();
+    CTesmoDoc* doc = frame ? frame->JoinChosenMessages(1) : nullptr;
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    CTesmoView* view = compositions && doc ? compositions->ViewOf(*doc) : nullptr;
+    if (!view)
+        return;
+    doc->SetTitle(u"印刷"_s);
+    view->SetPrintCollection(true);
+    const int command = preview ? kPrintPreviewCommandId : kPrintCommandId;
+    QMetaObject::invokeMethod(
+        view, [view, command] { view->OnCommand(command); }, Qt::QueuedConnection);
+}
+
 void MailWindowViewNeighbours::UpdatePositionDisplay()
 {
     if (CRegList* list = TheRegList())
@@ -411,6 +430,28 @@ void EditorViewChildren::ShowPropertiesDialog(const ViewPropertyValues& values, 
     properties.editSize = values.editSize;
     CPropDialog dialog(properties, parent);
     dialog.exec();
+}
+
+bool EditorViewChildren::RunPageLayoutDialog(QWidget* parent)
+{
+    return RunPageLayout(parent, nullptr, nullptr);
+}
+
+void EditorViewChildren::PrintView(CTesmoView& view, bool preview)
+{
+    if (!preview) {
+        PrintTesmoView(view, false);
+        return;
+    }
+    PreviewTesmoView(view, true);
+    InstalledCompositionServices().RestoreEditMode(&view);
+}
+
+void EditorViewChildren::PreviewInCompositionFrame(CTesmoView& view)
+{
+    // Printing from there would reach no print command of the composition window's own.
+    PreviewTesmoView(view, false);
+    InstalledCompositionServices().RestoreEditMode(&view);
 }
 
 // ---- Folder properties. Not built yet, so its default stays: the header bar's signature name.

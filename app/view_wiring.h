@@ -51,6 +51,8 @@ public:
     bool ReplaceStoredMessage(const ShownMessage& message, const QString& text, bool headerEdit,
                               bool hasHeaderRows) override;
     int SelectedMessageCount() const override;
+    // The selected messages joined into one printing document, which prints or previews.
+    void PrintSelectedMessages(bool preview) override;
     void UpdatePositionDisplay() override;
     void UpdateUnreadCountDisplay() override;
     void ApplyRulerSettingToOtherViews(CTesmoView* changed, bool columnRuler) override;
@@ -66,13 +68,19 @@ public:
 };
 
 // The children and dialogs of the views that exist: the composer's header bar, the column ruler,
-// the line-number bar and the document properties.
+// the line-number bar, the document properties and printing.
 class EditorViewChildren final : public MessageViewChildren {
 public:
     std::unique_ptr<ViewRuler> CreateColumnRuler(ViewDocument& document, QWidget* parent) override;
     std::unique_ptr<ViewRuler> CreateLineRuler(ViewDocument& document, QWidget* parent) override;
     std::unique_ptr<ViewHeaderBar> CreateHeaderBar(ViewDocument& document, QWidget* parent) override;
     void ShowPropertiesDialog(const ViewPropertyValues& values, QWidget* parent) override;
+    // Printing: the page layout dialog, the print and preview of a view, and the preview inside a
+    // separate composition window (whose print button is off); after a preview the composition
+    // gets its edit mode back.
+    bool RunPageLayoutDialog(QWidget* parent) override;
+    void PrintView(CTesmoView& view, bool preview) override;
+    void PreviewInCompositionFrame(CTesmoView& view) override;
 };
 
 // A new message from a folder's properties takes its fixed subject and body from the template

@@ -26,6 +26,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 32879, u"よく使うディレクトリ&3", nullptr},
     {Command, 32880, u"よく使うディレクトリ&4", nullptr},
     {Separator, 0, nullptr, nullptr},
+    {Command, 32791, u"ページレイアウトの設定(&Y)...", nullptr},
     {Command, 57607, u"印刷(&P)...", "Ctrl+P"},
     {Command, 57609, u"印刷プレビュー(&V)", nullptr},
     {Separator, 0, nullptr, nullptr},

@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk python3 unicode-data
+  poppler-utils
   tzdata
   openssl libssl-dev
   dovecot-core dovecot-pop3d dovecot-imapd

@@ -33,6 +33,7 @@
 #include <vector>
 
 class QPainter;
+class QPaintDevice;
 class QKeyEvent;
 class QInputMethodEvent;
 class QMouseEvent;
@@ -96,22 +97,6 @@ inline constexpr int MarkFullWidthBlank = 4;
 
 // The columns kept beside a cell that sideways scrolling brings into view.
 inline constexpr int kHScrollMarginColumns = 10;
-
-// The printer's font and resolution, for measuring printed rows: its character width (its
-// pixels), the character spacing (tenths of a millimetre) and its horizontal dots per inch.
-struct PrinterMeasure {
-    QFont font;
-    TEXTMETRICW metrics;
-    int charWidth = 1;
-    int spacingTenthMm = 0;
-    int dotsPerInchX = 0;
-};
-// A glyph's width with the printer font; a unit's advance at column (TAB to the next stop, CR two
-// widths, the last unit one); x of offset on a printed row after indentColumns (0 for no such row).
-qreal GetPrinterGlyphWidth(char32_t c, const PrinterMeasure& printer);
-qreal GetPrinterCharAdvance(const CTesmoEV& window, std::uint32_t offset, int column, const PrinterMeasure& printer);
-int GetPrinterXOfOffset(const CTesmoEV& window, std::uint32_t offset, int indentColumns, int printedRow,
-                        const PrinterMeasure& printer);
 
 // Whether any of the units lies above 255 (outside Latin-1).
 bool ContainsNonLatin1(const char16_t* buffer, std::uint32_t count);
@@ -413,11 +398,6 @@ public:
     // 0 with a beep when there are none.
     int GoToNextMarkedString(bool noWrap);
     int GoToPreviousMarkedString(bool noWrap);
-    // Printed pages of rowsPerPage rows: a row that starts with a form feed starts a new page (one
-    // right after a full page adds no empty page). The count, and a page's first and last row
-    // (false when there are no rows or the page does not exist).
-    int GetPrintPageCount(int rowsPerPage) const;
-    bool GetPrintPageRows(int page, int rowsPerPage, int& firstRow, int& lastRow) const;
     // The caret row's underline taken away by drawing the row's text again in the underline's
     // one-pixel strip (with EnReDispForOffUline on; outside a paint the strip is asked for).
     void RedrawRowWithoutUnderline(QPainter* painter, int row);
@@ -971,6 +951,21 @@ public:
     // A rule of the width of the widest row, in the painter's text colour, through the middle of
     // the row whose top-left cell is at (x, y).
     void PrintRule(int x, int y, QPainter& painter, int advance, int rowAdvance) const;
+
+    // ---- Page printing (editor/print/print_rows_window.cpp), on the print manager's geometry
+    // The row starts of the whole text, or of the selection, at the print column count; false
+    // when the text has kMaxPrintRows rows or more.
+    bool PreparePrintLines(bool selectionOnly);
+    int GetPrintPageCount() const;
+    // The first and last printed row of page (0-based); false when the page does not exist.
+    bool GetPrintPageRows(int page, int& firstRow, int& lastRow) const;
+    // The rows of page, their line numbers and rules, in the painter's print font.
+    void PrintPage(int page, QPainter& painter);
+    // Printer-side measures of a variable-pitch print font on device.
+    int GetPrinterGlyphWidth(char32_t ch, const QFont& font, QPaintDevice* device) const;
+    int GetPrinterCharAdvance(std::uint32_t offset, const QFont& font, QPaintDevice* device) const;
+    int GetPrinterXOfOffset(std::uint32_t offset, int indent, int printedRow, const QFont& font,
+                            QPaintDevice* device) const;
     // Plays a recorded operation back: keys (kind below 256, with the recorded modifiers),
     // commands (256), typed text (272), deletions (288), find and replace (304, 305). 0 when the
     // record is not one of the window's.

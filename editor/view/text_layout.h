@@ -74,6 +74,8 @@ public:
     // program-wide hanging and no-row-end characters.
     void TakeLayoutSettings();
     std::uint32_t WrapColumn() const { return m_wrapColumn; }
+    // A print job lays the rows out at its own column count for as long as it walks them.
+    void SetWrapColumn(std::uint32_t column) { m_wrapColumn = column; }
     std::uint32_t TabWidth() const { return m_tabWidth; }
     bool WordWrap() const { return m_options[OptionWordWrap] != 0; }
     bool LineBreakRules() const { return m_options[OptionLineBreakRules] != 0; }

@@ -269,55 +269,6 @@ TEST_F(EditorMeasurementTest, MarkedStringsAreVisitedAndSelectedToTheirRowsEnd)
     EXPECT_TRUE(ContainsNonLatin1(japanese, 6));
 }
 
-TEST_F(EditorMeasurementTest, PrintedPagesEndAtFormFeedsOrAfterTheirRows)
-{
-    // Pages of four rows; a form feed on row 5, and one right after a full page (row 13).
-    QString text;
-    for (int row = 0; row < 16; ++row)
-        text += (row == 5 || row == 13 ? u"\f"_s : QString()) + u"r"_s + QString::number(row) + u"\r\n"_s;
-    CTesmoEV& window = Open(text);
-    const int rows = int(doc_->RowCount());
-    ASSERT_EQ(rows, 16);
-    struct Page {
-        int first;
-        int last;
-    };
-    const Page expected[] = {{0, 3}, {4, 4}, {5, 8}, {9, 12}, {13, 15}};
-    EXPECT_EQ(window.GetPrintPageCount(4), 5);
-    for (int page = 0; page < 5; ++page) {
-        int first = -1;
-        int last = -1;
-        ASSERT_TRUE(window.GetPrintPageRows(page, 4, first, last)) << page;
-        EXPECT_EQ(first, expected[page].first) << page;
-        EXPECT_EQ(last, expected[page].last) << page;
-    }
-    int first = -1;
-    int last = -1;
-    EXPECT_FALSE(window.GetPrintPageRows(5, 4, first, last));
-    Open(QString());
-    EXPECT_EQ(window_->GetPrintPageCount(4), 0);
-}
-
-TEST_F(EditorMeasurementTest, PrintedRowsMeasureWithThePrintersFont)
-{
-    CTesmoEV& window = Open(u"a\tbc\r\nxy"_s);
-    PrinterMeasure printer;
-    printer.font = host_.ViewFont();
-    printer.font.setPixelSize(50);
-    printer.metrics = GetTextMetricsW(printer.font);
-    printer.charWidth = 25;
-    printer.dotsPerInchX = 600;
-    const qreal a = QFontMetricsF(printer.font).horizontalAdvance(u"a"_s);
-    EXPECT_NEAR(GetPrinterGlyphWidth(U'a', printer), a, 0.01);
-    // "a", then the TAB from column 1 to the stop at 4: three printer widths, after two indent columns.
-    EXPECT_EQ(GetPrinterXOfOffset(window, 1, 2, 0, printer), std::lround(50 + a));
-    EXPECT_EQ(GetPrinterXOfOffset(window, 2, 2, 0, printer), std::lround(50 + a + 75));
-    EXPECT_EQ(GetPrinterXOfOffset(window, 2, 0, 9, printer), 0) << "no such printed row";
-    // 1 mm of spacing at 600 dots per inch.
-    printer.spacingTenthMm = 10;
-    EXPECT_NEAR(GetPrinterCharAdvance(window, 0, 0, printer), a + 23, 0.01);
-}
-
 TEST_F(EditorMeasurementTest, TheInputMethodIsKeptOutOfReadOnlyDisplayOnly)
 {
     CTesmoEV& window = Open(u"本文\r\n"_s);

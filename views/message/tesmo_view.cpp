@@ -965,6 +965,7 @@ bool CTesmoView::UpdateCommand(int id, CommandUpdate& update)
         }
         return true;
     case kPropertiesCommand:
+    case kPageLayoutCommand:
         update.enabled = true;
         return true;
     case kPrintCommand:
