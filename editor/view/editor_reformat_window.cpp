@@ -55,7 +55,7 @@ bool IsLineBlank(char16_t unit)
     return unit == UnitBlank || unit == UnitTab || unit == UnitFullWidthBlank;
 }
 
-bool IsWordUnit(char16_t unit)
+bool IsReformatWordUnit(char16_t unit)
 {
     return unit != UnitBlank && IsHalfWidthGraphicChar(unit);
 }
@@ -225,7 +225,7 @@ int CTesmoEV::GetLeadingWordWidth(std::uint32_t offset) const
         else
             break;
     }
-    for (; p < len && columns <= wrap && IsWordUnit(doc.Text().CharAt(p)); ++p)
+    for (; p < len && columns <= wrap && IsReformatWordUnit(doc.Text().CharAt(p)); ++p)
         columns += 1;
     return columns;
 }

@@ -29,7 +29,7 @@ bool IsLatin1LetterOrDigit(char16_t unit)
     return unit <= 0xFF && QChar(unit).isLetterOrNumber();
 }
 
-bool IsWordUnit(char16_t unit)
+bool IsSpellWordUnit(char16_t unit)
 {
     return IsLatin1LetterOrDigit(unit) || unit == u'\'';
 }
@@ -64,12 +64,12 @@ QString CTesmoEV::FindNextWord(std::uint32_t start, std::uint32_t end, std::uint
     bool innerDot = false;
     while (p < end) {
         const char16_t unit = text.CharAt(p);
-        if (IsWordUnit(unit)) {
+        if (IsSpellWordUnit(unit)) {
             ++p;
             continue;
         }
         const char16_t next = p + 1 < end ? text.CharAt(p + 1) : 0;
-        if (unit == u'.' && IsWordUnit(next)) {
+        if (unit == u'.' && IsSpellWordUnit(next)) {
             innerDot = true;
             p += 2;
             continue;

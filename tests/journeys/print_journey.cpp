@@ -9,6 +9,7 @@
 #include "editor/print/ed_preview_window.h"
 #include "editor/print/prt_maneger.h"
 #include "editor/view/tesmo_ev_window.h"
+#include "foundation/mailer_settings.h"
 
 #include <QApplication>
 #include <QCheckBox>
