@@ -289,6 +289,8 @@ public:
     void CreateExtBar();
     // WM_USER+21: the extension bar's tab selection is cleared after a click.
     void OnExtBarChanged();
+    // A flat extension-bar button (34409 + i): menu i opens at the button (WM_USER+22).
+    void OnFlatExtButton(int id);
     // ---- Tab-bar and tool-bar layout ----
     // A bar with large buttons takes the sizes LargeButtonSizes gives.
     void SizeLargeButtons(QToolBar* bar);

@@ -4,6 +4,7 @@
 
 #include "shell/main_frame.h"
 
+#include "extensions/ext_menu_manager.h"
 #include "foundation/device_units.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -80,6 +81,13 @@ QFont BarFont(int resolution, int enabled, int slot)
 bool TabBarFloats()
 {
     return TabBarAlign == kFloatingTabBarAlign && TabBarPosition && TabBarMoveAble;
+}
+
+// WM_USER+22: extended menu i opens at the screen point, packed as x in the high and y in the
+// low 16 bits.
+void PostExtMenuOpening(int menu, const QPoint& at)
+{
+    platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
 }
 
 }  // namespace
@@ -262,14 +270,20 @@ void CMainFrame::CreateExtBar()
     if (CExtBarCtrl* tabs = extBar_->Control())
         tabs->setFont(EnExtMenuBarLF ? extBarFont_ : InterfaceFont(ScreenResolution()));
     extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
-    extBar_->onOpenMenu = [](int menu, const QPoint& at) {
-        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu),
-                                   (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
-    };
+    extBar_->onOpenMenu = [](int menu, const QPoint& at) { PostExtMenuOpening(menu, at); };
+    extBar_->onFlatButton = [this](int command) { OnFlatExtButton(command); };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     extBar_->hide();
     extBar_->Refresh();
     extBar_->SetBarSize();
+}
+
+void CMainFrame::OnFlatExtButton(int id)
+{
+    const int menu = id - kFirstFlatExtButton;
+    if (!extBar_ || menu < 0 || menu >= kMaxExtMenus)
+        return;
+    PostExtMenuOpening(menu, extBar_->FlatButtonMenuPoint(menu));
 }
 
 void CMainFrame::OnExtBarChanged()
