@@ -139,6 +139,7 @@ int CMainFrame::OnCreate()
     barFont_ = InterfaceFont(resolution);
     secondFont_ = InterfaceFont(resolution);
     statusBar_->setFont(EnStatusBarLF ? statusBarFont_ : barFont_);
+    statusBar_->SetTransientFont(statusBarFont_);
     SetStatusIndicators();  // the pane widths follow the font
     SetReadOnlyPaneText(ViewMode);
     if (EnEditFrame)

@@ -25,12 +25,16 @@ namespace {
 class PaintCounter : public QObject {
 public:
     int paints = 0;
+    // The font the pane was painted in last.
+    QFont font;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             ++paints;
+            font = static_cast<QWidget*>(watched)->font();
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -77,11 +81,17 @@ TEST(StatusPanes, ATextIsPaintedAtOnceAndARepeatIsNotPaintedAgain)
 
 TEST(StatusPanes, ATransientTextIsGoneAtTheNextRepaintAndPaintsAgainWhenRepeated)
 {
+    const ScopedSetting<int> ownFont(EnStatusBarLF, 0);
     ShownBar shown;
+    QFont statusFont = shown.bar->font();
+    statusFont.setPointSize(statusFont.pointSize() + 5);
+    shown.bar->SetTransientFont(statusFont);
     PaintCounter counter;
     shown.Pane(1)->installEventFilter(&counter);
     shown.bar->SetPaneTextAndUpdate(1, u"接続中"_s, true);
     EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(counter.font, statusFont) << "a transient text is painted in the frame's status font";
+    EXPECT_EQ(shown.Pane(1)->font(), shown.bar->font()) << "and the pane has the bar's font again";
     EXPECT_TRUE(shown.bar->GetPaneText(1).isEmpty());
     shown.bar->SetPaneTextAndUpdate(1, u"接続中"_s, true);
     EXPECT_EQ(counter.paints, 2) << "a transient text is not remembered as painted";
