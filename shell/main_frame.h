@@ -316,6 +316,10 @@ public:
     void SetMailBarButtons();
     // The bar fonts, from the user's own font when its switch is on, else the interface font.
     QFont CreateToolBarFont(int resolution) const;
+    // The folder tree's font: the user's own with EnableFolderLF, else the view face at
+    // ViewFontPoint. The mail window's tree takes it when it is made.
+    void CreateFolderTreeFont(int resolution);
+    QFont FolderTreeFont() const { return folderTreeFont_; }
     QFont CreateStatusBarFont(int resolution) const;
     QFont CreateTabBarFont(int resolution) const;
     QFont CreateExtBarFont(int resolution) const;
@@ -1037,6 +1041,7 @@ private:
     QFont secondFont_;
     QFont findBoxFont_;
     MailWindowFonts mailFonts_;
+    QFont folderTreeFont_;
     int logPixelsX_ = 96;
     int logPixelsY_ = 96;
     int macroPaneIndex_ = -1;

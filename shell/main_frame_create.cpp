@@ -36,6 +36,9 @@ int MailWindowActiveFlag = 0;
 namespace {
 
 // The program data file's font slots of the bars; their heights are hundredths of a point.
+constexpr int kFolderTreeFontSlot = 0;
+// The folder tree's face when it has no font of the user's.
+constexpr int kFolderTreeFace = 7;
 constexpr int kExtBarFontSlot = 2;
 constexpr int kStatusBarFontSlot = 3;
 constexpr int kToolBarFontSlot = 4;
@@ -175,6 +178,19 @@ int CMainFrame::OnCreate()
 QFont CMainFrame::CreateToolBarFont(int resolution) const
 {
     return BarFont(resolution, EnToolBarLF, kToolBarFontSlot);
+}
+
+void CMainFrame::CreateFolderTreeFont(int resolution)
+{
+    if (!EnableFolderLF) {
+        folderTreeFont_ = CreateFontFromSetting(resolution, kFolderTreeFace, ViewFontPoint, nullptr, false);
+        return;
+    }
+    // This slot stores its height in points, not hundredths.
+    LogFontRecord record = DataFile.fonts[size_t(kFolderTreeFontSlot)];
+    record.height = -ScalePointsToDevice(resolution, qAbs(record.height));
+    record.width = 0;
+    folderTreeFont_ = FontFromRecord(record);
 }
 
 QFont CMainFrame::CreateStatusBarFont(int resolution) const

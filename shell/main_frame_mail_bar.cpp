@@ -144,6 +144,7 @@ int CMainFrame::CreateMailBar()
     ResetPeriodicCounter();
     SetTimer(kTickTimer, 1000);
     mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
+    CreateFolderTreeFont(ScreenResolution());
     InstalledFrameBars().SetMailWindowFonts(mailFonts_);
     SetMailBarButtons();
     const bool hidden = TabBarAlign == 1 && TabBarPosition && TabBarMoveAble && !EnEditFrame;

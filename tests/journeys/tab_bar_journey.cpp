@@ -13,6 +13,7 @@
 #include "shell/frame_services.h"
 #include "shell/tab_bar.h"
 #include "transport/com_info.h"
+#include "views/tree/folder_tree.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -248,10 +249,16 @@ TEST_F(TabBarJourney, TheTabBarBesideTheMailBarIsShortAndAFloatingOneComesBackAf
 {
     ASSERT_NO_FATAL_FAILURE(WriteTwoAccounts());
     WriteProfile(u"Mailer"_s, u"TabBarMoveAble"_s, u"1"_s);
-    const ScopedSetting<int> align(TabBarAlign), movable(TabBarMoveAble), movableToSave(TabBarMoveAbleToSave);
+    WriteProfile(u"Mailer"_s, u"ViewFontPoint"_s, u"14"_s);
+    const ScopedSetting<int> align(TabBarAlign), movable(TabBarMoveAble), movableToSave(TabBarMoveAbleToSave),
+        viewPoints(ViewFontPoint);
     const ScopedSetting<QString> place(TabBarPositionStr);
     StartProgram();
     CMainFrame* frame = user.Frame();
+    // The folder tree has the frame's folder-tree font, at the view font's size.
+    ASSERT_NE(user.MailWindow(), nullptr);
+    EXPECT_EQ(user.MailWindow()->Tree()->font(), frame->FolderTreeFont());
+    EXPECT_NE(frame->FolderTreeFont(), QApplication::font());
     frame->showNormal();
     frame->setGeometry(40, 30, 1000, 700);
     QApplication::processEvents();
