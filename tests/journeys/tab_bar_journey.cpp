@@ -57,6 +57,13 @@ protected:
         WriteProfile(u"Settings"_s, u"DisplayTabBar"_s, u"1"_s);
     }
 
+    // Wide enough for every tab without scrolling.
+    void WideFrame()
+    {
+        user.Frame()->showNormal();
+        user.Frame()->setGeometry(0, 0, 1800, 800);
+        QApplication::processEvents();
+    }
     CTabBar* Bar() const { return user.Frame() ? user.Frame()->TabBar() : nullptr; }
     QStringList TabTexts() const
     {
@@ -84,7 +91,8 @@ protected:
         QApplication::processEvents();
     }
 
-    // タブバーへ追加: the dialog shows the open folder's entry selected, OK keeps the list.
+    // タブバーへ追加 from the folder's menu: the dialog shows the open folder's entry selected, OK
+    // keeps the list.
     void AddOpenFolderToTabBar(const QString& expectedLine)
     {
         QString selected;
@@ -93,7 +101,11 @@ protected:
             if (list && list->currentItem())
                 selected = list->currentItem()->text();
         });
-        ASSERT_TRUE(user.RunCommand(CMainFrame::ID_ADD_TO_TAB_BAR));
+        // The tree's menu on the open folder (the context-menu key), then the dialog.
+        user.ChooseInNextMenu(u"タブバーへ追加..."_s);
+        user.MailWindow()->Tree()->setFocus();
+        ASSERT_TRUE(user.PressKey(Qt::Key_Menu));
+        ASSERT_TRUE(user.MenuChosen(u"the tree's タブバーへ追加"_s));
         ASSERT_TRUE(user.ModalAnswered(u"the add-to-tab-bar dialog"_s));
         EXPECT_TRUE(selected.contains(expectedLine)) << selected.toStdString();
     }
@@ -109,6 +121,7 @@ TEST_F(TabBarJourney, FoldersBecomeTabsThatReturnToTheirAccountFolderAndMessageA
 {
     ASSERT_NO_FATAL_FAILURE(WriteTwoAccounts());
     StartProgram();
+    WideFrame();
     ASSERT_NE(Bar(), nullptr);
     ASSERT_TRUE(Bar()->isVisible());
     ASSERT_EQ(Bar()->Control()->count(), 1);
@@ -159,7 +172,7 @@ TEST_F(TabBarJourney, FoldersBecomeTabsThatReturnToTheirAccountFolderAndMessageA
     ExpectShown(u"来週の火曜日で。"_s);
 
     // Next and previous wrap around the fixed tabs; delete on tab 1 leaves two.
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SELECT_TAB_FIRST + 3));
+    ClickTab(3);
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_NEXT_TAB));
     EXPECT_EQ(user.Frame()->CurrentTab(), 0);
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_PREVIOUS_TAB));
@@ -176,7 +189,7 @@ TEST_F(TabBarJourney, FoldersBecomeTabsThatReturnToTheirAccountFolderAndMessageA
     ASSERT_TRUE(user.WaitFor([&] { return Bar()->Control()->count() == 4; }, u"the three registered tabs"_s))
         << TabTexts().join(u" | "_s).toStdString();
     EXPECT_EQ(TabTexts().mid(1), before.mid(1, 3));
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SELECT_TAB_FIRST + 1));
+    ClickTab(1);
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_DELETE_TAB));
     EXPECT_EQ(TheAtabManager().count, 2);
     EXPECT_TRUE(user.WaitFor([&] { return Bar()->Control()->count() == 3; }, u"two registered tabs left"_s))
@@ -197,6 +210,7 @@ TEST_F(TabBarJourney, ACompositionsTabIsNumberedMarkedWhenTypedInAndSavedFromIts
     ASSERT_NO_FATAL_FAILURE(WriteTwoAccounts());
     WriteProfile(u"Settings"_s, u"AddDocNumber"_s, u"1"_s);
     StartProgram();
+    WideFrame();
     // A message waiting in the outbox, edited again: its composition is titled by its subject.
     {
         const QString text = u"From: demo <demo@example.jp>\r\nTo: sato@example.jp\r\nSubject: "_s
@@ -209,7 +223,7 @@ TEST_F(TabBarJourney, ACompositionsTabIsNumberedMarkedWhenTypedInAndSavedFromIts
     }
     ASSERT_TRUE(user.RunCommand(kFileNewCommand));
     ASSERT_TRUE(user.WaitFor([] { return Compositions().size() == 1; }, u"the first composition"_s));
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SELECT_TAB_FIRST));
+    ClickTab(0);
     OpenFolder(u"待ち"_s);
     ExpectListed({u"見積書の件"_s});
     SelectRow(u"見積書の件"_s);
