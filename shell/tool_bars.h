@@ -31,11 +31,12 @@ class CTesmoToolBar : public QToolBar {
 public:
     using QToolBar::QToolBar;
     // The command ranges (first, last) its buttons keep enabled.
-    static constexpr std::array<std::pair<int, int>, 3> kAlwaysEnabled = {{{32911, 32916}, {32926, 32950}, {32954, 32957}}};
+    static constexpr std::array<std::pair<int, int>, 3> kAlwaysEnabled
+        = {{{32911, 32916}, {32926, 32950}, {32954, 32957}}};
     static bool KeepsEnabled(int command)
     {
-        return std::ranges::any_of(kAlwaysEnabled,
-                                   [command](const auto& range) { return command >= range.first && command <= range.second; });
+        return std::ranges::any_of(
+            kAlwaysEnabled, [command](const auto& range) { return command >= range.first && command <= range.second; });
     }
 };
 

@@ -17,8 +17,8 @@
 
 namespace {
 
-const QStringList kMenuTitles = {u"定型文"_s, u"署名"_s, u"引用"_s,   u"変換"_s,   u"Macro"_s,
-                                 u"検索"_s,   u"整形"_s, u"日付"_s,   u"Tools"_s,  u"その他"_s};
+const QStringList kMenuTitles = {u"定型文"_s, u"署名"_s, u"引用"_s, u"変換"_s,  u"Macro"_s,
+                                 u"検索"_s,   u"整形"_s, u"日付"_s, u"Tools"_s, u"その他"_s};
 
 // Records the frame's requests to open an extended menu (WM_USER+22) as they are handled.
 class MenuRequestWatch : public QObject {
@@ -105,7 +105,8 @@ TEST_F(ExtBarJourney, TenTitledTabsOrButtonsOpenTheirMenusAtTheClick)
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, third.center());
     ASSERT_TRUE(user.WaitFor([&] { return !watch.requests.empty(); }, u"the third tab to ask for its menu"_s));
     EXPECT_EQ(watch.requests.front().menu, 2);
-    EXPECT_EQ(watch.requests.front().at, tabs->mapToGlobal(QPoint(third.left() + third.width() * 3 / 4, third.bottom())));
+    EXPECT_EQ(watch.requests.front().at,
+              tabs->mapToGlobal(QPoint(third.left() + third.width() * 3 / 4, third.bottom())));
     user.Screenshot(u"ext_bar_tabs_in_composition"_s);
     user.Frame()->removeEventFilter(&watch);
     CloseProgram();

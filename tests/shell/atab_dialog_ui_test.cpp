@@ -56,10 +56,8 @@ TEST_F(AtabDialogTest, TheSelectedLineMovesAndOkKeepsTheListsOrder)
     const int up = CAtabDialog::kUpId;
     const int down = CAtabDialog::kDownId;
     const Row rows[] = {
-        {"second up", 1, {up}, {1, 0, 2}, 0},
-        {"first down twice", 0, {down, down}, {1, 2, 0}, 2},
-        {"first up stays", 0, {up}, {0, 1, 2}, 0},
-        {"last down stays", 2, {down}, {0, 1, 2}, 2},
+        {"second up", 1, {up}, {1, 0, 2}, 0},          {"first down twice", 0, {down, down}, {1, 2, 0}, 2},
+        {"first up stays", 0, {up}, {0, 1, 2}, 0},     {"last down stays", 2, {down}, {0, 1, 2}, 2},
         {"down then up", 1, {down, up}, {0, 1, 2}, 1},
     };
     for (const Row& row : rows) {
