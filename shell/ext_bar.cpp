@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
@@ -64,8 +65,9 @@ void CExtBarCtrl::UpdateItemSize()
     if (width == itemWidth_)
         return;
     itemWidth_ = width;
-    updateGeometry();
-    update();
+    // A QTabBar lays its tabs out again on a font change; nothing else makes it ask the sizes anew.
+    QEvent relayout(QEvent::FontChange);
+    QTabBar::changeEvent(&relayout);
 }
 
 QSize CExtBarCtrl::tabSizeHint(int index) const

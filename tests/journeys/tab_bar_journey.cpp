@@ -8,6 +8,7 @@
 #include "app/composition_template.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
+#include "foundation/mailer_settings.h"
 #include "shell/atab_dialog_box.h"
 #include "shell/atab_manager.h"
 #include "shell/frame_services.h"

@@ -66,6 +66,7 @@ TEST_F(TabBarLayoutTest, TheLengthFollowsTheFrameOnItsOwnRowAndIsShortElsewhere)
 
     // The old-style bar keeps one blank button per length unit.
     EnOldTabBar = 1;
+    TabBarAlign = 0;
     Create();
     frame->resize(480, 700);
     frame->FitTabBarButtons();
@@ -96,7 +97,9 @@ TEST_F(TabBarLayoutTest, SavingKeepsTheFloatingPlaceAndDropsTheFloatingWordWhenD
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TabBarMoveAble = row.movable;
-        Create();
+        TabBarAlign = 0;
+        TabBarPositionStr.clear();
+        Create();  // docked
         TabBarAlign = row.alignBefore;
         TabBarPositionStr = u"298,183,200,60"_s;
         frame->SaveTabBarPosition();
