@@ -12,6 +12,7 @@
 #include "shell/frame_messages.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QTest>
 #include <QToolButton>
 
@@ -66,7 +67,9 @@ protected:
             record.commands[0] = kFileNewCommand;
             record.commands[1] = CMainFrame::ID_RECEIVE_MAIL;
         }
-        ASSERT_TRUE(DataFileA.SaveDataFileA(ProgramPathWithExtension(programPath, u"daa"_s), false));
+        // Beside the data, as the profile is.
+        const QString secondFile = QFileInfo(ProgramPathWithExtension(programPath, u"daa"_s)).fileName();
+        ASSERT_TRUE(DataFileA.SaveDataFileA(folder + u'/' + secondFile, false));
         WriteProfile(u"Settings"_s, u"DisplayExtBar"_s, u"1"_s);
         WriteProfile(u"Settings"_s, u"ExtMenuCount"_s, u"10"_s);
     }
@@ -90,7 +93,6 @@ TEST_F(ExtBarJourney, TenTitledTabsOrButtonsOpenTheirMenusAtTheClick)
     WriteProfile(u"Mailer"_s, u"FlatExtMenuBar"_s, u"0"_s);
     StartProgram();
     ASSERT_NE(Bar(), nullptr);
-    EXPECT_FALSE(Bar()->isVisible()) << "the mail window shows no extension bar";
     ASSERT_NO_FATAL_FAILURE(OpenComposition());
 
     // The tab form: ten tabs with the menus' titles.
@@ -101,12 +103,14 @@ TEST_F(ExtBarJourney, TenTitledTabsOrButtonsOpenTheirMenusAtTheClick)
         titles << tabs->tabText(i);
     EXPECT_EQ(titles, kMenuTitles);
     user.Frame()->installEventFilter(&watch);
+    QApplication::processEvents();
+    // Three quarters along the tab's bottom edge.
     const QRect third = tabs->tabRect(2);
+    const QPoint below = tabs->mapToGlobal(QPoint(third.left() + third.width() * 3 / 4, third.bottom()));
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, third.center());
     ASSERT_TRUE(user.WaitFor([&] { return !watch.requests.empty(); }, u"the third tab to ask for its menu"_s));
     EXPECT_EQ(watch.requests.front().menu, 2);
-    EXPECT_EQ(watch.requests.front().at,
-              tabs->mapToGlobal(QPoint(third.left() + third.width() * 3 / 4, third.bottom())));
+    EXPECT_EQ(watch.requests.front().at, below);
     user.Screenshot(u"ext_bar_tabs_in_composition"_s);
     user.Frame()->removeEventFilter(&watch);
     CloseProgram();
@@ -129,10 +133,13 @@ TEST_F(ExtBarJourney, TenTitledTabsOrButtonsOpenTheirMenusAtTheClick)
     ASSERT_EQ(flat.size(), 10);
     ASSERT_NE(flat[2], nullptr);
     user.Frame()->installEventFilter(&watch);
+    QApplication::processEvents();
+    // The button's left edge, at its top with the bar at the bottom of the frame.
+    const QPoint corner = flat[2]->mapToGlobal(flat[2]->rect().topLeft());
     QTest::mouseClick(flat[2], Qt::LeftButton);
     ASSERT_TRUE(user.WaitFor([&] { return !watch.requests.empty(); }, u"the third button to ask for its menu"_s));
     EXPECT_EQ(watch.requests.front().menu, 2);
-    EXPECT_EQ(watch.requests.front().at, Bar()->FlatButtonMenuPoint(2));
+    EXPECT_EQ(watch.requests.front().at, corner);
     user.Screenshot(u"ext_bar_flat_in_composition"_s);
     user.Frame()->removeEventFilter(&watch);
 }

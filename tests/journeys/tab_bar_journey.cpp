@@ -49,6 +49,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(accounts.GetAccountFolderPath(1)));
         workInbox = accounts.GetAccountFolderPath(1) + u"受信.ctx"_s;
         travel = accounts.GetAccountFolderPath(0) + u"旅行.ctx"_s;
+        // A folder is its ".ctx" file with the folder of its messages beside it.
+        for (const QString& made : {workInbox, travel}) {
+            ASSERT_TRUE(QDir().mkpath(made.chopped(4)));
+            QFile file(made);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
         ASSERT_NO_FATAL_FAILURE(StoreTextMail(workInbox, u"週報の提出"_s, 9, u"今週の週報です。\n"_s, "work."));
         ASSERT_NO_FATAL_FAILURE(StoreTextMail(workInbox, u"打ち合わせの日程"_s, 10, u"来週の火曜日で。\n"_s, "work."));
         ASSERT_NO_FATAL_FAILURE(StoreTextMail(accounts.GetAccountFolderPath(0) + u"受信.ctx"_s, u"ご案内"_s, 8,
