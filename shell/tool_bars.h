@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 // The edit bar: the composition's buttons and the find box.
@@ -24,6 +25,16 @@ public:
 class CWebToolBar : public QToolBar {
 public:
     using QToolBar::QToolBar;
+    // The bar moved: dragged to another row, or pushed along by a bar that joined its row.
+    std::function<void()> onMoved;
+
+protected:
+    void moveEvent(QMoveEvent* event) override
+    {
+        QToolBar::moveEvent(event);
+        if (onMoved)
+            onMoved();
+    }
 };
 
 // A plain bar of the frame's own kind.

@@ -12,7 +12,6 @@
 #include "shell/atab_dialog_box.h"
 #include "shell/atab_manager.h"
 #include "shell/frame_services.h"
-#include "shell/navigation_targets.h"
 #include "shell/tab_bar.h"
 #include "transport/com_info.h"
 #include "views/tree/folder_tree.h"
@@ -135,8 +134,8 @@ TEST_F(TabBarJourney, FoldersBecomeTabsThatReturnToTheirAccountFolderAndMessageA
     ASSERT_EQ(Bar()->Control()->count(), 1);
 
     // The work account's inbox, a message read in it, then added as tab 1.
-    // The work account's inbox opened as its tab opens it (the tree starts with its branch closed).
-    ASSERT_TRUE(InstalledNavigationTargets().SelectFolderByPath(workInbox));
+    ASSERT_TRUE(user.ExpandFolder(kWorkAccount));
+    OpenFolder(kWorkAccount + u"/受信"_s);
     ExpectListed({u"打ち合わせの日程"_s});
     SelectRow(u"打ち合わせの日程"_s);
     ASSERT_NO_FATAL_FAILURE(AddOpenFolderToTabBar(kWorkAccount));
