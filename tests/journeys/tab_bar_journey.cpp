@@ -256,7 +256,7 @@ TEST_F(TabBarJourney, ACompositionsTabIsNumberedMarkedWhenTypedInAndSavedFromIts
 
     // Its menu's 上書き保存 saves it to a file; the mark goes and the tab takes the file's name.
     const QString saved = home.path() + u"/見積書の件.txt"_s;
-    user.ChooseInNextMenu(u"上書き保存(&S)"_s);
+    user.ChooseInNextMenu(u"上書き保存"_s);
     user.AnswerNextFileDialog(saved);
     ClickTab(tab, Qt::RightButton);
     ASSERT_TRUE(user.MenuChosen(u"the composition tab's 上書き保存"_s));
