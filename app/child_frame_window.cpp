@@ -301,6 +301,8 @@ bool CChildFrame::OnCreateClient()
     // Every pane is the first splitter's child from the start, so a creation that fails half-way
     // leaves nothing behind when the frame goes.
     m_tree = new CFolderTree(m_first);
+    if (const CMainFrame* frame = TheMainFrame())
+        m_tree->setFont(frame->FolderTreeFont());
     m_list = new CRegList(m_first);
     std::unique_ptr<CTesmoView> view = CreateMessageView(*m_doc, m_first);
     if (!view)

@@ -265,14 +265,24 @@ public:
         return accounts.NewAccountInfo(account >= 0 ? account : CurrentAccountIndex);
     }
     void ReleaseFolderJob(CComInfo* job) override { delete job; }
-    // The status bar has no progress bar: its first pane tells the text.
+    // The status bar's progress bar with the text beside it in pane 0.
     void BeginProgress(const QString& text, qint64 total) override
     {
-        (void)total;
+        if (CMainFrame* frame = TheMainFrame())
+            frame->BeginStatusProgress(total);
         ShowText(text);
     }
-    void SetProgressPosition(qint64 position) override { (void)position; }
-    void EndProgress(const QString& text) override { ShowText(text); }
+    void SetProgressPosition(qint64 position) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->SetStatusProgress(position);
+    }
+    void EndProgress(const QString& text) override
+    {
+        if (CMainFrame* frame = TheMainFrame())
+            frame->EndStatusProgress();
+        ShowText(text);
+    }
     // No key state is read while an import runs: it goes to its end.
     bool EscapeHeld() override { return false; }
 

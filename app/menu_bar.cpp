@@ -39,6 +39,7 @@
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "shell/mode_switches.h"
+#include "shell/tool_bars.h"
 #include "transport/account_table.h"
 #include "platform/beep.h"
 #include "views/tree/folder_tree.h"
@@ -1009,9 +1010,9 @@ void MenuBar::UpdateBarButtons()
             // Separators carry their own mark; user tools run programs of their own.
             if (command == kSeparatorButton || command == 0 || IsUserToolCommand(command))
                 continue;
-            const State state = ButtonState(int(command));
-            if (action->isEnabled() != state.enabled)
-                action->setEnabled(state.enabled);
+            const bool enabled = BarKeepsCommandEnabled(bar, int(command)) || ButtonState(int(command)).enabled;
+            if (action->isEnabled() != enabled)
+                action->setEnabled(enabled);
         }
     }
 }

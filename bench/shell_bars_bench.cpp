@@ -1,5 +1,5 @@
 // The status bar's pane texts against a plain QLabel set and repainted every time (the anchor),
-// with half the texts repeats; and the tab bar's Rebuild of 20 list entries and 100 compositions
+// with half the texts repeats and with none; and the tab bar's Rebuild of 20 list entries and 100 compositions
 // against 121 QTabBar::addTab calls.
 
 #include "foundation/data_folder.h"
@@ -31,9 +31,17 @@ QStringList PaneTexts()
     return texts;
 }
 
-void BM_PaneTexts(benchmark::State& state)
+// Every text differs from the one before: each is painted, the cost to set against the anchor's.
+QStringList PaintedTexts()
 {
-    const QStringList texts = PaneTexts();
+    QStringList texts;
+    for (int i = 0; i < kTexts; ++i)
+        texts << QString::number(i) + u"/200"_s;
+    return texts;
+}
+
+void PaneTextsOf(benchmark::State& state, const QStringList& texts)
+{
     QMainWindow window;
     auto* bar = new CTesmoStatusBar(&window);
     window.setStatusBar(bar);
@@ -46,6 +54,16 @@ void BM_PaneTexts(benchmark::State& state)
             bar->SetPaneTextAndUpdate(1, text);
     }
     state.SetItemsProcessed(state.iterations() * kTexts);
+}
+
+void BM_PaneTexts(benchmark::State& state)
+{
+    PaneTextsOf(state, PaneTexts());
+}
+
+void BM_PaneTextsAllPainted(benchmark::State& state)
+{
+    PaneTextsOf(state, PaintedTexts());
 }
 
 void BM_QLabelSetTextRepaint(benchmark::State& state)
@@ -101,6 +119,7 @@ void BM_QTabBarAddTab(benchmark::State& state)
 }
 
 BENCHMARK(BM_PaneTexts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneTextsAllPainted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QLabelSetTextRepaint)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TabBarRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTabBarAddTab)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QEvent>
 #include <QIcon>
 #include <QPixmap>
 #include <QTimer>
@@ -55,7 +56,30 @@ CExtBarCtrl::CExtBarCtrl(QWidget* parent) : QTabBar(parent)
 {
     setObjectName(QString::number(kExtBarCtrlId));
     setDrawBase(false);
-    setExpanding(true);
+    setExpanding(false);
+}
+
+void CExtBarCtrl::UpdateItemSize()
+{
+    const int width = count() > 0 ? this->width() / count() : 0;
+    if (width == itemWidth_)
+        return;
+    itemWidth_ = width;
+    // A QTabBar lays its tabs out again on a font change; nothing else makes it ask the sizes anew.
+    QEvent relayout(QEvent::FontChange);
+    QTabBar::changeEvent(&relayout);
+}
+
+QSize CExtBarCtrl::tabSizeHint(int index) const
+{
+    const QSize natural = QTabBar::tabSizeHint(index);
+    return itemWidth_ > 0 ? QSize(itemWidth_, natural.height()) : natural;
+}
+
+void CExtBarCtrl::resizeEvent(QResizeEvent* event)
+{
+    UpdateItemSize();
+    QTabBar::resizeEvent(event);
 }
 
 CExtBar::CExtBar(const QString& title, QWidget* parent) : QToolBar(title, parent) {}
@@ -90,6 +114,7 @@ void CExtBar::Refresh()
     const CExtMenuManeger& menus = TheExtMenuManager();
     for (int i = 0; i < std::max(ExtMenuCount, 0); ++i)
         control_->addTab(menus.GetMenuTitle(i));
+    control_->UpdateItemSize();
     SelectTab(-1);
 }
 
@@ -108,7 +133,10 @@ void CExtBar::BuildButtons()
         action->setObjectName(QString::number(kFirstFlatExtButton + i));
         if (images_)
             action->setIcon(QIcon(QPixmap::fromImage(BarImageResource(kExtBarImageFirst + FlatExtImage(i)))));
-        connect(action, &QAction::triggered, this, [this, i] { OnButton(i); });
+        connect(action, &QAction::triggered, this, [this, i] {
+            if (onFlatButton)
+                onFlatButton(kFirstFlatExtButton + i);
+        });
         addAction(action);
         if (QWidget* button = widgetForAction(action))
             button->setFixedWidth(std::max(first.width(), kMinButtonWidth));
@@ -166,12 +194,12 @@ void CExtBar::OnTabClicked(int index)
     });
 }
 
-void CExtBar::OnButton(int index)
+QPoint CExtBar::FlatButtonMenuPoint(int i) const
 {
-    QAction* action = actions().value(AddSepToFlatExt ? index * 2 : index);
-    QWidget* button = action ? widgetForAction(action) : nullptr;
-    if (!button || !onOpenMenu)
-        return;
+    QAction* action = actions().value(AddSepToFlatExt ? i * 2 : i);
+    const QWidget* button = action ? widgetForAction(action) : nullptr;
+    if (!button)
+        return {};
     const QPoint corner = ExtBarPosition ? button->rect().bottomLeft() : button->rect().topLeft();
-    onOpenMenu(index, button->mapToGlobal(corner));
+    return button->mapToGlobal(corner);
 }

@@ -21,9 +21,19 @@ QRect ExtBarButtonRect(int i, int clientWidth);
 // The image of flat button i: the two digits at 2i of FlatExtImageNum when they make 0 to 4, else 0.
 int FlatExtImage(int i);
 
+// The tab form: tabs of one width that share the control's width between them.
 class CExtBarCtrl : public QTabBar {
 public:
     explicit CExtBarCtrl(QWidget* parent);
+    // Each tab's width anew from the control's width and the tab count.
+    void UpdateItemSize();
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int itemWidth_ = 0;
 };
 
 class CExtBar : public QToolBar {
@@ -34,6 +44,8 @@ public:
     // screen point (WM_USER+22).
     std::function<void()> onSelectionCleared;
     std::function<void(int menu, QPoint globalPos)> onOpenMenu;
+    // A flat button's click: its command, kFirstFlatExtButton + the menu's index.
+    std::function<void(int command)> onFlatButton;
 
     // The form chosen at start (FlatExtMenuBar), the tab control or the bar's button style.
     void Initialise();
@@ -43,6 +55,9 @@ public:
     void SetBarSize();
     void SelectTab(int index);
     QRect GetButtonRect(int i) const { return ExtBarButtonRect(i, width()); }
+    // Where menu i opens at flat button i, in screen coordinates: the button's left edge and its
+    // bottom edge with the bar at the top, else its top edge; (0, 0) without such a button.
+    QPoint FlatButtonMenuPoint(int i) const;
     bool IsFlat() const { return flat_; }
     CExtBarCtrl* Control() const { return control_; }
     QSize ButtonSize() const { return buttonSize_; }
@@ -53,7 +68,6 @@ protected:
 private:
     void BuildButtons();
     void OnTabClicked(int index);
-    void OnButton(int index);
 
     bool flat_ = false;
     bool images_ = false;

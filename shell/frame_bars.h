@@ -1,6 +1,6 @@
 #pragma once
 // What the main frame asks of the bars and windows that other parts of the program build (the
-// user's button images, the edit bar's layout, the tray icon, the views of the mail window) and
+// user's button images, the edit bar's layout, the tray icon, the views' fonts) and
 // of the compositions. Each default is what the frame does while that part is not
 // there: no such bar content, no such window, no composition.
 
@@ -28,8 +28,6 @@ public:
     virtual void LoadToolButtonBitmaps() {}
     // The edit bar's button layout.
     virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
-    // IMAP4 online mode is on: the online-mode bar shows in the mail window.
-    virtual bool ImapOnlineMode() { return false; }
     // The notification-area icon (CMainFrame::AddTrayIcon); true when it is there.
     virtual bool AddTrayIcon() { return false; }
     // Hands the mail-window fonts to its views.

@@ -164,6 +164,12 @@ public:
     void SetStatusMessage(const QString& text, int post, int accountIndex);
     void SetStatusMessageNow(const QString& text, int accountIndex);
     QString StatusText() const { return statusText_; }
+    // Long work on the interface thread (an import, an export, a rebuild): the status bar's
+    // progress bar from 0 to total in pane 0, its position, and its removal. Totals and
+    // positions past the bar's int range are scaled down together.
+    void BeginStatusProgress(qint64 total);
+    void SetStatusProgress(qint64 position);
+    void EndStatusProgress();
 
     // ---- Messages posted by worker threads ----
     void OnFrameMessage(unsigned message, quintptr wParam, qintptr lParam);
@@ -283,6 +289,8 @@ public:
     void CreateExtBar();
     // WM_USER+21: the extension bar's tab selection is cleared after a click.
     void OnExtBarChanged();
+    // A flat extension-bar button (34409 + i): menu i opens at the button (WM_USER+22).
+    void OnFlatExtButton(int id);
     // ---- Tab-bar and tool-bar layout ----
     // A bar with large buttons takes the sizes LargeButtonSizes gives.
     void SizeLargeButtons(QToolBar* bar);
@@ -291,6 +299,9 @@ public:
     // TabBarAlign from where the user put the tab bar: 0 own row, 1 the mail bar's row, 2 floating.
     int UpdateTabBarAlign();
     void RefitTabBar();
+    // Docks bar on beside's row (or column, vertical), after it or before it; a floating beside
+    // leaves bar where it is.
+    void DockBarBeside(QToolBar* bar, QToolBar* beside, bool vertical, bool after, bool before);
     // After the bars moved: the alignment word again, and the length when it changed.
     void RecalcLayout();
     // Floats the tab bar where TabBarPositionStr says (a corner on no screen keeps it docked).
@@ -305,6 +316,10 @@ public:
     void SetMailBarButtons();
     // The bar fonts, from the user's own font when its switch is on, else the interface font.
     QFont CreateToolBarFont(int resolution) const;
+    // The folder tree's font: the user's own with EnableFolderLF, else the view face at
+    // ViewFontPoint. The mail window's tree takes it when it is made.
+    void CreateFolderTreeFont(int resolution);
+    QFont FolderTreeFont() const { return folderTreeFont_; }
     QFont CreateStatusBarFont(int resolution) const;
     QFont CreateTabBarFont(int resolution) const;
     QFont CreateExtBarFont(int resolution) const;
@@ -1026,6 +1041,7 @@ private:
     QFont secondFont_;
     QFont findBoxFont_;
     MailWindowFonts mailFonts_;
+    QFont folderTreeFont_;
     int logPixelsX_ = 96;
     int logPixelsY_ = 96;
     int macroPaneIndex_ = -1;
@@ -1034,11 +1050,20 @@ private:
     int pgpWarningFlags_ = 0;
     int currentTab_ = 0;
     int tabBarButtonCount_ = -1;
+    // The divisor BeginStatusProgress chose so that the total fits the bar's int range.
+    qint64 progressScale_ = 1;
+    // The show command the frame was first shown with (7: minimised and not active).
+    int startShowCommand_ = 1;
+    // Set while DockBarBeside moves bars, so that the moves do not lay the bars out again.
+    bool dockingBeside_ = false;
     void SetTabBarBlankButtons(int count);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 };
+
+// The show command that starts the frame minimised and not active.
+inline constexpr quint32 kShowMinNoActive = 7;
 
 // ---- Creation, bars and status panes ----
 // 1 once OnCreate has made the bars and timers.

@@ -101,14 +101,22 @@ int CMainFrame::UpdateTabBarAlign()
     // While a composition is active the mail bar is hidden: its place says nothing.
     if (!MailWindowActiveFlag || !mailBar_)
         return 1;
-    const bool sameRow = toolBarArea(tabBar_) == toolBarArea(mailBar_) && tabBar_->y() == mailBar_->y();
-    TabBarAlign = sameRow ? kMailBarRow : kOwnRow;
+    const bool sameSide = toolBarArea(tabBar_) == toolBarArea(mailBar_);
+    const int tabTop = tabBar_->y();
+    const int mailTop = mailBar_->y();
+    // A frame started minimised lays its bars out before it has its size: a mail bar found below
+    // the tab bar then still belongs on its row, and the bars are docked there again.
+    if (startShowCommand_ == int(kShowMinNoActive) && sameSide && mailTop > tabTop) {
+        TabBarAlign = kMailBarRow;
+        return 0;
+    }
+    TabBarAlign = sameSide && tabTop == mailTop ? kMailBarRow : kOwnRow;
     return 1;
 }
 
 void CMainFrame::RecalcLayout()
 {
-    if (!FrameCreatedFlag || !TabBarRulesApply())
+    if (!FrameCreatedFlag || !TabBarRulesApply() || dockingBeside_)
         return;
     const int old = TabBarAlign;
     const int result = UpdateTabBarAlign();
@@ -121,8 +129,46 @@ void CMainFrame::RefitTabBar()
     if (!TabBarPosition || !TabBarMoveAble || !tabBar_)
         return;
     FitTabBarButtons();
-    if (!tabBar_->isFloating())
-        tabBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    if (tabBar_->isFloating())
+        return;
+    tabBar_->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    if (TabBarAlign == kMailBarRow) {
+        DockBarBeside(mailBar_, tabBar_, false, true, false);
+        DockBarBeside(editBar_, tabBar_, false, true, false);
+    }
+}
+
+void CMainFrame::DockBarBeside(QToolBar* bar, QToolBar* beside, bool vertical, bool after, bool before)
+{
+    if (!bar || !beside || bar == beside || beside->isFloating() || toolBarArea(beside) == Qt::NoToolBarArea)
+        return;
+    // A bar is beside another on its line when it shares the other's top (a row) or left edge
+    // (a column). It follows beside when asked to come after it, and in a column when not asked to
+    // come before it; otherwise it takes beside's place and beside moves on.
+    const bool follows = after || (vertical && !before);
+    const auto onLine = [&] {
+        if (toolBarArea(bar) != toolBarArea(beside))
+            return false;
+        const int along = vertical ? bar->y() - beside->y() : bar->x() - beside->x();
+        const bool sameLine = vertical ? bar->x() == beside->x() : bar->y() == beside->y();
+        return sameLine && (follows ? along > 0 : along < 0);
+    };
+    if (!bar->isHidden() && onLine())
+        return;
+    dockingBeside_ = true;
+    const bool barShown = !bar->isHidden();
+    const bool besideShown = !beside->isHidden();
+    // Qt inserts a bar only before another on its line: bar goes before beside, then beside is
+    // put back before bar when bar follows it.
+    removeToolBar(bar);
+    insertToolBar(beside, bar);
+    if (follows) {
+        removeToolBar(beside);
+        insertToolBar(bar, beside);
+    }
+    bar->setVisible(barShown);
+    beside->setVisible(besideShown);
+    dockingBeside_ = false;
 }
 
 void CMainFrame::RestoreFloatingTabBar()

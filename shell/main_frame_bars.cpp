@@ -92,7 +92,8 @@ void CMainFrame::OnViewActivated(int composer)
             ShowFilledBar(extBar_, mailerExtBar);
             SetPaneTextById(ReadOnlyPaneId, QString());
             SetPaneTextById(MacroPaneId, QString());
-            ShowBar(onlineModeBar_, InstalledFrameBars().ImapOnlineMode());
+            // IMAP4 online mode: the bar shows once it has buttons.
+            ShowFilledBar(onlineModeBar_, EnImap4Online != 0);
             SetPaneTextById(OverwritePaneId, QString());
         }
     }

@@ -4,6 +4,7 @@
 
 #include "shell/main_frame.h"
 
+#include "extensions/ext_menu_manager.h"
 #include "foundation/device_units.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -35,6 +36,9 @@ int MailWindowActiveFlag = 0;
 namespace {
 
 // The program data file's font slots of the bars; their heights are hundredths of a point.
+constexpr int kFolderTreeFontSlot = 0;
+// The folder tree's face when it has no font of the user's.
+constexpr int kFolderTreeFace = 7;
 constexpr int kExtBarFontSlot = 2;
 constexpr int kStatusBarFontSlot = 3;
 constexpr int kToolBarFontSlot = 4;
@@ -80,6 +84,13 @@ QFont BarFont(int resolution, int enabled, int slot)
 bool TabBarFloats()
 {
     return TabBarAlign == kFloatingTabBarAlign && TabBarPosition && TabBarMoveAble;
+}
+
+// WM_USER+22: extended menu i opens at the screen point, packed as x in the high and y in the
+// low 16 bits.
+void PostExtMenuOpening(int menu, const QPoint& at)
+{
+    platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
 }
 
 }  // namespace
@@ -131,6 +142,7 @@ int CMainFrame::OnCreate()
     barFont_ = InterfaceFont(resolution);
     secondFont_ = InterfaceFont(resolution);
     statusBar_->setFont(EnStatusBarLF ? statusBarFont_ : barFont_);
+    statusBar_->SetTransientFont(statusBarFont_);
     SetStatusIndicators();  // the pane widths follow the font
     SetReadOnlyPaneText(ViewMode);
     if (EnEditFrame)
@@ -166,6 +178,19 @@ int CMainFrame::OnCreate()
 QFont CMainFrame::CreateToolBarFont(int resolution) const
 {
     return BarFont(resolution, EnToolBarLF, kToolBarFontSlot);
+}
+
+void CMainFrame::CreateFolderTreeFont(int resolution)
+{
+    if (!EnableFolderLF) {
+        folderTreeFont_ = CreateFontFromSetting(resolution, kFolderTreeFace, ViewFontPoint, nullptr, false);
+        return;
+    }
+    // This slot stores its height in points, not hundredths.
+    LogFontRecord record = DataFile.fonts[size_t(kFolderTreeFontSlot)];
+    record.height = -ScalePointsToDevice(resolution, qAbs(record.height));
+    record.width = 0;
+    folderTreeFont_ = FontFromRecord(record);
 }
 
 QFont CMainFrame::CreateStatusBarFont(int resolution) const
@@ -262,14 +287,20 @@ void CMainFrame::CreateExtBar()
     if (CExtBarCtrl* tabs = extBar_->Control())
         tabs->setFont(EnExtMenuBarLF ? extBarFont_ : InterfaceFont(ScreenResolution()));
     extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
-    extBar_->onOpenMenu = [](int menu, const QPoint& at) {
-        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu),
-                                   (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
-    };
+    extBar_->onOpenMenu = [](int menu, const QPoint& at) { PostExtMenuOpening(menu, at); };
+    extBar_->onFlatButton = [this](int command) { OnFlatExtButton(command); };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     extBar_->hide();
     extBar_->Refresh();
     extBar_->SetBarSize();
+}
+
+void CMainFrame::OnFlatExtButton(int id)
+{
+    const int menu = id - kFirstFlatExtButton;
+    if (!extBar_ || menu < 0 || menu >= kMaxExtMenus)
+        return;
+    PostExtMenuOpening(menu, extBar_->FlatButtonMenuPoint(menu));
 }
 
 void CMainFrame::OnExtBarChanged()

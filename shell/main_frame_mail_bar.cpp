@@ -136,7 +136,10 @@ MailWindowFonts MakeMailWindowFonts(int resolution, const QFont& interfaceFont)
 
 int CMainFrame::CreateMailBar()
 {
-    mailBar_ = SetUpBar(new CWebToolBar(u"メール"_s, this));
+    auto* mailBar = new CWebToolBar(u"メール"_s, this);
+    // The tab bar may have joined or left the mail bar's row.
+    mailBar->onMoved = [this] { RecalcLayout(); };
+    mailBar_ = SetUpBar(mailBar);
     mailBar_->setMovable(true);
     if (EnToolBarLF)
         mailBar_->setFont(toolBarFont_);
@@ -144,6 +147,7 @@ int CMainFrame::CreateMailBar()
     ResetPeriodicCounter();
     SetTimer(kTickTimer, 1000);
     mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
+    CreateFolderTreeFont(ScreenResolution());
     InstalledFrameBars().SetMailWindowFonts(mailFonts_);
     SetMailBarButtons();
     const bool hidden = TabBarAlign == 1 && TabBarPosition && TabBarMoveAble && !EnEditFrame;

@@ -16,7 +16,6 @@ constexpr quint32 kShowNormal = 1;
 constexpr quint32 kShowMinimized = 2;
 constexpr quint32 kShowMaximized = 3;
 constexpr quint32 kMinimize = 6;
-constexpr quint32 kShowMinNoActive = 7;
 constexpr quint32 kForceMinimize = 11;
 
 bool IsMinimizingCommand(quint32 command)
@@ -54,6 +53,7 @@ bool SaveFramePlacement(const QString& profilePath)
 
 void CMainFrame::ShowAtStart(int showCommand)
 {
+    startShowCommand_ = showCommand;
     WindowPlacement placement;
     if (!LoadWindowPlacement(placement, SettingsProfilePath)) {
         ShowWithCommand(*this, showCommand == int(kShowNormal) ? kShowMaximized : quint32(showCommand), false);

@@ -13,6 +13,9 @@
 
 #include <QMdiSubWindow>
 
+#include <algorithm>
+#include <limits>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -171,4 +174,28 @@ void CMainFrame::UpdateCodePanes(CTesmoDoc* doc)
         return;
     SetPaneTextById(FileCodePaneId, CodeText(kCharCodeTexts, charCode));
     SetPaneTextById(LineEndPaneId, CodeText(kLineEndTexts, lineEnd));
+}
+
+void CMainFrame::BeginStatusProgress(qint64 total)
+{
+    progressScale_ = 1;
+    while (total / progressScale_ > std::numeric_limits<int>::max())
+        progressScale_ *= 1024;
+    if (!statusBar_)
+        return;
+    statusBar_->CreateProgress();
+    statusBar_->SetProgressRange(0, int(std::max<qint64>(total, 0) / progressScale_));
+}
+
+void CMainFrame::SetStatusProgress(qint64 position)
+{
+    if (statusBar_)
+        statusBar_->SetProgressPos(int(std::max<qint64>(position, 0) / progressScale_));
+}
+
+void CMainFrame::EndStatusProgress()
+{
+    if (statusBar_)
+        statusBar_->DestroyProgress();
+    progressScale_ = 1;
 }

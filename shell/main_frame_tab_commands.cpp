@@ -134,6 +134,10 @@ int CMainFrame::OpenTabEntry(int tabOrAccount, int byAccount)
     if (folder.isEmpty())
         folder = accounts.GetInboxFolderPath(account);
     NavigationTargets& targets = InstalledNavigationTargets();
+    // The tree selects a folder of the current account only: another account's tab makes its
+    // account current first.
+    if (account != FrameCurrentAccount() && !targets.SelectAccountRoot(account))
+        return 0;
     if (!targets.SelectFolderByPath(folder))
         return 0;
     if (position && position->itemIndex != -1) {

@@ -26,8 +26,12 @@ QLabel* NewPane(QWidget* parent, int id)
     auto* pane = new QLabel(parent);
     pane->setObjectName(QString::number(id));
     pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    pane->setAlignment(id == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    // The counters are centred in the bar's own font, left-aligned in the user's font.
+    pane->setAlignment(id == 0 || EnStatusBarLF ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     pane->setTextFormat(Qt::PlainText);
+    // Opaque on the button face: a pane painted at once repaints only itself, not the bar under it.
+    pane->setBackgroundRole(QPalette::Button);
+    pane->setAutoFillBackground(true);
     return pane;
 }
 
@@ -144,8 +148,14 @@ void CTesmoStatusBar::SetPaneTextAndUpdate(int index, const QString& text, bool 
         painted = text;
     }
     QLabel* pane = panes_[size_t(index)];
+    // A transient text in the frame's status font, unless the bar has the user's own.
+    const bool ownFont = transient && !EnStatusBarLF && transientFont_;
+    if (ownFont)
+        pane->setFont(*transientFont_);
     pane->setText(text);
     pane->repaint();
+    if (ownFont)
+        pane->setFont(QFont());
     if (transient) {
         // Stored empty: the next repaint of the pane clears what was painted now.
         pane->setText(QString());

@@ -3,9 +3,11 @@
 // pane its width in the bar's font. Pane 0 (id 0) holds the messages and takes the room left.
 // Each pane is a label whose object name is its id.
 
+#include <QFont>
 #include <QStatusBar>
 #include <QString>
 #include <array>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +31,9 @@ public:
     // text is gone at the pane's next repaint. Panes 1 to 4 skip a text they already show: each
     // bar keeps its own, so a composition frame's bar never skips what the main frame's showed.
     void SetPaneTextAndUpdate(int index, const QString& text, bool transient = false);
+    // The font transient texts are painted in while the bar has no font of the user's (the main
+    // frame's status font).
+    void SetTransientFont(const QFont& font) { transientFont_ = font; }
     // The same, except that pane 0 is left alone while a transfer holds it (StatusTextHoldFlag).
     void SetPaneTextGuarded(int index, const QString& text, bool transient = false);
     // The panes' tips for the frame's kind (a composition's own frame, or the main frame), shown
@@ -57,6 +62,7 @@ private:
     std::vector<int> ids_;
     std::vector<QLabel*> panes_;
     QProgressBar* progress_ = nullptr;
+    std::optional<QFont> transientFont_;
 };
 
 inline constexpr int kStatusProgressId = 522;

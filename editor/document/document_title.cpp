@@ -17,6 +17,8 @@ void CTesmoDoc::SetTitle(const QString& title)
     m_title = shown;
     for (DocumentView* view : m_views)
         view->TitleChanged();
+    // The composition's tab shows the title.
+    TheDocumentNeighbours().RefreshTabBar();
 }
 
 void CTesmoDoc::RefreshTitle()

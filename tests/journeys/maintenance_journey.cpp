@@ -7,12 +7,15 @@
 #include "mail/folder_paths.h"
 #include "foundation/mailer_settings.h"
 #include "shell/mode_switches.h"
+#include "shell/tesmo_status_bar.h"
 #include "support/list_corpus.h"
 #include "views/tree/folder_tree.h"
 
+#include <QChildEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QProgressBar>
 #include <QProcess>
 
 namespace {
@@ -105,6 +108,22 @@ TEST_F(Maintenance, DuplicatesCompactionAndTheTrash)
     EXPECT_EQ(FolderIds(inbox).size(), 2);
 }
 
+// Counts the progress bars that came up in the watched status bar.
+class ProgressBarWatch : public QObject {
+public:
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Polished, not added: a child is added before it is wholly made.
+        if (event->type() == QEvent::ChildPolished
+            && qobject_cast<QProgressBar*>(static_cast<QChildEvent*>(event)->child()))
+            ++shown;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A Unix mailbox written by Python's mailbox module, imported from the file menu: each message
 // lands once in the import folder.
 const char kPythonMbox[] = R"(
@@ -132,11 +151,16 @@ TEST_F(Maintenance, AMailboxFromAnotherProgramIsImportedOnce)
     python.start(u"python3"_s, {u"-c"_s, QString::fromUtf8(kPythonMbox), mbox});
     ASSERT_TRUE(python.waitForFinished(60000) && python.exitCode() == 0) << python.readAllStandardError().toStdString();
     StartProgram();
+    // The status bar's progress bar comes up while the import runs, and goes at its end.
+    ProgressBarWatch progress;
+    user.Frame()->StatusBar()->installEventFilter(&progress);
     user.AnswerNextFileDialog(mbox);
     ASSERT_TRUE(user.RunCommand(MenuBar::ID_IMPORT));
     ASSERT_TRUE(user.ModalAnswered(u"the import's file dialog"_s));
     const QString folder = CFolderTree::MakeImportFolderPath();
     ASSERT_TRUE(user.WaitFor([&] { return FolderIds(folder).size() == 2; }, u"both messages in the import folder"_s));
+    EXPECT_GT(progress.shown, 0) << "the import showed no progress bar";
+    EXPECT_EQ(user.Frame()->StatusBar()->findChild<QProgressBar*>(), nullptr);
     EXPECT_EQ(FolderIds(folder), (QStringList{u"<imported.0@example.jp>"_s, u"<imported.1@example.jp>"_s}));
     OpenFolder(QFileInfo(folder).completeBaseName());
     ExpectListed({u"見積書の送付"_s, u"From the office"_s});

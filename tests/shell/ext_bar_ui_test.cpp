@@ -103,11 +103,36 @@ TEST_F(ExtBarTest, FlatButtonsCarryTheirCommandsAndImages)
     EXPECT_EQ(bar.actions()[18]->data().toInt(), 34418);
     EXPECT_EQ(bar.actions()[2]->text(), u"拡張2"_s);
     EXPECT_FALSE(bar.actions()[0]->icon().isNull());
-    std::vector<int> opened;
-    bar.onOpenMenu = [&](int menu, QPoint) { opened.push_back(menu); };
+    std::vector<int> clicked;
+    bar.onFlatButton = [&](int command) { clicked.push_back(command); };
     bar.show();
     bar.actions()[4]->trigger();
-    EXPECT_EQ(opened, std::vector<int>{2});
+    EXPECT_EQ(clicked, std::vector<int>{34411});
+    // The menu opens at the button's left edge: its bottom with the bar at the top, else its top.
+    const QWidget* third = bar.widgetForAction(bar.actions()[4]);
+    const ScopedSetting<int> position(ExtBarPosition, 1);
+    EXPECT_EQ(bar.FlatButtonMenuPoint(2), third->mapToGlobal(third->rect().bottomLeft()));
+    ExtBarPosition = 0;
+    EXPECT_EQ(bar.FlatButtonMenuPoint(2), third->mapToGlobal(third->rect().topLeft()));
+    EXPECT_EQ(bar.FlatButtonMenuPoint(10), QPoint());
+}
+
+TEST_F(ExtBarTest, TabsShareTheControlsWidth)
+{
+    CExtBar bar(u"拡張"_s, nullptr);
+    bar.Initialise();
+    bar.Refresh();
+    bar.resize(1000, 30);
+    bar.show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(bar.Control()->count(), 10);
+    const int width = bar.Control()->width() / 10;
+    EXPECT_EQ(bar.Control()->tabRect(0).width(), width);
+    EXPECT_EQ(bar.Control()->tabRect(9).width(), width);
+    ExtMenuCount = 4;
+    bar.Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar.Control()->tabRect(3).width(), bar.Control()->width() / 4);
 }
 
 }  // namespace

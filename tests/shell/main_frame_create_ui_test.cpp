@@ -32,9 +32,7 @@ namespace {
 // Bars of the later parts that note what the frame asked of them.
 class RecordingBars : public FrameBars, public CallLog {
 public:
-    bool online = false;
     bool trayWorks = false;
-    bool ImapOnlineMode() override { return online; }
     bool AddTrayIcon() override
     {
         Note(u"tray icon"_s);
@@ -261,13 +259,16 @@ TEST_F(FrameCreateTest, ViewActivationSwitchesBarsAndPanes)
         {"separate editor frames, composition", 1, 1, 1, 1, false, "", 0, false, true, false, true, u"x", u"x", u"x"},
         {"separate editor frames, mail window", 0, 1, 1, 1, false, "x", 1, true, false, true, true, u"x", u"x", u"x"},
     };
+    const ScopedSetting<int> online(EnImap4Online);
     Create();
+    // The online bar shows only with something on it.
+    frame->OnlineModeBar()->addAction(u"オンライン"_s);
     OpenComposition();
     for (const Case& c : cases) {
         EnEditFrame = c.editFrame;
         ToolBarShown = c.toolBarShown;
         DisplayExtBar = c.extBar;
-        bars.online = c.online;
+        EnImap4Online = c.online ? 1 : 0;
         MailWindowActiveFlag = 1 - c.mailWindowActive;
         const QByteArray touched(c.touched);
         frame->EditBar()->setVisible(touched.contains('e') != c.editBar);

@@ -35,6 +35,24 @@ int ListExportServices::RowServerFlags(int row)
     return flags;
 }
 
+void ListExportServices::BeginProgress(qint64 total)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->BeginStatusProgress(total);
+}
+
+void ListExportServices::SetProgressPosition(qint64 position)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetStatusProgress(position);
+}
+
+void ListExportServices::EndProgress()
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->EndStatusProgress();
+}
+
 void ListExportServices::SetStatusText(const QString& text)
 {
     if (CMainFrame* frame = TheMainFrame())

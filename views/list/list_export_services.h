@@ -11,10 +11,10 @@ public:
     int SelectedCount() override;
     int ReadNextSelectedMessage(int position, QString* text) override;
     int RowServerFlags(int row) override;
-    // The main window has no progress bar in its status bar: the status text tells the progress.
-    void BeginProgress(qint64 total) override { (void)total; }
-    void SetProgressPosition(qint64 position) override { (void)position; }
-    void EndProgress() override {}
+    // The main window's status-bar progress.
+    void BeginProgress(qint64 total) override;
+    void SetProgressPosition(qint64 position) override;
+    void EndProgress() override;
     void SetStatusText(const QString& text) override;
     // No key state is read while a loop runs: it goes to its end.
     bool EscapeHeld() override { return false; }

@@ -39,6 +39,10 @@ void SetMenuStates(QMenu* menu, const CFolderTree& tree)
         if (id == CMainFrame::ID_IMAP_REREAD) {
             const CMainFrame* frame = TheMainFrame();
             enabled = frame != nullptr && frame->OnUpdateImapReread();
+        } else if (id == CMainFrame::ID_ADD_TO_TAB_BAR) {
+            // The frame adds the open folder to its tab bar.
+            const CMainFrame* frame = TheMainFrame();
+            enabled = frame != nullptr && frame->OnUpdateTabCommand(id);
         } else {
             tree.UpdateTreeCommand(id, &enabled);
         }
