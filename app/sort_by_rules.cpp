@@ -8,6 +8,7 @@
 #include "foundation/wait_cursor.h"
 #include "mail/account_flags.h"
 #include "mail/folder_files.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
 #include "platform/modal.h"
@@ -59,8 +60,8 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
     if (count <= 0)
         return 0;
     QString status = manager.ReadFolderStatus(folder);
-    const QString index = manager.ReadFolderIndex(folder);
-    if (!manager.IsMessageIndexValid(count - 1, index)) {
+    const FolderIndexText index(manager.ReadFolderIndex(folder));
+    if (!manager.IsMessageIndexValid(count - 1, index.Text())) {
         MessageBoxByStringId(BadSortSourceStringId, platform::MB_OK | platform::MB_ICONWARNING);
         return -1;
     }

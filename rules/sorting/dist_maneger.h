@@ -116,6 +116,8 @@ QString JoinAddressEntries(const QString* entries, int count);
 QString RuleItemValue(int item, const ParsedMessageRecord& record, const DistExtraHeaders& extra,
                       const QString& headerPart);
 
+class FolderIndexText;
+
 class CDistManeger {
 public:
     virtual ~CDistManeger() = default;
@@ -136,7 +138,8 @@ public:
 
     // The target folder and the rest of the decision for one message (its whole text).
     DistResult ApplyDistRules(int set, const QString& messageText, int headerMask);
-    DistResult ApplyRulesToStoredMessage(int set, const QString& folder, const QString& indexText, int number,
+    // The same for message number of a folder (its index read once for the run).
+    DistResult ApplyRulesToStoredMessage(int set, const QString& folder, const FolderIndexText& index, int number,
                                          int headerMask);
 
     // One condition; the operator's negation is the caller's.

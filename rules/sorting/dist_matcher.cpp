@@ -14,6 +14,7 @@
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/encoded_words.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "mail/reply_subjects.h"
@@ -355,10 +356,10 @@ DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int
     return result;
 }
 
-DistResult CDistManeger::ApplyRulesToStoredMessage(int set, const QString& folder, const QString& indexText, int number,
-                                                   int headerMask)
+DistResult CDistManeger::ApplyRulesToStoredMessage(int set, const QString& folder, const FolderIndexText& index,
+                                                   int number, int headerMask)
 {
     if (!AnyRuleActive(*this, set))
         return DistResult();
-    return ApplyDistRules(set, TheMailManager().ReadMessageText(folder, number, indexText), headerMask);
+    return ApplyDistRules(set, TheMailManager().ReadMessageText(folder, number, index), headerMask);
 }
