@@ -4,8 +4,7 @@
 
 FolderIndexText::FolderIndexText(QString text)
     : text_(std::move(text)), starts_(TextLineStarts(text_, FolderIndexRecord::LineCount))
-{
-}
+{}
 
 QStringView FolderIndexText::Record(qsizetype n) const
 {

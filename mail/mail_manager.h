@@ -1069,8 +1069,9 @@ public:
     bool CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus, const QString& sourceIndex,
                               int n, const QString& targetFolder, const QString& messageText = QString());
     // The same with the record looked up in an index whose record starts are known.
-    bool CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus, const FolderIndexText& sourceIndex,
-                              int n, const QString& targetFolder, const QString& messageText = QString());
+    bool CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus,
+                              const FolderIndexText& sourceIndex, int n, const QString& targetFolder,
+                              const QString& messageText = QString());
 
     // The reading view's text: with ViewByEuc the header read as EUC-JP first (in messageText);
     // with DisplayHtmlMail the whole text. Otherwise the header summary (the header as it is with

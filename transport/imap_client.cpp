@@ -180,7 +180,8 @@ bool CImapManeger::SendTableCommand(int index, QByteArray& reply, QByteArrayView
                 ImapSocketLog(logged.first(), u" Error=", u"", WSAEINVAL);
                 return false;
             }
-            sent = SendAndRead(socket_.get(), command + literal, logged.join(QString()), &reply, bigData, progress, tag);
+            sent
+                = SendAndRead(socket_.get(), command + literal, logged.join(QString()), &reply, bigData, progress, tag);
         } else {
             sent = SendPieces({command, literal}, logged, tag, &reply, bigData, progress);
         }

@@ -278,8 +278,7 @@ public:
     ItemValues(const ParsedMessageRecord& record, const DistExtraHeaders& extra, const QString& headerPart,
                const QString& newsgroup)
         : record_(record), extra_(extra), headerPart_(headerPart), newsgroup_(newsgroup)
-    {
-    }
+    {}
     const QString& Of(int item)
     {
         for (const auto& [known, value] : values_)

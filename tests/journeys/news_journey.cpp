@@ -267,8 +267,7 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_NEWSGROUP));
     ASSERT_TRUE(user.ModalAnswered(u"the not-subscribed notice"_s));
     ASSERT_TRUE(user.WaitUntilIdle(u"the refused receive"_s));
-    EXPECT_TRUE(user.AnsweredModalTexts().contains(
-        StringTableText(NotSubscribedGroupStringId).replace(u"%1"_s, Group)))
+    EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(NotSubscribedGroupStringId).replace(u"%1"_s, Group)))
         << user.AnsweredModalTexts().join(u'\n').toStdString();
     EXPECT_EQ(user.ListSubjects(), rowsBefore);
 }

@@ -42,8 +42,7 @@ TEST(FolderIndexText, RecordsAreTheLinesCountedFromTheTop)
         const qsizetype records = CountTextLines(row.text) / FolderIndexRecord::LineCount + 2;
         for (qsizetype n = -1; n <= records; ++n) {
             FolderIndexRecord expected;
-            const bool exists
-                = n >= 0 && GetTextLines(row.text, expected.lines, n * FolderIndexRecord::LineCount) > 0;
+            const bool exists = n >= 0 && GetTextLines(row.text, expected.lines, n * FolderIndexRecord::LineCount) > 0;
             FolderIndexRecord found;
             found.lines.fill(u"stale"_s);
             EXPECT_EQ(index.ReadRecord(n, &found), exists) << "record " << n;
