@@ -13,6 +13,7 @@
 #include "mail/dd_message_dialog.h"
 #include "mail/do_compaction_dialog.h"
 #include "mail/duplicate_messages.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 #include "mail/message_list_records.h"
 #include "platform/beep.h"
@@ -220,7 +221,7 @@ int DeleteDuplicatesInFolder(const QString& folder, const QString& trash)
     // Each duplicate is kept in the trash first; one whose copy fails stays where it is.
     if (!trash.isEmpty() && folder != trash) {
         const QString status = manager.ReadFolderStatus(folder);
-        const QString index = manager.ReadFolderIndex(folder);
+        const FolderIndexText index(manager.ReadFolderIndex(folder));
         for (int n = 0; n < count; ++n)
             if (marks[n] != 0 && !manager.CopyMessagesToFolder(folder, status, index, n, trash))
                 marks[n] = 0;

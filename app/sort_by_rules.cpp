@@ -8,6 +8,7 @@
 #include "foundation/wait_cursor.h"
 #include "mail/account_flags.h"
 #include "mail/folder_files.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 #include "platform/beep.h"
 #include "platform/modal.h"
@@ -22,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 
 #include <vector>
 
@@ -59,8 +61,8 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
     if (count <= 0)
         return 0;
     QString status = manager.ReadFolderStatus(folder);
-    const QString index = manager.ReadFolderIndex(folder);
-    if (!manager.IsMessageIndexValid(count - 1, index)) {
+    const FolderIndexText index(manager.ReadFolderIndex(folder));
+    if (!manager.IsMessageIndexValid(count - 1, index.Text())) {
         MessageBoxByStringId(BadSortSourceStringId, platform::MB_OK | platform::MB_ICONWARNING);
         return -1;
     }
@@ -70,18 +72,27 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
     QByteArray moved(count, '\0');
     int movedCount = 0;
     bool statusChanged = false;
+    // Whether a rule's target may take messages, asked once per target of the run.
+    QHash<QString, bool> targets;
+    QString text;
     for (const int n : numbers) {
         if (n < 0 || n >= count)
             continue;
-        const DistResult result = rules.ApplyRulesToStoredMessage(set, folder, index, n, headerMask);
-        const bool moves = move && CanMoveInto(result.folder, folder);
+        const DistResult result = rules.ApplyRulesToStoredMessage(set, folder, index, n, headerMask, &text);
+        bool moves = false;
+        if (move && !result.folder.isEmpty()) {
+            auto target = targets.constFind(result.folder);
+            if (target == targets.cend())
+                target = targets.insert(result.folder, CanMoveInto(result.folder, folder));
+            moves = *target;
+        }
         if (mark && result.mark > 0) {
             manager.SetMessageMark(status, n, result.mark);
             // The copy takes the mark with it; the folder's own record changes only when it stays.
             statusChanged |= !moves;
         }
         // A rule's sound has no player yet: the sound list is not built.
-        if (moves && manager.CopyMessagesToFolder(folder, status, index, n, result.folder)) {
+        if (moves && manager.CopyMessagesToFolder(folder, status, index, n, result.folder, text)) {
             moved[n] = 1;
             ++movedCount;
         }

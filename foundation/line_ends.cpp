@@ -62,6 +62,17 @@ qsizetype NextCr(std::span<const Unit> text, qsizetype from)
     return it - text.begin();
 }
 
+// Where the line after the one starting at start starts (two characters after its CR); -1 when
+// there is no such line.
+template <typename Unit>
+qsizetype NextLineStartAfter(std::span<const Unit> text, qsizetype start)
+{
+    const qsizetype cr = NextCr(text, start);
+    if (cr >= qsizetype(text.size()) || cr + 2 > qsizetype(text.size()))
+        return -1;
+    return cr + 2;
+}
+
 // Where line k starts (two characters after the k-th CR); -1 when there is no such line.
 template <typename Unit>
 qsizetype LineStart(std::span<const Unit> text, qsizetype k)
@@ -70,11 +81,8 @@ qsizetype LineStart(std::span<const Unit> text, qsizetype k)
         return -1;
     qsizetype start = 0;
     for (qsizetype found = 0; found < k; ++found) {
-        const qsizetype cr = NextCr(text, start);
-        if (cr >= qsizetype(text.size()))
-            return -1;
-        start = cr + 2;
-        if (start > qsizetype(text.size()))
+        start = NextLineStartAfter(text, start);
+        if (start < 0)
             return -1;
     }
     return start;
@@ -265,6 +273,22 @@ qsizetype GetTextLines(QStringView text, std::span<QString> lines, qsizetype k)
 qsizetype GetTextLinesA(QByteArrayView bytes, std::span<QByteArray> lines, qsizetype k)
 {
     return GetLines(Units(bytes), lines, k);
+}
+
+std::vector<qsizetype> TextLineStarts(QStringView text, qsizetype step)
+{
+    std::vector<qsizetype> starts;
+    const auto units = Units(text);
+    const qsizetype n = text.size();
+    if (step < 1)
+        return starts;
+    qsizetype start = 0;
+    while (start >= 0 && start < n) {
+        starts.push_back(start);
+        for (qsizetype skipped = 0; skipped < step && start >= 0; ++skipped)
+            start = NextLineStartAfter(units, start);
+    }
+    return starts;
 }
 
 QString GetFirstByteLine(QByteArrayView bytes, qsizetype* consumed)

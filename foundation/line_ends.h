@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringView>
 #include <span>
+#include <vector>
 
 // Counting and finding.
 
@@ -51,6 +52,10 @@ QString GetTextLine(QStringView text, qsizetype k);
 // returns the number stored, 0 for an empty buffer or when line k does not exist.
 qsizetype GetTextLines(QStringView text, std::span<QString> lines, qsizetype k);
 qsizetype GetTextLinesA(QByteArrayView bytes, std::span<QByteArray> lines, qsizetype k);
+// Where lines 0, step, 2 step, ... start, counted as GetTextLine counts, found in one pass; only
+// starts inside the text (those GetTextLines finds a line at). A run reading many fixed-size
+// records of one text looks them up here instead of counting from the top for each.
+std::vector<qsizetype> TextLineStarts(QStringView text, qsizetype step);
 // The bytes up to the first CR (or all of them) in the system code page; *consumed = the CR's
 // index + 2.
 QString GetFirstByteLine(QByteArrayView bytes, qsizetype* consumed);

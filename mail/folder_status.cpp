@@ -8,6 +8,7 @@
 #include "foundation/message_pump.h"
 #include "foundation/paths.h"
 #include "foundation/scope_guards.h"
+#include "mail/folder_index_text.h"
 #include "mail/folder_paths.h"
 #include "mail/folder_views.h"
 #include "mail/mail_manager.h"
@@ -56,6 +57,15 @@ QString ReadMailboxStretch(const QString& folder, qint64 offset, qint64 length)
                                             {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
     text.truncate(std::max<qsizetype>(read, 0));
     return text;
+}
+
+// The text an index record points at; empty when its offset or length is no number.
+QString ReadRecordMessage(const QString& folder, const FolderIndexRecord& record)
+{
+    bool offsetOk = false, lengthOk = false;
+    const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);
+    const qint64 length = record.lines[FolderIndexRecord::ByteLength].toLongLong(&lengthOk);
+    return offsetOk && lengthOk ? ReadMailboxStretch(folder, offset, length) : QString();
 }
 
 // StatusByteLock entered directly, and only while SyncItemExistCheck is on.
@@ -216,10 +226,17 @@ QString CMailManeger::ReadMessageText(const QString& folder, int n, const QStrin
         record = {};
     if (lines)
         *lines = record;
-    bool offsetOk = false, lengthOk = false;
-    const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);
-    const qint64 length = record.lines[FolderIndexRecord::ByteLength].toLongLong(&lengthOk);
-    return offsetOk && lengthOk ? ReadMailboxStretch(folder, offset, length) : QString();
+    return ReadRecordMessage(folder, record);
+}
+
+QString CMailManeger::ReadMessageText(const QString& folder, int n, const FolderIndexText& index,
+                                      FolderIndexRecord* lines) const
+{
+    FolderIndexRecord record;
+    index.ReadRecord(n, &record);
+    if (lines)
+        *lines = record;
+    return ReadRecordMessage(folder, record);
 }
 
 bool CMailManeger::IsMessageIndexValid(int n, QStringView indexText) const

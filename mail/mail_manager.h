@@ -25,6 +25,7 @@
 #include <vector>
 
 class CComInfo;
+class FolderIndexText;
 class HeaderFieldIndex;
 namespace platform {
 class ProfileFile;
@@ -436,6 +437,10 @@ public:
     // kMaxMessageBytes or it starts beyond the file's end; a stretch that runs past the end gives
     // what lies inside. lines, when given, gets the record (empty lines when there is none).
     QString ReadMessageText(const QString& folder, int n, const QString& indexText,
+                            FolderIndexRecord* lines = nullptr) const;
+    // The same with the record looked up in an index whose record starts are known: for runs
+    // over many messages of one folder.
+    QString ReadMessageText(const QString& folder, int n, const FolderIndexText& index,
                             FolderIndexRecord* lines = nullptr) const;
     // The same, with offset and length from item n of a list's records (count of them).
     QString ReadListItemText(const QString& folder, int n, const MessageListRecord* items, int count) const;
@@ -1063,6 +1068,10 @@ public:
     // target then holds nothing of it).
     bool CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus, const QString& sourceIndex,
                               int n, const QString& targetFolder, const QString& messageText = QString());
+    // The same with the record looked up in an index whose record starts are known.
+    bool CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus,
+                              const FolderIndexText& sourceIndex, int n, const QString& targetFolder,
+                              const QString& messageText = QString());
 
     // The reading view's text: with ViewByEuc the header read as EUC-JP first (in messageText);
     // with DisplayHtmlMail the whole text. Otherwise the header summary (the header as it is with

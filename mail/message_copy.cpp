@@ -8,6 +8,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/message_pump.h"
 #include "foundation/scope_guards.h"
+#include "mail/folder_index_text.h"
 #include "mail/folder_views.h"
 #include "mail/message_list_records.h"
 #include "mail/message_list_services.h"
@@ -17,16 +18,27 @@ bool CMailManeger::CopyMessagesToFolder(const QString& sourceFolder, const QStri
                                         const QString& sourceIndex, int n, const QString& targetFolder,
                                         const QString& messageText)
 {
+    return CopyMessagesToFolder(sourceFolder, sourceStatus, FolderIndexText(sourceIndex), n, targetFolder, messageText);
+}
+
+bool CMailManeger::CopyMessagesToFolder(const QString& sourceFolder, const QString& sourceStatus,
+                                        const FolderIndexText& sourceIndex, int n, const QString& targetFolder,
+                                        const QString& messageText)
+{
     CCriticSec storeGuard(StoreLock);
     ResetAccountLastStore(ActiveAccountIndex);
     MessageListServices& list = GetMessageListServices();
     list.NoteFolderModified(targetFolder);
 
-    MessageListRecord item;
-    if (n < 0 || !list.ParseItemFromFolderTexts(n, sourceIndex, sourceStatus, &item))
+    // Record n read as the only record of its own lines, never by counting lines from the top:
+    // the status records have a fixed length, the index record's start is known.
+    if (n < 0 || qsizetype(n) * FolderStatusRecord::Length >= sourceStatus.size())
         return false;
-    const QStringView statusRecord
-        = QStringView(sourceStatus).mid(qsizetype(n) * FolderStatusRecord::Length, FolderStatusRecord::Length);
+    const QStringView statusFrom = QStringView(sourceStatus).mid(qsizetype(n) * FolderStatusRecord::Length);
+    MessageListRecord item;
+    if (!list.ParseItemFromFolderTexts(0, sourceIndex.Record(n), statusFrom, &item))
+        return false;
+    const QStringView statusRecord = statusFrom.first(std::min(statusFrom.size(), FolderStatusRecord::Length));
     if (statusRecord.size() != FolderStatusRecord::Length)
         return false;
     const QString text = messageText.isEmpty() ? ReadMessageText(sourceFolder, n, sourceIndex) : messageText;

@@ -4,6 +4,7 @@
 #include "shell/imap_frame_steps.h"
 
 #include "mail/folder_message_removal.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 
 #include "shell/frame_services.h"
@@ -229,7 +230,7 @@ bool ImapFrameViews::MoveAllToTrash(const QString& folder)
         return false;
     CMailManeger& store = TheMailManager();
     const QString status = store.ReadFolderStatus(folder);
-    const QString index = store.ReadFolderIndex(folder);
+    const FolderIndexText index(store.ReadFolderIndex(folder));
     const int count = store.CountFolderMessages(folder, nullptr);
     // Every copy first: a message leaves the folder only once all are safe in the trash.
     for (int n = 0; n < count; ++n) {

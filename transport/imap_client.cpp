@@ -174,8 +174,17 @@ bool CImapManeger::SendTableCommand(int index, QByteArray& reply, QByteArrayView
         const QByteArray command = line.left(header + 3);
         const QByteArray literal = line.mid(header + 3);
         // The literal's bytes go out whole; the log shows them cut like a long reply.
-        sent = SendPieces({command, literal}, {LogTextOfBytes(command), CutLogTextOfBytes(literal)}, tag, &reply,
-                          bigData, progress);
+        const QStringList logged{LogTextOfBytes(command), CutLogTextOfBytes(literal)};
+        if (header > 0 && line[header - 1] == '+') {
+            if (BreaksTheLine(command)) {
+                ImapSocketLog(logged.first(), u" Error=", u"", WSAEINVAL);
+                return false;
+            }
+            sent
+                = SendAndRead(socket_.get(), command + literal, logged.join(QString()), &reply, bigData, progress, tag);
+        } else {
+            sent = SendPieces({command, literal}, logged, tag, &reply, bigData, progress);
+        }
     }
     if (!sent)
         return false;

@@ -133,7 +133,8 @@ public:
     bool ImapSendCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status = nullptr,
                          bool bigData = false, CRecvProgress* progress = nullptr);
     // For args ending in a literal (ImapMakeLiteral): the command up to the literal, the
-    // server's "+ ", then the literal's bytes and the tagged reply.
+    // server's "+ ", then the literal's bytes and the tagged reply. A non-synchronizing literal
+    // goes out with its command in one write, and only the tagged reply is awaited.
     bool ImapSendLiteralCommand(int index, QByteArray& reply, QByteArrayView args, QByteArray* status = nullptr,
                                 bool bigData = false, CRecvProgress* progress = nullptr);
 
@@ -398,6 +399,9 @@ private:
     int tagCounter_ = 0;
     char tagPrefix_ = 'A';
     QByteArray capability_;
+    // The server of this connection takes non-synchronizing literals (LITERAL+): an APPEND then
+    // costs one round trip instead of two.
+    bool nonSyncLiterals_ = false;
     bool loggedOn_ = false;
     bool selected_ = false;
     QByteArray selectedUidValidity_;

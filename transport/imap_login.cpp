@@ -172,6 +172,7 @@ void CImapManeger::DropConnection()
     broken_ = false;
     selected_ = false;
     loggedOn_ = false;
+    nonSyncLiterals_ = false;
 }
 
 void CImapManeger::ResumeSession()
@@ -251,8 +252,10 @@ bool CImapManeger::ImapConnectAndLogin(CComInfo* job, const QString& host, int p
         ImapLog(u"IMAP4rev1 is not offered by the server"_s, true);
         ok = false;
     }
-    if (ok)
+    if (ok) {
         capability_ = capability;
+        nonSyncLiterals_ = hasCapability(capability, "LITERAL+");
+    }
     const bool cramMd5 = TheAccountManager().HasAccountFlag(job->accountIndex, kFlagReceiveCramMd5);
     if (!ok || !ImapLogin(user, password, cramMd5 ? ImapLoginKindCramMd5 : ImapLoginKindPlain)) {
         ImapShowError(ReceiveErrorStringId, QString(), CommunicatingFlag == 0, frame.DisconnectRequested());

@@ -197,7 +197,9 @@ bool CImapManeger::ImapAppendMessage(QByteArrayView serverName, int flagMask, QB
     if (flagMask != 0)
         args += ' ' + ImapFlagListText(flagMask);
     // The literal counts bytes: a message of 8-bit text arrives as it was stored.
-    args += ' ' + ImapMakeLiteral(undoDots ? UndoDotStuffingA(message.toByteArray(), false) : message.toByteArray());
+    args += ' '
+            + ImapMakeLiteral(undoDots ? UndoDotStuffingA(message.toByteArray(), false) : message.toByteArray(),
+                              nonSyncLiterals_);
     QByteArray reply;
     return ImapSendLiteralCommand(ImapCmdAppend, reply, args);
 }

@@ -735,9 +735,9 @@ QByteArray ImapFlagListText(int mask)
     return text + ')';
 }
 
-QByteArray ImapMakeLiteral(QByteArrayView bytes)
+QByteArray ImapMakeLiteral(QByteArrayView bytes, bool nonSynchronizing)
 {
-    return '{' + QByteArray::number(bytes.size()) + "}\r\n" + bytes.toByteArray();
+    return '{' + QByteArray::number(bytes.size()) + (nonSynchronizing ? "+}\r\n" : "}\r\n") + bytes.toByteArray();
 }
 
 int ImapFirstNonZero(std::span<const int> values)

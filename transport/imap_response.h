@@ -105,6 +105,7 @@ QByteArray ImapParseSearchResult(QByteArrayView reply);
 
 QByteArray ImapUidRun(const QList<QByteArray>& texts, int start, int count, int& used);
 QByteArray ImapFlagListText(int mask);
-// "{" + the byte count + "}" CR LF + bytes.
-QByteArray ImapMakeLiteral(QByteArrayView bytes);
+// "{" + the byte count + "}" CR LF + bytes; nonSynchronizing writes "+}" (LITERAL+), which the
+// server takes without first answering "+ ".
+QByteArray ImapMakeLiteral(QByteArrayView bytes, bool nonSynchronizing = false);
 int ImapFirstNonZero(std::span<const int> values);

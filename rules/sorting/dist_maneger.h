@@ -116,6 +116,8 @@ QString JoinAddressEntries(const QString* entries, int count);
 QString RuleItemValue(int item, const ParsedMessageRecord& record, const DistExtraHeaders& extra,
                       const QString& headerPart);
 
+class FolderIndexText;
+
 class CDistManeger {
 public:
     virtual ~CDistManeger() = default;
@@ -136,8 +138,10 @@ public:
 
     // The target folder and the rest of the decision for one message (its whole text).
     DistResult ApplyDistRules(int set, const QString& messageText, int headerMask);
-    DistResult ApplyRulesToStoredMessage(int set, const QString& folder, const QString& indexText, int number,
-                                         int headerMask);
+    // The same for message number of a folder (its index read once for the run); messageText,
+    // when given, gets the text read (empty when no rule of the set is active).
+    DistResult ApplyRulesToStoredMessage(int set, const QString& folder, const FolderIndexText& index, int number,
+                                         int headerMask, QString* messageText = nullptr);
 
     // One condition; the operator's negation is the caller's.
     bool MatchCondition(int item, const QString& pattern, const ParsedMessageRecord& record,

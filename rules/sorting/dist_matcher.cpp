@@ -14,12 +14,15 @@
 #include "foundation/text_search.h"
 #include "mail/dot_stuffing.h"
 #include "mail/encoded_words.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 #include "mail/parsed_message_record.h"
 #include "mail/reply_subjects.h"
 #include "platform/seam.h"
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -229,13 +232,13 @@ FindOptions RuleMatchOptions(int optionBits)
     return options;
 }
 
-bool MatchRuleValue(QString value, const QString& pattern, int optionBits, bool equals)
+namespace {
+
+// The match of a value already made ready (converted from EUC-like text where that is on).
+bool MatchReadyValue(const QString& value, const QString& pattern, int optionBits, bool equals)
 {
     if (value.isEmpty())
         return false;
-    if (ViewByEuc != 0)
-        ConvertEucLikeText(value);
-
     const int matchBits
         = optionBits
           & (DistOptionCase | DistOptionWholeWord | DistOptionKeywords | DistOptionRegex | DistOptionWidthsAlike);
@@ -247,6 +250,56 @@ bool MatchRuleValue(QString value, const QString& pattern, int optionBits, bool 
     bool wholeValue = false;
     const QChar* at = FindWithOptions(value, pattern, RuleMatchOptions(matchBits), true, nullptr, &wholeValue);
     return at != nullptr && (!equals || wholeValue);
+}
+
+QString ItemValue(int item, const ParsedMessageRecord& record, const DistExtraHeaders& extra, const QString& headerPart,
+                  const QString& newsgroup)
+{
+    if (item == DistItemTo)
+        return ToValue(record, newsgroup);
+    if (item == DistItemSenderGroup)
+        return EnSenderGroup != 0 ? GroupOf(ExtractMailAddress(record.sender)) : QString();
+    if (item == DistItemToGroup)
+        return ToGroupsValue(record);
+    return RuleItemValue(item, record, extra, headerPart);
+}
+
+QString ReadyValue(QString value)
+{
+    if (ViewByEuc != 0 && !value.isEmpty())
+        ConvertEucLikeText(value);
+    return value;
+}
+
+// The items' values of one message, each made once: hundreds of rules over one subject would
+// otherwise each make, convert and drop a copy of it.
+class ItemValues {
+public:
+    ItemValues(const ParsedMessageRecord& record, const DistExtraHeaders& extra, const QString& headerPart,
+               const QString& newsgroup)
+        : record_(record), extra_(extra), headerPart_(headerPart), newsgroup_(newsgroup)
+    {}
+    const QString& Of(int item)
+    {
+        for (const auto& [known, value] : values_)
+            if (known == item)
+                return value;
+        return values_.emplace_back(item, ReadyValue(ItemValue(item, record_, extra_, headerPart_, newsgroup_))).second;
+    }
+
+private:
+    const ParsedMessageRecord& record_;
+    const DistExtraHeaders& extra_;
+    const QString& headerPart_;
+    const QString& newsgroup_;
+    std::vector<std::pair<int, QString>> values_;
+};
+
+}  // namespace
+
+bool MatchRuleValue(QString value, const QString& pattern, int optionBits, bool equals)
+{
+    return MatchReadyValue(ReadyValue(std::move(value)), pattern, optionBits, equals);
 }
 
 int CDistManeger::GetNeededHeaderMask(int set) const
@@ -283,16 +336,7 @@ void CDistManeger::RestoreRuleMatchOptions(const FindOptions& previous)
 bool CDistManeger::MatchCondition(int item, const QString& pattern, const ParsedMessageRecord& record,
                                   const DistExtraHeaders& extra, int optionBits, const QString& headerPart, bool equals)
 {
-    QString value;
-    if (item == DistItemTo)
-        value = ToValue(record, CurrentNewsgroup);
-    else if (item == DistItemSenderGroup)
-        value = EnSenderGroup != 0 ? GroupOf(ExtractMailAddress(record.sender)) : QString();
-    else if (item == DistItemToGroup)
-        value = ToGroupsValue(record);
-    else
-        value = RuleItemValue(item, record, extra, headerPart);
-    return MatchRuleValue(std::move(value), pattern, optionBits, equals);
+    return MatchRuleValue(ItemValue(item, record, extra, headerPart, CurrentNewsgroup), pattern, optionBits, equals);
 }
 
 DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int headerMask)
@@ -312,9 +356,10 @@ DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int
         extra = fields.values;
     }
 
+    ItemValues values(*record, extra, header, CurrentNewsgroup);
     const auto condition = [&](int item, const QString& pattern, int operatorBits, int matchBits) {
-        const bool matched = MatchCondition(item, pattern, *record, extra, matchBits & DistMatchOptionMask, header,
-                                            RuleWantsWholeValue(operatorBits));
+        const bool matched = MatchReadyValue(values.Of(item), pattern, matchBits & DistMatchOptionMask,
+                                             RuleWantsWholeValue(operatorBits));
         return RuleIsNegated(operatorBits) ? !matched : matched;
     };
     const bool through = CheckDistThrough != 0;
@@ -355,10 +400,15 @@ DistResult CDistManeger::ApplyDistRules(int set, const QString& messageText, int
     return result;
 }
 
-DistResult CDistManeger::ApplyRulesToStoredMessage(int set, const QString& folder, const QString& indexText, int number,
-                                                   int headerMask)
+DistResult CDistManeger::ApplyRulesToStoredMessage(int set, const QString& folder, const FolderIndexText& index,
+                                                   int number, int headerMask, QString* messageText)
 {
+    if (messageText)
+        messageText->clear();
     if (!AnyRuleActive(*this, set))
         return DistResult();
-    return ApplyDistRules(set, TheMailManager().ReadMessageText(folder, number, indexText), headerMask);
+    const QString text = TheMailManager().ReadMessageText(folder, number, index);
+    if (messageText)
+        *messageText = text;
+    return ApplyDistRules(set, text, headerMask);
 }

@@ -8,6 +8,7 @@
 #include "resources/string_table.h"
 #include "support/beep_counter.h"
 #include "support/inn_server.h"
+#include "transport/news_lists.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -256,6 +257,19 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     SelectRow(u"ニュースの試験 2"_s);
     SelectRow(u"ニュースの試験 1"_s);
     ExpectShown(u"日本語の本文です。"_s);
+
+    // The group dropped from the subscriptions (its folder stays): the group commands name it
+    // as not subscribed and receive nothing.
+    TheNewsManager().WriteNewsgroupList(CurrentAccountIndex, nullptr, 0);
+    ASSERT_EQ(TheNewsManager().IsNewsgroupInList(CurrentAccountIndex, Group), 0);
+    const QStringList rowsBefore = user.ListSubjects();
+    user.AnswerNextModal(u"OK"_s);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_RECEIVE_NEWSGROUP));
+    ASSERT_TRUE(user.ModalAnswered(u"the not-subscribed notice"_s));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the refused receive"_s));
+    EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(NotSubscribedGroupStringId).replace(u"%1"_s, Group)))
+        << user.AnsweredModalTexts().join(u'\n').toStdString();
+    EXPECT_EQ(user.ListSubjects(), rowsBefore);
 }
 
 }  // namespace

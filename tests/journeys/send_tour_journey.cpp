@@ -10,7 +10,9 @@
 #include "foundation/scope_guards.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "shell/imap_queueing.h"
 #include "shell/mode_switches.h"
+#include "support/beep_counter.h"
 #include "transport/worker_threads.h"
 #include "views/message/tesmo_view.h"
 
@@ -104,6 +106,57 @@ TEST_F(SendTour, EmptiesTheOutboxesOfTwoAccounts)
     ExpectListed({u"巡回送信 一通目"_s, u"巡回送信 二通目"_s});
     EXPECT_EQ(user.ListSubjects().count(u"巡回送信 一通目"_s), 1);
     EXPECT_EQ(user.ListSubjects().count(u"巡回送信 二通目"_s), 1);
+}
+
+// 送信巡回後に巡回受信 over both accounts: the send tour sends each account's waiting message, then
+// the receive tour brings them back, each once; the switches the command holds are as they were.
+// While an online IMAP4 operation runs the tour refuses with a beep: nothing goes out, nothing is
+// received, and the switches still come back.
+TEST_F(SendTour, SendTourThenPatrolOverTwoAccountsRestoresTheSwitches)
+{
+    StartMailServers();
+    WriteMailAccount();
+    ASSERT_NO_FATAL_FAILURE(AddSecondTourAccount());
+    ASSERT_NO_FATAL_FAILURE(EditAccount([](CAccountManeger& accounts, AccountOptions&) {
+        accounts.SetReceiveTourAccount(0, true);
+        accounts.SetReceiveTourAccount(1, true);
+    }));
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(StoreWaitingMessage(0, u"巡回後受信 一通目"_s));
+    ASSERT_NO_FATAL_FAILURE(StoreWaitingMessage(1, u"巡回後受信 二通目"_s));
+    const int workerThreads = WorkerThreadSwitch.load();
+    const int autoDisconnect = EnableAutoDisconnectSwitch;
+    const int delivered = servers.servers.postfix->DeliveryCount();
+
+    {
+        const BeepCounter beepCounter;
+        const CSetTheFlag onlineOperation(ImapOnlineOperationFlag, 0);
+        ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_TOUR_THEN_PATROL));
+        ASSERT_TRUE(user.WaitUntilIdle(u"the refused tour to end"_s));
+        EXPECT_EQ(beeps, 1);
+    }
+    EXPECT_EQ(TheAccountManager().CountWaitingMessages(0), 1);
+    EXPECT_EQ(TheAccountManager().CountWaitingMessages(1), 1);
+    EXPECT_EQ(servers.servers.postfix->DeliveryCount(), delivered);
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
+    EXPECT_EQ(EnableAutoDisconnectSwitch, autoDisconnect);
+    EXPECT_EQ(PatrolReceiveFlag.load(), 0);
+
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_TOUR_THEN_PATROL));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the send tour and the receive tour to end"_s));
+    ASSERT_TRUE(servers.servers.postfix->WaitForDeliveries(delivered + 2)) << "Postfix did not get both messages";
+    EXPECT_EQ(TheAccountManager().CountWaitingMessages(0), 0);
+    EXPECT_EQ(TheAccountManager().CountWaitingMessages(1), 0);
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
+    EXPECT_EQ(EnableAutoDisconnectSwitch, autoDisconnect);
+    EXPECT_EQ(PatrolReceiveFlag.load(), 0);
+
+    // A delivery that lands after the receive tour is taken by one more receive.
+    Receive();
+    OpenFolder(u"受信"_s);
+    ExpectListed({u"巡回後受信 一通目"_s, u"巡回後受信 二通目"_s});
+    EXPECT_EQ(user.ListSubjects().count(u"巡回後受信 一通目"_s), 1);
+    EXPECT_EQ(user.ListSubjects().count(u"巡回後受信 二通目"_s), 1);
 }
 
 TEST_F(SendTour, MailWindowSwitchesThisFolderAndThisLayout)

@@ -5,6 +5,7 @@
 
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "mail/folder_index_text.h"
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "support/fake_store_rules.h"
@@ -429,7 +430,7 @@ TEST_P(DistJapaneseMailTest, RulesSeeTheDecodedTextAsStored)
     auto store = std::make_unique<CDistManeger>();
     store->rules[0] = JapaneseRules()[0].second;
     store->count = 1;
-    const QString index = TheMailManager().ReadFolderIndex(folder);
+    const FolderIndexText index(TheMailManager().ReadFolderIndex(folder));
     EXPECT_EQ(store->ApplyRulesToStoredMessage(DistSetReceive, folder, index, 0, 0).ruleHit, 1);
     EXPECT_EQ(store->ApplyRulesToStoredMessage(DistSetSend, folder, index, 0, 0).ruleHit, 0);
 }

@@ -658,6 +658,32 @@ TEST_F(ImapFolderOperations, AppendSendsTheMessageBytesWithoutDotStuffing)
     EXPECT_TRUE(shown_.Statuses().contains(u"日本 へ保存中 ... 2/3"_s));
 }
 
+// A server offering LITERAL+ takes the message with its command in one write, with no "+ "
+// between them, for every append of the kept session; a refused one still fails.
+TEST_F(ImapFolderOperations, AppendUsesNonSynchronizingLiteralsWhenOffered)
+{
+    const QByteArray first = "Subject: one\r\n\r\nbody\r\n";
+    const QByteArray second = "Subject: two\r\n\r\n\xe6\x97\xa5\r\n";
+    Script script;
+    script.LogOn("IMAP4rev1 LITERAL+ AUTH=CRAM-MD5");
+    Delimiter(script, "A0002", "\"/\"")
+        .C("A0003 APPEND \"Work\" (\\Seen) {" + QByteArray::number(first.size()) + "+}\r\n" + first + "\r\n")
+        .S("A0003 OK [APPENDUID 5 12] done\r\n")
+        .C("A0004 APPEND \"Work\" {" + QByteArray::number(second.size()) + "+}\r\n" + second + "\r\n")
+        .S("A0004 NO [OVERQUOTA] quota exceeded\r\n")
+        .C("A0005 LOGOUT\r\n")
+        .S("A0005 OK\r\n");
+    FakeImapServer server(script);
+    {
+        CImapManeger client;
+        EXPECT_TRUE(client.ImapAppendOnline(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
+                                            Folder(u"Work.ctx"_s), ImapFlagSeen, first, 0, 2));
+        EXPECT_FALSE(client.ImapAppendOnline(&job_, kFolderServerHost, server.Port(), u"taro"_s, u"secret"_s,
+                                             Folder(u"Work.ctx"_s), 0, second, 1, 2));
+    }
+    ExpectPlayed(server);
+}
+
 TEST_F(ImapFolderOperations, UidSearchGivesTheMatchingUids)
 {
     Script script;
