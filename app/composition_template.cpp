@@ -180,6 +180,12 @@ public:
         return false;
     }
     void DestroyDocument(CTesmoDoc& doc) override { owner_.DestroyDocument(doc); }
+    DocumentOpenRequest TakeOpenRequest() override
+    {
+        DocumentOpenRequest request;
+        request.plainFileSource = owner_.TakePlainFileRequest() ? 1 : 0;
+        return request;
+    }
 
 private:
     CompositionTemplate& owner_;
@@ -304,6 +310,15 @@ CompositionTemplate::~CompositionTemplate()
     SetAppCommandNeighbours(in.previousCommands);
     closed_.clear();
     entries_.clear();
+}
+
+CTesmoDoc* CompositionTemplate::OpenPlainFileDocument()
+{
+    nextIsPlainFile_ = true;
+    CTesmoDoc* doc = OpenDocument(QString());
+    // Also when no document was made: the request is for this opening only.
+    nextIsPlainFile_ = false;
+    return doc;
 }
 
 CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)

@@ -7,6 +7,7 @@
 #include "foundation/address_text.h"
 #include "foundation/file_lists.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "mail/account_flags.h"
 #include "mail/folder_properties.h"
 #include "mail/html_text.h"
@@ -14,6 +15,7 @@
 #include "mail/parsed_message_record.h"
 #include "mail/reply_building.h"
 #include "platform/seam.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/mail_command_targets.h"
 #include "transport/account_file.h"
@@ -209,6 +211,49 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
     return 1;
 }
 
+int CMainFrame::ReplyWithFolderProperties(int replyAll, const QString* presetText, const QString& folder)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    int count = targets.SelectedMessageCount();
+    if (count <= 0)
+        return 0;
+    if (count > UnitOpeningCount) {
+        Beep();
+        count = std::max(UnitOpeningCount, 0);
+    }
+    CAccountManeger& accounts = TheAccountManager();
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = CFolderPropertyManeger().LoadForKind(kFolderPropertyReply, folder);
+    if (!properties) {
+        MessageBoxByStringId(NoFolderPropertiesStringId, MB_OK | MB_ICONWARNING,
+                             accounts.MakeFolderDisplayPathFromFull(folder));
+        return 1;
+    }
+    const int account = accounts.GetAccountIndexOfFolderChecked(folder, false);
+    if (account < 0 || !accounts.IsAccountUsed(account)) {
+        Beep();
+        return 1;
+    }
+    accounts.SelectCurrentAccount(account);
+    // The account's own texts come back however the replies end.
+    AnswerSettingsOverride settings(false);
+    settings.Apply(*properties);
+    QString quotedText = presetText ? *presetText : QString();
+    ApplySelectionQuoteRule(*this, count, settings.QuoteMarkField(), quotedText);
+
+    const QString listFolder = targets.ListFolderPath();
+    int row = -1;
+    for (int done = 0; done < count; ++done) {
+        QString text;
+        int item = -1;
+        row = targets.ReadNextSelectedMessage(row, &text, &item);
+        if (row < 0)
+            break;
+        ReplyToMessage(text, replyAll, account, properties.get(), quotedText, listFolder, item);
+    }
+    return 1;
+}
+
 bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, const FolderPropertyRecord* properties,
                                 const QString& quotedText, const QString& folder, int item)
 {
@@ -242,7 +287,7 @@ bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, 
     }
     reply->body.clear();
     targets.FillComposer(doc, *reply, body);
-    targets.SetComposerTitle(doc, kReplyComposerKind, reply->subject);
+    SetComposerTitle(doc, TitleReply, &reply->subject, 0);
     targets.SetComposerOrigin(doc, folder, item, kReplyComposerKind);
     StartComposerEditing(targets, doc, htmlReply);
     return true;
@@ -393,7 +438,7 @@ int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
             forward->flags |= ParsedMessageRecord::kHtmlSendingFlag;
         forward->body.clear();
         targets.FillComposer(doc, *forward, body);
-        targets.SetComposerTitle(doc, kForwardComposerKind, forward->subject);
+        SetComposerTitle(doc, TitleForward, &forward->subject, 0);
         targets.SetComposerOrigin(doc, folder, item, kForwardComposerKind);
         if (sendNow) {
             if (!targets.SendComposerNow(doc)) {
