@@ -249,6 +249,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33092, u"全員へ返信(&A)", nullptr},
     {Command, 33093, u"転送(&F)", nullptr},
     {Command, 33796, u"元のメールをそのまま転送", nullptr},
+    {Command, 34373, u"添付ファイルとして転送(&A)", nullptr},
     {Command, 34289, u"このフォルダプロパティで新規メッセージ(&N)", nullptr},
     {Command, 34296, u"このフォルダプロパティで返信(&R)", nullptr},
     {Command, 34286, u"ビューを開く(&B)", nullptr},

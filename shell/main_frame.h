@@ -596,6 +596,16 @@ public:
     // Returns 0 when nothing was selected, else 1.
     int ForwardFromMailWindow(int kind, int sendNow);
     bool IsMailWindowActive() const;
+    // Command 34373: only while the mail window is active, the selected messages' received
+    // sources forwarded as attachments of one composition.
+    static constexpr int ID_FORWARD_AS_ATTACHMENT = 34373;
+    // The most messages one forward as attachments takes; more open nothing.
+    static constexpr int kMaxForwardedSources = 20;
+    void OnForwardAsAttachment();
+    // Kinds 3 and 4: the sources copied to work files (a message without one ends the command,
+    // the files made so far removed), then one composition with them attached, its subject the
+    // message's or "Encapsulated message (n)". 0 when nothing was opened, else 1.
+    int ForwardAsAttachment(int kind);
     int PgpWarningFlags() const { return pgpWarningFlags_; }
     // ---- Editing stored messages again ----
     // Command 33126 on the selected messages of the current account's sending folders: each opens

@@ -70,6 +70,7 @@ bool CMainFrame::IsMailCommand(int id)
     case ID_OPEN_MESSAGE_WINDOW:
     case ID_NEW_WITH_FOLDER_PROPERTIES:
     case ID_REPLY_WITH_FOLDER_PROPERTIES:
+    case ID_FORWARD_AS_ATTACHMENT:
         return true;
     default:
         return false;
@@ -101,6 +102,9 @@ bool CMainFrame::OnMailCommand(int id)
         return true;
     case ID_REPLY_WITH_FOLDER_PROPERTIES:
         OnReplyWithFolderProperties();
+        return true;
+    case ID_FORWARD_AS_ATTACHMENT:
+        OnForwardAsAttachment();
         return true;
     case ID_MARK_READ:
     case ID_MARK_UNREAD:
@@ -212,6 +216,7 @@ bool CMainFrame::OnUpdateMailCommand(int id, bool* checked) const
         break;
     case ID_FORWARD:
     case ID_FORWARD_AS_IT_IS:
+    case ID_FORWARD_AS_ATTACHMENT:
         enabled = OnUpdateForward();
         break;
     case ID_REEDIT_MESSAGE:

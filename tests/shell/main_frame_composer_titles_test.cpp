@@ -17,6 +17,26 @@ class TitleRecorder : public MailCommandTargets {
 public:
     QStringList titles;
     int tabRefreshes = 0;
+    int selected = 0;
+    int reads = 0;
+    int opened = 0;
+    bool ListExists() override { return true; }
+    int SelectedMessageCount() override { return selected; }
+    int ReadNextSelectedMessage(int row, QString* text, int* item) override
+    {
+        if (row + 1 >= selected)
+            return -1;
+        ++reads;
+        // A stored message whose received source is not kept.
+        *text = u"From: a@example.jp\r\nSubject: 件名\r\nMessage-ID: <m@example.jp>\r\n\r\nbody\r\n"_s;
+        *item = row + 1;
+        return row + 1;
+    }
+    CTesmoDoc* OpenComposerDocument() override
+    {
+        ++opened;
+        return nullptr;
+    }
     void SetComposerTitle(CTesmoDoc*, int kind, const QString& title) override
     {
         titles << QString::number(kind) + u'|' + title;
@@ -116,6 +136,21 @@ TEST_F(ComposerTitles, OnlyViewsTakeTheSubjectUnlessSubjectTitleForOther)
     frame->SetComposerTitle(nullptr, CMainFrame::TitleNew, nullptr, 1);
     EXPECT_EQ(window.titles, (QStringList{u"1|返信1"_s, u"4|会議の件"_s, u"0|新規1"_s, u"2|会議の件"_s, u"2|転送1"_s}));
     EXPECT_EQ(window.tabRefreshes, 1);
+}
+
+// Forwarding as attachments takes at most 20 messages, each by its received source: more open
+// nothing and read nothing; a message without its source ends the command before a composition.
+TEST_F(ComposerTitles, ForwardAsAttachmentNeedsEverySourceAndAtMostTwenty)
+{
+    window.selected = 21;
+    EXPECT_EQ(frame->ForwardAsAttachment(4), 0);
+    EXPECT_EQ(window.reads, 0);
+    window.selected = 1;
+    EXPECT_EQ(frame->ForwardAsAttachment(2), 0);
+    EXPECT_EQ(window.reads, 0);
+    EXPECT_EQ(frame->ForwardAsAttachment(4), 0);
+    EXPECT_EQ(window.reads, 1);
+    EXPECT_EQ(window.opened, 0);
 }
 
 }  // namespace
