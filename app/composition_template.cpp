@@ -207,6 +207,12 @@ public:
         if (CMainFrame* frame = TheMainFrame())
             frame->RebuildTabBar();
     }
+    DocumentOpenRequest TakeOpenRequest() override
+    {
+        DocumentOpenRequest request;
+        request.plainFileSource = owner_.TakePlainFileRequest() ? 1 : 0;
+        return request;
+    }
 
 private:
     CompositionTemplate& owner_;
@@ -331,6 +337,15 @@ CompositionTemplate::~CompositionTemplate()
     SetAppCommandNeighbours(in.previousCommands);
     closed_.clear();
     entries_.clear();
+}
+
+CTesmoDoc* CompositionTemplate::OpenPlainFileDocument()
+{
+    nextIsPlainFile_ = true;
+    CTesmoDoc* doc = OpenDocument(QString());
+    // Also when no document was made: the request is for this opening only.
+    nextIsPlainFile_ = false;
+    return doc;
 }
 
 CTesmoDoc* CompositionTemplate::OpenDocument(const QString& path)

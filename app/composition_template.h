@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -37,6 +38,9 @@ public:
     // made) a frame of its own. Null when it could not be made or loaded (the load told the user
     // why).
     CTesmoDoc* OpenDocument(const QString& path);
+    // A new empty document that shows a text rather than composing a message (a view window):
+    // read-only use, answered from its own text, never stored as a draft.
+    CTesmoDoc* OpenPlainFileDocument();
     // The document that has the file open, or null.
     CTesmoDoc* FindDocument(const QString& path) const;
     // The document of the active composition frame, else of the active MDI child, or null.
@@ -58,6 +62,8 @@ public:
     void DestroyDocument(CTesmoDoc& doc);
     // Deletes what DestroyDocument left for later.
     void DeleteClosed();
+    // Whether the document being made shows a plain file; the next one composes again.
+    bool TakePlainFileRequest() { return std::exchange(nextIsPlainFile_, false); }
 
     // The Save As dialog; tests put their own answer in.
     std::function<std::optional<SaveAsAnswer>(const SaveAsRequest&, QWidget*)> saveAsDialog;
@@ -68,6 +74,8 @@ private:
     CTesmoDoc* OpenInEditFrame(const QString& path);
 
     CTesmoApp& app_;
+    // The next document made is a plain-file one (once).
+    bool nextIsPlainFile_ = false;
     // EnEditFrame as the start-up read it: a changed value takes effect at the next start.
     bool useEditFrames_ = false;
     std::vector<std::unique_ptr<Entry>> entries_;

@@ -11,10 +11,12 @@
 #include "app/news_links.h"
 #include "app/tesmo_app.h"
 #include "app/trash_at_exit.h"
+#include "editor/document/new_by_this_dialog.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
@@ -22,6 +24,7 @@
 #include "mail/mail_manager.h"
 #include "mail/own_header_fields.h"
 #include "platform/beep.h"
+#include "platform/modal.h"
 #include "resources/menu_table.h"
 #include "shell/frame_messages.h"
 #include "shell/imap_queueing.h"
@@ -37,6 +40,7 @@
 #include "views/tree/folder_tree.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
 
@@ -183,6 +187,11 @@ void MailWindowMessageTargets::NavigateTo(const QString& target)
 void MailWindowMessageTargets::OpenAddressRequest(const QString& text)
 {
     ComposeForAutomation(app_, text);
+}
+
+CTesmoDoc* MailWindowMessageTargets::ComposeToAddress(const QString& text)
+{
+    return ::ComposeToAddress(text);
 }
 
 namespace {
@@ -422,23 +431,92 @@ void ReadParentHeader(CTesmoDoc& doc, const QString& text)
 {
     if (text.isEmpty())
         return;
-    const QString value = TheMailManager().GetHeaderValue(text, kParentField.toString());
+    CMailManeger& manager = TheMailManager();
+    const QString value = manager.GetHeaderValue(text, kParentField.toString());
     ParentReference parent;
     if (!ParseParentValue(value, &parent))
         return;
-    doc.parentFolderPath = DataFolders.dataFolder + parent.folder;
+    // The folder is stored encoded, relative to the data folder; a stored text is outside input,
+    // so one that leads out of the data folder answers nothing (it would be marked on send).
+    const QString folder = FileInsideFolder(DataFolders.dataFolder, manager.DecodeHeaderText(parent.folder));
+    if (folder.isEmpty())
+        return;
+    doc.parentFolderPath = folder;
     doc.parentRecordNumber = parent.number.toUInt();
     doc.replyKind = std::uint32_t(parent.kind);
     if (!parent.note.isEmpty())
         doc.HeaderSet().parentId = parent.note;
 }
 
-void MailWindowCommandTargets::SetComposerTitle(CTesmoDoc* doc, int, const QString& subject)
+void MailWindowCommandTargets::SetComposerTitle(CTesmoDoc* doc, int, const QString& title)
 {
-    // A reply's and a forward's composition are titled by their subject; the document joins its
-    // From and account to it.
+    // The document joins its From and account to the frame's title.
     if (doc)
-        doc->SetTitle(subject);
+        doc->SetTitle(title);
+}
+
+void MailWindowCommandTargets::UpdateTabBarSelection()
+{
+    TheAppCommandNeighbours().UpdateTabBarSelection();
+}
+
+bool MailWindowCommandTargets::AskFolderForProperties(int commandId, QString* folder)
+{
+    const QString base = DataFolders.dataFolder;
+    CNewByThisDialog dialog(commandId, app_.mainFrame.get());
+    dialog.m_reply = commandId == CMainFrame::ID_REPLY_WITH_FOLDER_PROPERTIES;
+    // The dialog names the folder as a macro records it: inside the data folder.
+    dialog.m_folder = folder->startsWith(base) ? folder->mid(base.size()) : *folder;
+    if (dialog.DoModal() != platform::IDOK)
+        return false;
+    const QString chosen = FileInsideFolder(base, dialog.m_folder.trimmed());
+    if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) {
+        platform::RefusalBeep();
+        return false;
+    }
+    *folder = chosen;
+    return true;
+}
+
+bool MailWindowCommandTargets::FillFromFolderProperties(CTesmoDoc* doc, int account, const QString& folder)
+{
+    if (!doc)
+        return false;
+    TheMailManager().AddDefaultCcBcc(account, doc->HeaderSet());
+    if (doc->ApplyFolderProperties(folder) == 0)
+        return false;
+    doc->UpdateAllViews(UpdateHintRelayout);
+    doc->SetModifiedFlag(false);
+    TheAppCommandNeighbours().AddToTabBar(*doc);
+    if (CompositionTemplate* compositions = TheCompositionTemplate())
+        compositions->Activate(*doc);
+    return true;
+}
+
+CTesmoDoc* MailWindowCommandTargets::OpenMessageView(const QString& messageText, const QString& folder, int item)
+{
+    CompositionTemplate* compositions = TheCompositionTemplate();
+    CTesmoDoc* doc = compositions ? compositions->OpenPlainFileDocument() : nullptr;
+    if (!doc)
+        return nullptr;
+    doc->ApplyFolderDisplaySettings(folder, true);
+    QString source = messageText;
+    QString view;
+    int headerLines = 0;
+    TheMailManager().MakeViewText(source, &view, &headerLines, false);
+    if (!view.isEmpty()) {
+        doc->SetPendingInsertCount(std::uint32_t(view.size()));
+        doc->UpdateAllViews(UpdateHintFillPending, reinterpret_cast<quintptr>(view.utf16()));
+    }
+    // Where the message came from, for a reply from the window (kind 0: nothing is answered).
+    doc->parentFolderPath = folder;
+    doc->parentRecordNumber = std::uint32_t(std::max(item, 0));
+    doc->replyKind = 0;
+    doc->UpdateAllViews(UpdateHintRelayout);
+    compositions->Activate(*doc);
+    doc->SetModifiedFlag(false);
+    TheAppCommandNeighbours().AddToTabBar(*doc);
+    return doc;
 }
 
 void MailWindowCommandTargets::SetComposerOrigin(CTesmoDoc* doc, const QString& folder, int item, int kind)

@@ -72,6 +72,7 @@ public:
 
     void NavigateTo(const QString& target) override;
     void OpenAddressRequest(const QString& text) override;
+    CTesmoDoc* ComposeToAddress(const QString& text) override;
     void TrayIconNotify(int mouseMessage) override { tray_.Notify(mouseMessage); }
 
 private:
@@ -146,7 +147,11 @@ public:
     CTesmoDoc* OpenComposerDocument() override;
     void ApplyFolderDisplaySettings(CTesmoDoc* doc, const QString& folder, bool useDefault) override;
     void FillComposer(CTesmoDoc* doc, const ParsedMessageRecord& header, const QString& text) override;
-    void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& subject) override;
+    void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& title) override;
+    void UpdateTabBarSelection() override;
+    bool AskFolderForProperties(int commandId, QString* folder) override;
+    bool FillFromFolderProperties(CTesmoDoc* doc, int account, const QString& folder) override;
+    CTesmoDoc* OpenMessageView(const QString& messageText, const QString& folder, int item) override;
     void SetComposerOrigin(CTesmoDoc* doc, const QString& folder, int item, int kind) override;
     void SetComposerExtraHeader(CTesmoDoc* doc, const QString& lines) override;
     void StartExternalEditor(CTesmoDoc* doc) override;

@@ -3,6 +3,7 @@
 
 #include "app/mail_wiring.h"
 
+#include "addressbook/book_entry_adding.h"
 #include "app/child_frame_window.h"
 #include "app/import_command.h"
 #include "app/tesmo_app.h"
@@ -318,6 +319,11 @@ public:
         platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_MESSAGE_WINDOW, 0);
     }
     void OpenSelectionInViewer() override { platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_IN_VIEWER, 0); }
+    void AddAddressToBook(const QStringList& names, const QStringList& addresses) override
+    {
+        ::AddAddressToBook(std::span<const QString>(names.constData(), size_t(names.size())),
+                           std::span<const QString>(addresses.constData(), size_t(addresses.size())));
+    }
     int ImapFlaggedMarkNumber() override
     {
         if (!IsImapAccountIndex(CurrentAccountIndex))

@@ -11,11 +11,14 @@
 #include "foundation/file_argument.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "mail/account_flags.h"
+#include "mail/mail_manager.h"
 #include "mail/mailto_links.h"
 #include "mail/parsed_message_record.h"
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
 #include "shell/main_frame.h"
+#include "transport/account_table.h"
 #include "transport/news_url.h"
 #include "views/message/tesmo_view.h"
 #include "views/message/update_hints.h"
@@ -32,10 +35,26 @@ bool StartsWithMailto(const QString& text)
     return text.startsWith(kMailtoScheme, Qt::CaseInsensitive);
 }
 
+QString WithoutMailtoScheme(const QString& text)
+{
+    return StartsWithMailto(text) ? text.mid(kMailtoScheme.size()) : text;
+}
+
+// A decoded "%0D%0A" is text of a link, never a line of the header: the header fields keep one
+// line each, the break read as a blank.
+QString OneHeaderLine(QString value)
+{
+    for (QChar& c : value) {
+        if (c == u'\r' || c == u'\n')
+            c = u' ';
+    }
+    return value;
+}
+
 // The addresses of one field ("a@x, b@y") appended to the composition's list of that field.
 void AppendAddresses(QString* list, int& count, const QString& addresses)
 {
-    for (const QString& address : addresses.split(u',', Qt::SkipEmptyParts)) {
+    for (const QString& address : OneHeaderLine(addresses).split(u',', Qt::SkipEmptyParts)) {
         const QString trimmed = address.trimmed();
         if (!trimmed.isEmpty() && count < ParsedMessageRecord::kMaxAddresses)
             list[count++] = trimmed;
@@ -67,7 +86,7 @@ CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool
     if (!doc)
         return nullptr;
 
-    const QString address = StartsWithMailto(text) ? text.mid(kMailtoScheme.size()) : text;
+    const QString address = WithoutMailtoScheme(text);
     if (!address.isEmpty()) {
         QString to, cc, bcc, subject, body;
         // The header fields are the document's; its views show them at the relayout below.
@@ -79,10 +98,11 @@ CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool
                 AppendAddresses(header.bcc, header.bccCount, bcc);
             }
             if (!subject.isEmpty())
-                header.subject = subject;
+                header.subject = OneHeaderLine(subject);
             FillBody(*doc, body);
         } else {
-            AppendAddresses(header.to, header.toCount, address);
+            // The address decoded: "%40" in a quoted local part, "%20" in a display name.
+            AppendAddresses(header.to, header.toCount, to);
         }
     }
     if (newMessage) {
@@ -94,6 +114,45 @@ CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool
     }
     doc->UpdateAllViews(UpdateHintRelayout);
     compositions->Activate(*doc);
+    return doc;
+}
+
+CTesmoDoc* ComposeToAddress(const QString& text)
+{
+    AppCommandNeighbours& neighbours = TheAppCommandNeighbours();
+    CTesmoDoc* doc = neighbours.OpenComposition({});
+    if (!doc)
+        return nullptr;
+    const int account = ActiveAccountIndex;
+    ParsedMessageRecord& header = doc->HeaderSet();
+    TheMailManager().AddDefaultCcBcc(account, header);
+    if (!text.isEmpty()) {
+        QString to, cc, bcc, subject, body;
+        // A clicked address gives To, Subject and body; its Cc and Bcc are not taken.
+        if (ParseMailtoUrl(WithoutMailtoScheme(text), to, cc, bcc, subject, body)) {
+            AppendAddresses(header.to, header.toCount, to);
+            if (!subject.isEmpty())
+                header.subject = OneHeaderLine(subject);
+            FillBody(*doc, body);
+            doc->InsertDefaultSignature();
+        } else if (!(EnableFPForNewThisAdr != 0 && doc->InitNewMessageFromFolder(OneHeaderLine(to)) != 0)) {
+            AppendAddresses(header.to, header.toCount, to);
+            doc->InsertDefaultSignature();
+        }
+    } else if (!(EnableFPForNewThisAdr != 0 && doc->InitNewMessageFromFolder(QString()) != 0)) {
+        doc->InsertDefaultSignature();
+    }
+    doc->UpdateAllViews(UpdateHintRelayout);
+    if (CMainFrame* frame = TheMainFrame())
+        frame->SetComposerTitle(doc, CMainFrame::TitleNew, nullptr, 0);
+    doc->ActivateViewFrame();
+    doc->SetModifiedFlag(false);
+    neighbours.AddToTabBar(*doc);
+    if (TheAccountManager().HasAccountFlag(account, kFlagAllowHtml) && UseHtmlEditor && AutoHtmlEditor && !NotAutoNew)
+        neighbours.StartHtmlEditor(*doc);
+    else if (UseExternalEditor && AutoExternalEditor)
+        neighbours.StartExternalEditor(*doc);
+    neighbours.SendPluginEvent(kPluginEventNewMessage, doc);
     return doc;
 }
 

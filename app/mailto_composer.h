@@ -16,6 +16,12 @@ inline constexpr int kMaxMailtoAttachments = 20;
 // a text that does not parse is the To itself. Null for a news URL and when no composition opened.
 CTesmoDoc* OpenComposerForMailto(const QString& text, const QString& files, bool attachFiles, bool withCcBcc);
 
+// A new message to a clicked address or mailto text: the account's automatic Cc and Bcc, then
+// To, Subject and body of a mailto text (its Cc and Bcc left out); a plain address takes the
+// folder's properties for new messages when EnableFPForNewThisAdr says so. Titled 新規n; null
+// when no composition opened.
+CTesmoDoc* ComposeToAddress(const QString& text);
+
 // A file opened in a window of the program, as the attachment panes offer it: as a message in a
 // new composition (Korviで開く), or as a plain-file document (asDocument).
 void OpenFileInComposer(const QString& path, bool asDocument);

@@ -5,9 +5,12 @@
 #include "app/child_frame_window.h"
 #include "app/tesmo_app.h"
 #include "foundation/data_folder.h"
-#include "platform/beep.h"
-#include "shell/main_frame.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/message_box.h"
 #include "mail/account_flags.h"
+#include "platform/beep.h"
+#include "resources/string_ids.h"
+#include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/nntp_client.h"
 #include "transport/news_url.h"
@@ -15,6 +18,11 @@
 #include "views/tree/folder_tree_model.h"
 
 namespace {
+
+// A group name this long is not named back in the not-found message.
+constexpr qsizetype kMaxNamedGroupLength = 150;
+// The server as the new-account question shows it.
+constexpr qsizetype kMaxAskedServerLength = 70;
 
 // The news accounts whose roots are in the tree, in tree order.
 std::vector<int> TreeNewsAccounts(CFolderTree& tree)
@@ -31,19 +39,30 @@ std::vector<int> TreeNewsAccounts(CFolderTree& tree)
     return accounts;
 }
 
-bool SelectGroupOfAccount(CFolderTree& tree, int account, const QString& group)
+}  // namespace
+
+int SelectNewsGroupFolder(CFolderTree& tree, const QString& group)
 {
-    const QString folder = NewsViews().MakeNewsGroupFolderPath(account, group);
-    if (!NewsViews().FolderExists(folder))
-        return false;
-    if (!tree.SelectAccountRoot(account) || !tree.SelectFolderByPath(folder, true)) {
-        platform::RefusalBeep();
-        return false;
+    for (int account : TreeNewsAccounts(tree)) {
+        const QString folder = NewsViews().MakeNewsGroupFolderPath(account, group);
+        if (!NewsViews().FolderExists(folder))
+            continue;
+        if (!tree.SelectAccountRoot(account)) {
+            platform::RefusalBeep();
+            return 0;
+        }
+        if (!tree.SelectFolderByPath(folder, true))
+            platform::RefusalBeep();
+        return 1;
     }
-    return true;
+    return 0;
 }
 
-}  // namespace
+void CreateNewsAccountForServer(CMainFrame& frame, const QString& server, int port)
+{
+    if (CFolderTree::AddNewAccount())
+        frame.MakeAccountNewsAccount(server, port);
+}
 
 bool OpenNewsUrl(CTesmoApp& app, const QString& url)
 {
@@ -54,20 +73,23 @@ bool OpenNewsUrl(CTesmoApp& app, const QString& url)
     CFolderTree* tree = app.mailWindow ? app.mailWindow->Tree() : nullptr;
     if (!tree)
         return false;
-    bool selected = false;
-    if (group.isEmpty()) {
-        // A jump to an article by its Message-Id is not built yet: nothing is selected.
-    } else if (!server.isEmpty()) {
-        // A server the accounts do not know would be offered as a new news account; that dialog is
-        // not built yet.
-        if (const int account = TheAccountManager().FindNewsAccountByServer(server, port); account >= 0)
-            selected = SelectGroupOfAccount(*tree, account, group);
-    } else {
-        for (int account : TreeNewsAccounts(*tree))
-            if ((selected = SelectGroupOfAccount(*tree, account, group)))
-                break;
+    bool shown = false;
+    if (!server.isEmpty()) {
+        shown = app.mainFrame && app.mainFrame->GoToNewsGroupFolder(server, port, group) != 0;
+        if (!shown && app.mainFrame
+            && MessageBoxByStringId(NewsAccountForServerStringId, MB_YESNO | MB_ICONQUESTION,
+                                    server.left(kMaxAskedServerLength))
+                   == IDYES)
+            CreateNewsAccountForServer(*app.mainFrame, server, port);
+    } else if (!group.isEmpty()) {
+        shown = SelectNewsGroupFolder(*tree, group) != 0;
+        if (!shown && group.size() < kMaxNamedGroupLength)
+            MessageBoxByStringId(NewsGroupNotFoundStringId, MB_OK | MB_ICONWARNING, group);
+    } else if (!article.isEmpty() && app.mainFrame) {
+        app.mainFrame->JumpToMessageId(MessageIdJumpType, QString(u'<') + article + u'>', 1);
+        shown = true;
     }
     if (app.mainFrame)
         app.mainFrame->ActivateMailWindow();
-    return selected;
+    return shown;
 }

@@ -531,6 +531,22 @@ bool ParseSubjectTag(const QString& subject, QString& name, QString& number, QSt
     return true;
 }
 
+QString FormatSubjectTag(const QString& subject, int mode)
+{
+    QString name, number, rest;
+    bool parenthesised = false;
+    if (!ParseSubjectTag(subject, name, number, rest, parenthesised))
+        return subject;
+    switch (mode) {
+    case 1:
+        return rest;
+    case 2:
+        return parenthesised ? u"("_s + name + u") "_s + rest : u"["_s + name + u"] "_s + rest;
+    default:
+        return subject;
+    }
+}
+
 QString DropSerialTagInReplyPrefix(const QString& subject)
 {
     if (subject.size() < 3)

@@ -63,6 +63,10 @@ QString MakeMessageIdLine(const QString& senderDisplay, const QString& fallbackH
 // Subjects and markers.
 
 bool ParseSubjectTag(const QString& subject, QString& name, QString& number, QString& rest, bool& parenthesised);
+// A subject's mailing-list tag as a window title shows it: mode 1 drops the tag, mode 2 keeps the
+// list's name without its serial number ("[name] rest", "(name) rest"); any other mode, and a
+// subject without a tag, leave the subject as it is.
+QString FormatSubjectTag(const QString& subject, int mode);
 QString DropSerialTagInReplyPrefix(const QString& subject);
 QString CutBeforeFromMarker(const QString& text);
 QString JoinWithFromMarker(const QString& text, const QString& sender);

@@ -229,6 +229,10 @@ inline constexpr int AllFilesFilterStringId = 57683;
 inline constexpr int AddAttachmentTitleStringId = 59593;
 inline constexpr int NoFolderPropertiesStringId = 59660;
 
+// ---- News links
+inline constexpr int NewsAccountForServerStringId = 59781;
+inline constexpr int NewsGroupNotFoundStringId = 59782;
+
 // ---- Quick search
 inline constexpr int SearchTextTooLongStringId = 59413;
 inline constexpr int QuickFindSummaryStringId = 59416;

@@ -336,6 +336,12 @@ public:
     // The navigation to a folder, message, path or URL; the automation object's open request.
     virtual void NavigateTo(const QString& target) { (void)target; }
     virtual void OpenAddressRequest(const QString& text) { (void)text; }
+    // A new composition to a clicked address or mailto text; null when none opened.
+    virtual CTesmoDoc* ComposeToAddress(const QString& text)
+    {
+        (void)text;
+        return nullptr;
+    }
 
     // One of the extension bar's menus run (point packed x high, y low,
     // or 0); the tray icon's notification (the icon id and the mouse message).

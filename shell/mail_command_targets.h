@@ -55,10 +55,36 @@ public:
     {
         (void)doc, (void)header, (void)text;
     }
-    // kind 1: a reply; 2: a forward.
-    virtual void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& subject)
+    // The title the frame made for the composition (kind as CMainFrame::ComposerTitleKind).
+    virtual void SetComposerTitle(CTesmoDoc* doc, int kind, const QString& title)
     {
-        (void)doc, (void)kind, (void)subject;
+        (void)doc, (void)kind, (void)title;
+    }
+    // The tab bar's selection follows the active window.
+    virtual void UpdateTabBarSelection() {}
+    // The folder dialog on folder (a full path; the dialog shows it inside the data folder): true
+    // with *folder the confirmed full path, false when cancelled or the path is not a folder
+    // file inside the data folder.
+    virtual bool AskFolderForProperties(int commandId, QString* folder)
+    {
+        (void)commandId, (void)folder;
+        return false;
+    }
+    // A new composition filled from the folder's new-message properties with the account's
+    // automatic Cc and Bcc, then laid out and activated; false when the properties applied
+    // nothing.
+    virtual bool FillFromFolderProperties(CTesmoDoc* doc, int account, const QString& folder)
+    {
+        (void)doc, (void)account, (void)folder;
+        return false;
+    }
+    // A view window on a stored message (item of folder): a plain-file document showing the
+    // message's view text with the folder's display settings, active and unmodified; null when
+    // none could be opened.
+    virtual CTesmoDoc* OpenMessageView(const QString& messageText, const QString& folder, int item)
+    {
+        (void)messageText, (void)folder, (void)item;
+        return nullptr;
     }
     // The message the composition answers: its folder and item there, and the kind of answer; the
     // answered message is marked so once the composition is sent.

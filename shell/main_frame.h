@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <map>
 #include <functional>
@@ -607,7 +608,11 @@ public:
     // new composition to the address (a mailto-style text is parsed; empty opens a blank one).
     void GoToFolderAndMessage(int scope, const QString& id, int fromStart);
     void GoToReferringMessage(int scope, const QString& id, int fromStart);
-    void ComposeToAddress(const QString& text);
+    CTesmoDoc* ComposeToAddress(const QString& text);
+    // WM_USER+84 and WM_USER+86: the posted text (a news URL; an address or mailto text of the
+    // automation object) is taken and freed, then followed; 0.
+    qintptr OnNavigateTo(quintptr wParam, qintptr lParam);
+    qintptr OnOpenAddressRequest(quintptr wParam, qintptr lParam);
     // Shows a stored message: its account and folder selected, then the item when it still
     // carries the id; a beep when any of it fails.
     void GoToStoredItem(const QString& folder, int item, const QString& id);
@@ -636,6 +641,16 @@ public:
     // Returns 0 when nothing was selected, else 1.
     int ForwardFromMailWindow(int kind, int sendNow);
     bool IsMailWindowActive() const;
+    // Command 34373: only while the mail window is active, the selected messages' received
+    // sources forwarded as attachments of one composition.
+    static constexpr int ID_FORWARD_AS_ATTACHMENT = 34373;
+    // The most messages one forward as attachments takes; more open nothing.
+    static constexpr int kMaxForwardedSources = 20;
+    void OnForwardAsAttachment();
+    // Kinds 3 and 4: the sources copied to work files (a message without one ends the command,
+    // the files made so far removed), then one composition with them attached, its subject the
+    // message's or "Encapsulated message (n)". 0 when nothing was opened, else 1.
+    int ForwardAsAttachment(int kind);
     int PgpWarningFlags() const { return pgpWarningFlags_; }
     // ---- Editing stored messages again ----
     // Command 33126 on the selected messages of the current account's sending folders: each opens
@@ -950,6 +965,36 @@ public:
     // The buttons of the mail bar's or the edit bar's list, with their images, on the bar (the
     // main frame's own, or a composition frame's); they post their commands to this frame.
     void FillBarButtons(QToolBar* bar, bool mailer);
+    // ---- Compositions with a folder's settings, view windows ----
+    static constexpr int ID_NEW_WITH_FOLDER_PROPERTIES = 34289;
+    static constexpr int ID_REPLY_WITH_FOLDER_PROPERTIES = 34296;
+    // Command 34289: the tree's selected folder, confirmed in the folder dialog, gives a new
+    // message its new-message properties (59660 when it has none); a transfer running beeps.
+    void OnNewWithFolderProperties();
+    bool OnUpdateNewWithFolderProperties() const;
+    // A new composition for the folder's account (made current) filled from the folder's
+    // properties, titled 新規n; null (a beep for a folder of no account) when none was made.
+    CTesmoDoc* NewMessageWithFolderProperties(const QString& folder);
+    // Command 34296: as 34289 with the folder's reply properties, then a reply to each selected
+    // message written with them.
+    void OnReplyWithFolderProperties();
+    // The replies of ReplyFromMailWindow with folder's own reply properties (59660 when it has
+    // none) and its account (a beep when it has none); 0 when nothing was selected, else 1.
+    int ReplyWithFolderProperties(int replyAll, const QString* presetText, const QString& folder);
+    // Command 34286: a view window on each selected message, at most UnitOpeningCount (more
+    // beep), titled by subject.
+    void OpenMessagesInViews();
+    // ---- Composer titles ----
+    // The kinds of composition a title names: 新規, 返信, 転送, 編集, ビュー.
+    enum ComposerTitleKind { TitleNew = 0, TitleReply = 1, TitleForward = 2, TitleEdit = 3, TitleView = 4 };
+    // A composition's title: the subject (tag formatted by SubjectTypeForEdit, cut to ViewTitleLen
+    // with "...", " - From: " in it made " _ From: " so that the document's own joint stays the
+    // only one); without a subject the kind's word and its counter, which then grows. Empty for
+    // an unknown kind.
+    void MakeComposerTitle(QString* title, int kind, const QString& subject);
+    // Titles doc: by its subject for a view window (or any kind with SubjectTitleForOther), else
+    // by the kind's counter; refreshTabs makes the tab bar follow.
+    void SetComposerTitle(CTesmoDoc* doc, int kind, const QString* subject, int refreshTabs);
     int HiddenToTrayFlag() const { return hiddenToTrayFlag_; }
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -1049,6 +1094,8 @@ private:
     // Bit kPgpWarningBit: a message forwarded as it is or sent at once was signed or encrypted.
     int pgpWarningFlags_ = 0;
     int currentTab_ = 0;
+    // One counter per ComposerTitleKind for the titles made without a subject.
+    std::array<int, 5> composerTitleCounters_{1, 1, 1, 1, 1};
     int tabBarButtonCount_ = -1;
     // The divisor BeginStatusProgress chose so that the total fits the bar's int range.
     qint64 progressScale_ = 1;

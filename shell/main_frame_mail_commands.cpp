@@ -67,6 +67,10 @@ bool CMainFrame::IsMailCommand(int id)
     case ID_HISTORY_FORWARD:
     case ID_HISTORY_BACK:
     case ID_REEDIT_MESSAGE:
+    case ID_OPEN_MESSAGE_WINDOW:
+    case ID_NEW_WITH_FOLDER_PROPERTIES:
+    case ID_REPLY_WITH_FOLDER_PROPERTIES:
+    case ID_FORWARD_AS_ATTACHMENT:
         return true;
     default:
         return false;
@@ -89,6 +93,18 @@ bool CMainFrame::OnMailCommand(int id)
         return true;
     case ID_REEDIT_MESSAGE:
         ReEditSelected();
+        return true;
+    case ID_OPEN_MESSAGE_WINDOW:
+        OpenMessagesInViews();
+        return true;
+    case ID_NEW_WITH_FOLDER_PROPERTIES:
+        OnNewWithFolderProperties();
+        return true;
+    case ID_REPLY_WITH_FOLDER_PROPERTIES:
+        OnReplyWithFolderProperties();
+        return true;
+    case ID_FORWARD_AS_ATTACHMENT:
+        OnForwardAsAttachment();
         return true;
     case ID_MARK_READ:
     case ID_MARK_UNREAD:
@@ -200,10 +216,18 @@ bool CMainFrame::OnUpdateMailCommand(int id, bool* checked) const
         break;
     case ID_FORWARD:
     case ID_FORWARD_AS_IT_IS:
+    case ID_FORWARD_AS_ATTACHMENT:
         enabled = OnUpdateForward();
         break;
     case ID_REEDIT_MESSAGE:
         enabled = OnUpdateReEdit();
+        break;
+    case ID_OPEN_MESSAGE_WINDOW:
+        enabled = targets.ListExists() && targets.SelectedMessageCount() > 0;
+        break;
+    case ID_NEW_WITH_FOLDER_PROPERTIES:
+    case ID_REPLY_WITH_FOLDER_PROPERTIES:
+        enabled = OnUpdateNewWithFolderProperties();
         break;
     case ID_MARK_READ:
     case ID_MARK_UNREAD:

@@ -195,12 +195,10 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             targets.RunMacro(QString(*name));
         break;
     case WM_NAVIGATE_TO:
-        if (const auto target = TakePosted<QString>(lParam))
-            targets.NavigateTo(*target);
+        OnNavigateTo(wParam, lParam);
         break;
     case WM_OPEN_ADDRESS_REQUEST:
-        if (const auto text = TakePosted<QString>(lParam))
-            targets.OpenAddressRequest(*text);
+        OnOpenAddressRequest(wParam, lParam);
         break;
     case WM_ACCOUNT_PLUGIN_EVENT:
         DispatchPluginEvent(int(lParam), int(wParam), 0, 0);
@@ -311,4 +309,23 @@ void PostEditorPluginEvent(int event, int accountIndex, CTesmoDoc* document)
 {
     platform::PostFrameMessage(WM_EDITOR_PLUGIN_EVENT, quintptr(event),
                                std::make_unique<PluginEventBlock>(PluginEventBlock{accountIndex, 0, document}));
+}
+
+qintptr CMainFrame::OnNavigateTo(quintptr, qintptr lParam)
+{
+    // Copied before the follow-up runs: the handler may post again.
+    if (const auto posted = TakePosted<QString>(lParam)) {
+        const QString target = *posted;
+        TargetsNow().NavigateTo(target);
+    }
+    return 0;
+}
+
+qintptr CMainFrame::OnOpenAddressRequest(quintptr, qintptr lParam)
+{
+    if (const auto posted = TakePosted<QString>(lParam)) {
+        const QString text = *posted;
+        TargetsNow().OpenAddressRequest(text);
+    }
+    return 0;
 }

@@ -527,7 +527,7 @@ void CMainFrame::GoToReferringMessage(int scope, const QString& id, int fromStar
     JumpToReferringMessage(scope, id, fromStart);
 }
 
-void CMainFrame::ComposeToAddress(const QString& text)
+CTesmoDoc* CMainFrame::ComposeToAddress(const QString& text)
 {
-    InstalledFrameMessageTargets().OpenAddressRequest(text);
+    return InstalledFrameMessageTargets().ComposeToAddress(text);
 }

@@ -21,8 +21,6 @@
 
 namespace {
 
-// The title kind of a composition that edits a stored message again.
-constexpr int kReEditComposerKind = 3;
 // The PGP state of a signed message: editing it again drops the signature.
 constexpr int kPgpStateSigned = 1;
 
@@ -135,7 +133,7 @@ void CMainFrame::ReEditSelected()
         record->body.clear();
         targets.FillComposer(doc, *record, body);
         targets.SetComposerSource(doc, folder, message.text, storedId);
-        targets.SetComposerTitle(doc, kReEditComposerKind, record->subject);
+        SetComposerTitle(doc, TitleEdit, &record->subject, 0);
         if (waitingFolder && targets.SaveComposerToDrafts(doc))
             inDrafts.append(message.item);
         StartComposerEditing(targets, doc, html);

@@ -7,6 +7,8 @@
 #include "foundation/address_text.h"
 #include "foundation/file_lists.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/paths.h"
+#include "foundation/message_box.h"
 #include "mail/account_flags.h"
 #include "mail/folder_properties.h"
 #include "mail/html_text.h"
@@ -14,11 +16,13 @@
 #include "mail/parsed_message_record.h"
 #include "mail/reply_building.h"
 #include "platform/seam.h"
+#include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/mail_command_targets.h"
 #include "transport/account_file.h"
 #include "transport/account_table.h"
 
+#include <QFile>
 #include <QMdiArea>
 
 #include <memory>
@@ -209,6 +213,49 @@ int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
     return 1;
 }
 
+int CMainFrame::ReplyWithFolderProperties(int replyAll, const QString* presetText, const QString& folder)
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    int count = targets.SelectedMessageCount();
+    if (count <= 0)
+        return 0;
+    if (count > UnitOpeningCount) {
+        Beep();
+        count = std::max(UnitOpeningCount, 0);
+    }
+    CAccountManeger& accounts = TheAccountManager();
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = CFolderPropertyManeger().LoadForKind(kFolderPropertyReply, folder);
+    if (!properties) {
+        MessageBoxByStringId(NoFolderPropertiesStringId, MB_OK | MB_ICONWARNING,
+                             accounts.MakeFolderDisplayPathFromFull(folder));
+        return 1;
+    }
+    const int account = accounts.GetAccountIndexOfFolderChecked(folder, false);
+    if (account < 0 || !accounts.IsAccountUsed(account)) {
+        Beep();
+        return 1;
+    }
+    accounts.SelectCurrentAccount(account);
+    // The account's own texts come back however the replies end.
+    AnswerSettingsOverride settings(false);
+    settings.Apply(*properties);
+    QString quotedText = presetText ? *presetText : QString();
+    ApplySelectionQuoteRule(*this, count, settings.QuoteMarkField(), quotedText);
+
+    const QString listFolder = targets.ListFolderPath();
+    int row = -1;
+    for (int done = 0; done < count; ++done) {
+        QString text;
+        int item = -1;
+        row = targets.ReadNextSelectedMessage(row, &text, &item);
+        if (row < 0)
+            break;
+        ReplyToMessage(text, replyAll, account, properties.get(), quotedText, listFolder, item);
+    }
+    return 1;
+}
+
 bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, const FolderPropertyRecord* properties,
                                 const QString& quotedText, const QString& folder, int item)
 {
@@ -242,7 +289,7 @@ bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, 
     }
     reply->body.clear();
     targets.FillComposer(doc, *reply, body);
-    targets.SetComposerTitle(doc, kReplyComposerKind, reply->subject);
+    SetComposerTitle(doc, TitleReply, &reply->subject, 0);
     targets.SetComposerOrigin(doc, folder, item, kReplyComposerKind);
     StartComposerEditing(targets, doc, htmlReply);
     return true;
@@ -335,6 +382,82 @@ bool CMainFrame::OnUpdateForward() const
     return targets.ListExists() && targets.IsMailWindowActive() && targets.SelectedMessageCount() > 0;
 }
 
+void CMainFrame::OnForwardAsAttachment()
+{
+    if (!IsMailWindowActive())
+        return;
+    RecordFrameCommand(ID_FORWARD_AS_ATTACHMENT);
+    ForwardAsAttachment(::ForwardAsAttachment);
+}
+
+int CMainFrame::ForwardAsAttachment(int kind)
+{
+    if (kind != ForwardBare && kind != ::ForwardAsAttachment)
+        return 0;
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    const int count = targets.SelectedMessageCount();
+    if (count <= 0 || count > kMaxForwardedSources)
+        return 0;
+    const QString folder = targets.ListFolderPath();
+    CMailManeger& manager = TheMailManager();
+    QStringList sources;
+    QString firstText;
+    int firstItem = -1;
+    int row = -1;
+    for (int done = 0; done < count; ++done) {
+        QString text;
+        int item = -1;
+        row = targets.ReadNextSelectedMessage(row, &text, &item);
+        if (row < 0)
+            break;
+        QString source = manager.ReadMessageSource(text, true);
+        // The work file is named after the subject: with several messages each moves to a
+        // numbered name of its own, so that the next one of the same subject cannot replace it.
+        if (!source.isEmpty() && count > 1) {
+            const QString numbered = MakeUniqueFileName(source);
+            source = !numbered.isEmpty() && QFile::rename(source, numbered) ? numbered : QString();
+        }
+        if (source.isEmpty()) {
+            for (const QString& made : sources)
+                QFile::remove(made);
+            return 0;
+        }
+        sources << source;
+        if (done == 0) {
+            firstText = text;
+            firstItem = item;
+        }
+    }
+    if (sources.isEmpty())
+        return 0;
+
+    AnswerSettingsOverride settings(true);
+    const std::unique_ptr<FolderPropertyRecord> properties
+        = CFolderPropertyManeger().FindEffectiveProperties(kFolderPropertyForward, folder);
+    if (properties)
+        settings.Apply(*properties);
+    auto parent = std::make_unique<ParsedMessageRecord>();
+    manager.ParseMessageHeader(firstText, *parent, false, false);
+    CTesmoDoc* doc = targets.OpenComposerDocument();
+    if (!doc)
+        return 0;
+    ApplyFolderFontToComposer(doc);
+    auto forward = std::make_unique<ParsedMessageRecord>();
+    manager.MakeForwardMessage(*parent, *forward, properties.get(), kind);
+    forward->subject = sources.size() == 1 ? parent->subject : QString();
+    if (forward->subject.isEmpty())
+        forward->subject = u"Encapsulated message (%1)"_s.arg(sources.size());
+    forward->attachmentCount = int(std::min<qsizetype>(sources.size(), ParsedMessageRecord::kMaxAttachments));
+    for (int i = 0; i < forward->attachmentCount; ++i)
+        forward->attachmentPaths[i] = sources[i];
+    forward->body.clear();
+    targets.FillComposer(doc, *forward, GetDefaultAccountSignatureText(true));
+    SetComposerTitle(doc, TitleForward, &forward->subject, 0);
+    targets.SetComposerOrigin(doc, folder, firstItem, kForwardComposerKind);
+    StartComposerEditing(targets, doc, false);
+    return 1;
+}
+
 int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
 {
     MailCommandTargets& targets = InstalledMailCommandTargets();
@@ -393,7 +516,7 @@ int CMainFrame::ForwardFromMailWindow(int kind, int sendNow)
             forward->flags |= ParsedMessageRecord::kHtmlSendingFlag;
         forward->body.clear();
         targets.FillComposer(doc, *forward, body);
-        targets.SetComposerTitle(doc, kForwardComposerKind, forward->subject);
+        SetComposerTitle(doc, TitleForward, &forward->subject, 0);
         targets.SetComposerOrigin(doc, folder, item, kForwardComposerKind);
         if (sendNow) {
             if (!targets.SendComposerNow(doc)) {

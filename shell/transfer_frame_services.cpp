@@ -1,5 +1,6 @@
 #include "shell/transfer_frame_services.h"
 
+#include "addressbook/book_entry_adding.h"
 #include "platform/beep.h"
 #include "shell/main_frame.h"
 #include "transport/imap_client.h"
@@ -72,6 +73,11 @@ public:
     {
         if (CMainFrame* frame = TheMainFrame())
             frame->SortRecentGroupsListFile(accountIndex, text);
+    }
+    void AddAddressToBook(const QStringList& names, const QStringList& addresses) override
+    {
+        ::AddAddressToBook(std::span<const QString>(names.constData(), size_t(names.size())),
+                           std::span<const QString>(addresses.constData(), size_t(addresses.size())));
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "editor/view/tesmo_ev_window.h"
 
+#include "addressbook/book_entry_adding.h"
 #include "editor/document/tesmo_doc.h"
 #include "extensions/html_path_dialog.h"
 #include "foundation/char_classes.h"
@@ -210,8 +211,7 @@ bool CTesmoEV::UpdateCompositionCommand(int id, bool& enabled, bool& checked) co
         enabled = true;
         return true;
     case MenuAddToBookCommand:
-        // The address book's new-address dialog is not reachable from a text window yet.
-        enabled = false;
+        enabled = NewAddressDialogInstalled();
         return true;
     default:
         return false;

@@ -4,6 +4,7 @@
 
 #include "editor/view/tesmo_ev_window.h"
 
+#include "addressbook/book_entry_adding.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/link_rules.h"
 #include "foundation/address_text.h"
@@ -154,9 +155,14 @@ void CTesmoEV::OnAddAddressToBook()
         platform::RefusalBeep();
         return;
     }
-    // The address book's new-address dialog is not reachable from here yet; the menu item stays
-    // disabled, and a recorded macro that runs the command is told so.
-    InputNeighbours().SetStatusText(u"アドレス帳への登録はこの画面からは行えません。"_s);
+    if (!NewAddressDialogInstalled()) {
+        // A recorded macro may run the command while the dialog is not part of the program.
+        InputNeighbours().SetStatusText(u"アドレス帳への登録はこの画面からは行えません。"_s);
+        return;
+    }
+    const QString names[] = {name};
+    const QString addresses[] = {address.isEmpty() ? m_clickedText : address};
+    AddAddressToBook(names, addresses);
 }
 
 void CTesmoEV::OnCopyLinkText()

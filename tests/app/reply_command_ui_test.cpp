@@ -123,7 +123,8 @@ TEST_F(ReplyCommandTest, AReplyCarriesTheSenderTheQuoteAndTheAccountsSignature)
     EXPECT_TRUE(text.contains(u"> 会議は火曜日の午後二時からです。\r\n> ご都合はいかがですか。"_s))
         << text.toStdString();
     EXPECT_TRUE(text.endsWith(u"--\r\nデモ 花子\r\n"_s)) << text.toStdString();
-    EXPECT_TRUE(doc.Title().startsWith(u"Re: 会議の件"_s)) << doc.Title().toStdString();
+    // Titled by kind and number unless SubjectTitleForOther asks for the subject.
+    EXPECT_TRUE(doc.Title().startsWith(u"返信"_s)) << doc.Title().toStdString();
     // Once sent, the answered message is marked as replied to.
     EXPECT_EQ(doc.replyKind, 1u);
     EXPECT_EQ(doc.parentFolderPath, inbox);

@@ -242,6 +242,30 @@ TEST(Subjects, ParseSubjectTag)
     }
 }
 
+TEST(Subjects, FormatSubjectTag)
+{
+    struct Case {
+        const char16_t* subject;
+        int mode;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {u"[ml:123] 会議の件", 1, u"会議の件"},
+        {u"[ml:123] 会議の件", 2, u"[ml] 会議の件"},
+        {u"(list 00042) text", 2, u"(list) text"},
+        {u"(list 00042) text", 1, u"text"},
+        {u"[0042] x", 2, u"[] x"},
+        {u"[ml:123] 会議の件", 0, u"[ml:123] 会議の件"},
+        {u"[ml:123] 会議の件", 3, u"[ml:123] 会議の件"},
+        // Without a tag the subject stays whole, blanks and all.
+        {u"Re: [ml:1] x", 1, u"Re: [ml:1] x"},
+        {u" no tag ", 2, u" no tag "},
+        {u"[unclosed x", 1, u"[unclosed x"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatSubjectTag(q(c.subject), c.mode), q(c.expected)) << q(c.subject).toStdString() << " " << c.mode;
+}
+
 TEST(Subjects, DropSerialTagInReplyPrefix)
 {
     EXPECT_EQ(DropSerialTagInReplyPrefix(q(u"Re: [0042] x")), q(u"Re: x"));

@@ -170,7 +170,8 @@ TEST_F(MailCommands, RepliesAndForwardsByKeyAndMenuGoOutOnceQuotedAndSigned)
     ASSERT_TRUE(user.PressKey(Qt::Key_R, Qt::ControlModifier));
     QMdiSubWindow* reply = NewComposition(0);
     ASSERT_NE(reply, nullptr);
-    EXPECT_TRUE(TitleOf(reply).contains(u"Re: "_s + kJapaneseSubject)) << TitleOf(reply).toStdString();
+    // Answers are titled by kind and a running number of their own, not by subject.
+    EXPECT_TRUE(TitleOf(reply).startsWith(u"返信1 - From: "_s)) << TitleOf(reply).toStdString();
     QString text = TextOf(reply);
     EXPECT_TRUE(text.contains(u"> 見積書を添付します。"_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"営業部 佐藤"_s)) << text.toStdString();
@@ -202,7 +203,7 @@ TEST_F(MailCommands, RepliesAndForwardsByKeyAndMenuGoOutOnceQuotedAndSigned)
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_REPLY_ALL));
     QMdiSubWindow* replyAll = NewComposition(0);
     ASSERT_NE(replyAll, nullptr);
-    EXPECT_TRUE(TitleOf(replyAll).contains(u"Re: "_s + kEnglishSubject));
+    EXPECT_TRUE(TitleOf(replyAll).startsWith(u"返信2 - From: "_s)) << TitleOf(replyAll).toStdString();
     text = TextOf(replyAll);
     EXPECT_TRUE(text.contains(u"> The draft is ready for review."_s)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"営業部 佐藤"_s)) << text.toStdString();
@@ -218,7 +219,7 @@ TEST_F(MailCommands, RepliesAndForwardsByKeyAndMenuGoOutOnceQuotedAndSigned)
         QMdiSubWindow* forward = NewComposition(0);
         ASSERT_NE(forward, nullptr);
         const bool asItIs = command == CMainFrame::ID_FORWARD_AS_IT_IS;
-        EXPECT_TRUE(TitleOf(forward).contains(asItIs ? kJapaneseSubject : u"Fwd: "_s + kJapaneseSubject))
+        EXPECT_TRUE(TitleOf(forward).startsWith(asItIs ? u"転送2 - From: "_s : u"転送1 - From: "_s))
             << TitleOf(forward).toStdString();
         text = TextOf(forward);
         EXPECT_TRUE(text.contains(u"見積書を添付します。"_s)) << text.toStdString();

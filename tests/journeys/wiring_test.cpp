@@ -102,6 +102,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
     {"BoardListSource", "9.103"},      {"FramePluginHost", "10.101"},
     {"BoardListQueries", "9.122"},     {"BoardReceiver", "9.121"},
+    {"NewAdrDialogRunner", "8.105"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
