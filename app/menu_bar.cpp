@@ -191,7 +191,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
     if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id)
-        || CMainFrame::IsBoardCommand(id))
+        || CMainFrame::IsBoardCommand(id) || CMainFrame::IsSoundCommand(id))
         return Target::Frame;
     // ---- (end of send and receive commands of the frame)
     switch (id) {
@@ -724,6 +724,9 @@ bool MenuBar::Dispatch(int id)
             // ---- Mode switches and saved modes
             if (IsModeCommand(id))
                 return frame->OnModeCommand(id);
+            // ---- Sound commands
+            if (CMainFrame::IsSoundCommand(id))
+                return frame->OnSoundCommand(id);
             // ---- Send and receive commands of the frame
             if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id)
                 || frame->OnBoardCommand(id))
@@ -888,6 +891,11 @@ MenuBar::State MenuBar::CommandState(int id) const
             // ---- Mode switches and saved modes
             if (IsModeCommand(id)) {
                 state.enabled = frame->ModeCommandState(id, &state.checked);
+                break;
+            }
+            // ---- Sound commands
+            if (CMainFrame::IsSoundCommand(id)) {
+                state.enabled = frame->OnUpdateSoundCommand(id);
                 break;
             }
             // ---- Send and receive commands of the frame
