@@ -21,7 +21,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
@@ -48,10 +48,15 @@ bool WindowPlaceKnown()
     return !QGuiApplication::platformName().startsWith(u"wayland"_s);
 }
 
-QPushButton* CommandButton(const QString& text, int command, QWidget* parent)
+// The buttons are one-button tool bars: as small as their text, at least 58 x 30.
+QToolButton* CommandButton(const QString& text, int command, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QToolButton(parent);
+    button->setText(text);
     button->setObjectName(QString::number(command));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumSize(58, 30);
     return button;
 }
 
@@ -253,13 +258,9 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     auto* confirm = CommandButton(u"確認"_s, ConfirmCommand, this);
     auto* acknowledge = CommandButton(u"了解"_s, AcknowledgeCommand, this);
     auto* close = CommandButton(u"閉じる"_s, CloseCommand, this);
-    for (QPushButton* button : {confirm, acknowledge, close}) {
-        button->setFixedSize(58, 30);
-        button->setAutoDefault(false);
-    }
-    connect(confirm, &QPushButton::clicked, this, &CNMPopupWnd::OnConfirm);
-    connect(acknowledge, &QPushButton::clicked, this, &CNMPopupWnd::OnAcknowledge);
-    connect(close, &QPushButton::clicked, this, &CNMPopupWnd::OnClose);
+    connect(confirm, &QToolButton::clicked, this, &CNMPopupWnd::OnConfirm);
+    connect(acknowledge, &QToolButton::clicked, this, &CNMPopupWnd::OnAcknowledge);
+    connect(close, &QToolButton::clicked, this, &CNMPopupWnd::OnClose);
     buttons->addStretch();
     buttons->addWidget(confirm);
     buttons->addWidget(acknowledge);

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
 
@@ -151,7 +152,7 @@ TEST_F(NewMailAnnounced, SoundsPlayWhileReceivingAndThePopupLeadsToEachMessage)
     EXPECT_EQ(both.value(1), QString());
 
     // 閉じる ends it.
-    Popup()->findChild<QPushButton*>(QString::number(CNMPopupWnd::CloseCommand))->click();
+    Popup()->findChild<QAbstractButton*>(QString::number(CNMPopupWnd::CloseCommand))->click();
     EXPECT_EQ(Popup(), nullptr);
 }
 

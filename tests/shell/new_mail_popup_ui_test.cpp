@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -173,7 +174,7 @@ TEST_F(NewMailPopupWindowTest, InstalledHostKeepsOnePopupUntilItIsClosed)
     EXPECT_EQ(popup->pos(), QPoint(0, 0));
 
     // The close button ends it at once for the frame, even before the window is gone.
-    popup->findChild<QPushButton*>(QString::number(CNMPopupWnd::CloseCommand))->click();
+    popup->findChild<QAbstractButton*>(QString::number(CNMPopupWnd::CloseCommand))->click();
     EXPECT_FALSE(windows->PopupOpen());
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -383,7 +384,7 @@ TEST_F(NewMailPopupWindowTest, ClosingTypesThreeAndFourWaitWhileAListHasTheFocus
         popup.show();
         QApplication::setActiveWindow(&popup);
         QWidget* target = c.focusInList ? static_cast<QWidget*>(popup.MessageList())
-                                        : popup.findChild<QPushButton*>(QString::number(CNMPopupWnd::CloseCommand));
+                                        : popup.findChild<QAbstractButton*>(QString::number(CNMPopupWnd::CloseCommand));
         target->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
         popup.OnClosingTimer();
@@ -482,6 +483,7 @@ TEST(PopupSizeDialogTest, DefaultsAndApplyMakeTheValuesLive)
 class TrayFrameServices : public FrameShutdownServices {
 public:
     bool AddTrayIcon() override { return true; }
+    bool CtrlKeyHeld() override { return false; }
     void RestoreFromTray(int removeIcon) override
     {
         ++restores;
