@@ -115,6 +115,12 @@ QPoint FitNewMailPopupPosition(QPoint stored, QSize window, QSize screen)
     return centreVisible && cornerInside ? stored : QPoint(0, 0);
 }
 
+void DeselectAllListItems(QAbstractItemView& list)
+{
+    if (QItemSelectionModel* selection = list.selectionModel())
+        selection->clearSelection();
+}
+
 // ---- CNmpListCtrl
 
 CNmpListCtrl::CNmpListCtrl(QWidget* parent) : QTreeWidget(parent)
@@ -138,7 +144,7 @@ void CNmpListCtrl::SelectRow(int row)
     QTreeWidgetItem* item = topLevelItem(row);
     if (!item)
         return;
-    clearSelection();
+    DeselectAllListItems(*this);
     setCurrentItem(item);
     item->setSelected(true);
     scrollToItem(item);

@@ -23,6 +23,9 @@ int NewMailListHeight(int rowHeight, int rows);
 // top-left corner at least 50 pixels inside the screen; otherwise the window goes to (0, 0).
 QPoint FitNewMailPopupPosition(QPoint stored, QSize window, QSize screen);
 
+// Clears the selected state of every selected row of the list.
+void DeselectAllListItems(QAbstractItemView& list);
+
 // The message rows of the pop-up. Its reading keys act on the mail window's reading view.
 class CNmpListCtrl : public QTreeWidget {
 public:

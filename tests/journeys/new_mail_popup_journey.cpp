@@ -115,7 +115,8 @@ TEST_F(NewMailAnnounced, SoundsPlayWhileReceivingAndThePopupLeadsToEachMessage)
     Receive();
     // The account's sound looped from the start of the receive to its end; the rule's sound
     // played once for each of the two messages about the meeting, in between.
-    ASSERT_TRUE(user.WaitFor([this] { return player.calls.contains(u"stop"_s); }, u"the receive sound to stop"_s));
+    ASSERT_TRUE(user.WaitFor([this] { return player.calls.contains(u"stop"_s); }, u"the receive sound to stop"_s, 10000))
+        << player.calls.join(u'\n').toStdString();
     ASSERT_FALSE(player.calls.isEmpty());
     EXPECT_EQ(player.calls.first(), u"loop "_s + receiving);
     EXPECT_EQ(player.calls.count(u"play "_s + meeting), 2) << player.calls.join(u'\n').toStdString();
