@@ -4,7 +4,8 @@
 // job); while any is live a one-second timer on the interface thread steps the items of the
 // listed accounts through four frames, on their new-mail frames once new mail has arrived. When
 // an account's last transfer ends its item rests again: on the new-mail image when new mail came,
-// else on its own image. The transfers' sounds and the mail events' sounds go to the sound manager. The same account may transfer twice at once: it swings until both end.
+// else on its own image. The transfers' sounds and the mail events' sounds go to the sound manager. The same account
+// may transfer twice at once: it swings until both end.
 
 #include "transport/com_info.h"
 

@@ -73,9 +73,10 @@ CPopupSizeDialog::CPopupSizeDialog(QWidget* parent) : QDialog(parent)
     addField(3, u"最大の高さ(&M):"_s, kMaxHeightEditId, kMaxHeightSpinId, kMinListHeight, &maxHeightEdit_,
              u"↑大きくすると、下部の新着メッセージ部の最大長が広がります。"_s);
 
-    auto* notes = new QLabel(u"※高さは、ポップアップ画面そのものの高さではありません。\n"
-                             u"※この設定は、定期受信時のポップアップ画面にも適用されます。"_s,
-                             this);
+    auto* notes = new QLabel(
+        u"※高さは、ポップアップ画面そのものの高さではありません。\n"
+        u"※この設定は、定期受信時のポップアップ画面にも適用されます。"_s,
+        this);
     notes->setWordWrap(true);
 
     auto* defaults = new QPushButton(u"標準設定(&F)"_s, this);

@@ -115,7 +115,8 @@ TEST_F(NewMailAnnounced, SoundsPlayWhileReceivingAndThePopupLeadsToEachMessage)
     Receive();
     // The account's sound looped from the start of the receive to its end; the rule's sound
     // played once for each of the two messages about the meeting, in between.
-    ASSERT_TRUE(user.WaitFor([this] { return player.calls.contains(u"stop"_s); }, u"the receive sound to stop"_s, 10000))
+    ASSERT_TRUE(
+        user.WaitFor([this] { return player.calls.contains(u"stop"_s); }, u"the receive sound to stop"_s, 10000))
         << player.calls.join(u'\n').toStdString();
     ASSERT_FALSE(player.calls.isEmpty());
     EXPECT_EQ(player.calls.first(), u"loop "_s + receiving);
@@ -146,8 +147,8 @@ TEST_F(NewMailAnnounced, SoundsPlayWhileReceivingAndThePopupLeadsToEachMessage)
     ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(servers.account.user,
                                                      peers::MakeDemoMessages(servers.account.address).mid(0, 1)));
     Receive();
-    ASSERT_TRUE(user.WaitFor([] { return Popup() && Popup()->windowTitle().endsWith(u" - (2)"_s); },
-                             u"the second pop-up"_s));
+    ASSERT_TRUE(
+        user.WaitFor([] { return Popup() && Popup()->windowTitle().endsWith(u" - (2)"_s); }, u"the second pop-up"_s));
     const QStringList both = Subjects(Popup());
     EXPECT_EQ(both.size(), 1 + 1 + subjects.size()) << both.join(u'\n').toStdString();
     EXPECT_EQ(both.value(1), QString());

@@ -210,8 +210,8 @@ TEST(NewMailPopupPlaceTest, AStoredPlaceOffTheScreenGoesToTheCorner)
     const struct {
         QPoint stored, placed;
     } cases[] = {
-        {{100, 100}, {100, 100}}, {{750, 550}, {750, 550}}, {{751, 100}, {0, 0}},    {{100, 551}, {0, 0}},
-        {{-115, 0}, {-115, 0}},   {{-116, 0}, {0, 0}},      {{0, -81}, {0, 0}},      {{-5000, -5000}, {0, 0}},
+        {{100, 100}, {100, 100}}, {{750, 550}, {750, 550}}, {{751, 100}, {0, 0}}, {{100, 551}, {0, 0}},
+        {{-115, 0}, {-115, 0}},   {{-116, 0}, {0, 0}},      {{0, -81}, {0, 0}},   {{-5000, -5000}, {0, 0}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FitNewMailPopupPosition(c.stored, window, screen), c.placed) << c.stored.x() << ',' << c.stored.y();
@@ -374,7 +374,10 @@ TEST_F(NewMailPopupWindowTest, ClosingTypesThreeAndFourWaitWhileAListHasTheFocus
         int type;
         bool focusInList, closed, minimised;
     } cases[] = {
-        {3, true, false, false}, {3, false, false, true}, {4, true, false, false}, {4, false, true, false},
+        {3, true, false, false},
+        {3, false, false, true},
+        {4, true, false, false},
+        {4, false, true, false},
     };
     for (const auto& c : cases) {
         NewMailPopupContent content = TwoAccountsThreeRows();
@@ -442,8 +445,8 @@ TEST(PopupSizeDialogTest, ValuesOutsideTheirRangesAreRefusedWithTheFieldSelected
         int field;
         const char16_t* text;
     } refused[] = {
-        {CPopupSizeDialog::kWidthEditId, u"49"},    {CPopupSizeDialog::kWidthEditId, u"3001"},
-        {CPopupSizeDialog::kHeightEditId, u"abc"},  {CPopupSizeDialog::kMaxHeightEditId, u"9"},
+        {CPopupSizeDialog::kWidthEditId, u"49"},   {CPopupSizeDialog::kWidthEditId, u"3001"},
+        {CPopupSizeDialog::kHeightEditId, u"abc"}, {CPopupSizeDialog::kMaxHeightEditId, u"9"},
         {CPopupSizeDialog::kMaxHeightEditId, u""},
     };
     for (const auto& c : refused) {

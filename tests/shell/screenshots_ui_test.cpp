@@ -414,7 +414,7 @@ void ShootSoundPage(const QString& name)
     } rows[] = {
         {u"新着メール", u"/home/taro/sounds/chime.wav", 1}, {u"送信中", u"/home/taro/sounds/sending.wav", 1},
         {u"受信中", u"/home/taro/sounds/receiving.wav", 0}, {u"Mailing list", u"/usr/share/sounds/notify.wav", 1},
-        {u"音楽", u"/home/taro/music/tune.mid", 0},          {u"CD", u"D:", 0},
+        {u"音楽", u"/home/taro/music/tune.mid", 0},         {u"CD", u"D:", 0},
     };
     for (size_t i = 0; i < std::size(rows); ++i)
         page.sounds[i] = {rows[i].enabled, QString::fromUtf16(rows[i].name), QString::fromUtf16(rows[i].file)};

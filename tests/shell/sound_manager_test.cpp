@@ -73,9 +73,15 @@ TEST(SoundKindTest, TheFileSaysWhatPlays)
         const char16_t* file;
         SoundKind kind;
     } cases[] = {
-        {u"/x/ring.WAV", kSoundWave}, {u"/x/ring.wav", kSoundWave}, {u"/x/tune.mid", kSoundMidi},
-        {u"/x/tune.MID", kSoundMidi}, {u"D:", kSoundCd},            {u"D:\\", kSoundNone},
-        {u"/x/tune.mp3", kSoundNone}, {u"", kSoundNone},            {u"wav", kSoundNone},
+        {u"/x/ring.WAV", kSoundWave},
+        {u"/x/ring.wav", kSoundWave},
+        {u"/x/tune.mid", kSoundMidi},
+        {u"/x/tune.MID", kSoundMidi},
+        {u"D:", kSoundCd},
+        {u"D:\\", kSoundNone},
+        {u"/x/tune.mp3", kSoundNone},
+        {u"", kSoundNone},
+        {u"wav", kSoundNone},
         {u"ぁ:", kSoundNone},
     };
     for (const auto& c : cases)
@@ -189,7 +195,10 @@ TEST_F(SoundManagerTest, APeriodicReceiveNotesTheQualifyingSound)
         int tour, nmpSound, index;
         bool noted;
     } cases[] = {
-        {0, 0, 6, false}, {1, 0, 6, true}, {1, 7, 6, true}, {1, 7, 2, false},
+        {0, 0, 6, false},
+        {1, 0, 6, true},
+        {1, 7, 6, true},
+        {1, 7, 2, false},
         // Noted even when the sound itself stays silent (disabled entry).
         {1, 3, 2, true},
     };

@@ -13,7 +13,10 @@ public:
     RecordingSoundPlayer(const RecordingSoundPlayer&) = delete;
     RecordingSoundPlayer& operator=(const RecordingSoundPlayer&) = delete;
 
-    void PlayWave(const QString& path, bool loop) override { calls << (loop ? QStringLiteral("loop ") : QStringLiteral("play ")) + path; }
+    void PlayWave(const QString& path, bool loop) override
+    {
+        calls << (loop ? QStringLiteral("loop ") : QStringLiteral("play ")) + path;
+    }
     void StopWave() override { calls << QStringLiteral("stop"); }
 
     QStringList calls;
