@@ -16,6 +16,7 @@ packages=(
   inn2 suck
   xdg-utils desktop-file-utils libglib2.0-bin
   qtkeychain-qt6-dev
+  qt6-multimedia-dev
 )
 
 missing_packages() {
