@@ -29,6 +29,8 @@
 #include "shell/imap_queueing.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/new_mail_popup_window.h"
+#include "shell/sound_manager.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/imap_folder_services.h"
@@ -71,6 +73,9 @@ bool IsImapAccountIndex(int accountIndex)
 class TemplateAccountServices final : public AccountTableServices {
 public:
     explicit TemplateAccountServices(CTesmoApp& app) : app_(app) {}
+
+    // A receive's start forgets that a qualifying new-mail sound played.
+    void ClearNewMailSoundFlag() override { TheSoundManager().ClearNewMailSoundFlag(); }
 
     // The account's signature as the template store holds it, its insertion keywords expanded.
     QString ReadSignatureContent(const QString& title) override
@@ -312,6 +317,11 @@ public:
 // defaults.
 class ListServerOperations final : public ListNeighbours {
 public:
+    // The list's test of the pop-up (TestNMPWnd).
+    void ShowTestNewMailPopup(const QString& subject, const QString& sender, const QString& time) override
+    {
+        ::ShowTestNewMailPopup(subject, sender, time);
+    }
     // The double-click's actions are the frame's commands on the selection.
     void EditMessageAgain() override { platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_REEDIT_MESSAGE, 0); }
     void OpenMessageWindows() override

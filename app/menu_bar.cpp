@@ -204,7 +204,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
     if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id)
-        || CMainFrame::IsBoardCommand(id))
+        || CMainFrame::IsBoardCommand(id) || CMainFrame::IsSoundCommand(id))
         return Target::Frame;
     if (CMainFrame::IsFolderContextCommand(id))
         return Target::Frame;
@@ -743,6 +743,9 @@ bool MenuBar::Dispatch(int id)
             // ---- Folder-context commands: send tour, dial-up, windows, this folder, layout
             if (frame->OnFolderContextCommand(id))
                 break;
+            // ---- Sound commands
+            if (CMainFrame::IsSoundCommand(id))
+                return frame->OnSoundCommand(id);
             // ---- Send and receive commands of the frame
             if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id)
                 || frame->OnBoardCommand(id))
@@ -912,6 +915,11 @@ MenuBar::State MenuBar::CommandState(int id) const
             // ---- Folder-context commands: send tour, dial-up, windows, this folder, layout
             if (CMainFrame::IsFolderContextCommand(id)) {
                 state.enabled = frame->OnUpdateFolderContextCommand(id);
+                break;
+            }
+            // ---- Sound commands
+            if (CMainFrame::IsSoundCommand(id)) {
+                state.enabled = frame->OnUpdateSoundCommand(id);
                 break;
             }
             // ---- Send and receive commands of the frame

@@ -13,6 +13,8 @@
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMdiArea>
 
 namespace {
@@ -125,6 +127,24 @@ public:
     {
         if (CRegList* list = app_.mailWindow ? app_.mailWindow->List() : nullptr)
             list->PageReadingView(forward);
+    }
+    bool HasReadingView() override { return app_.mailWindow && app_.mailWindow->View(); }
+    bool PageReadingViewFromPopup(ViewPaging how) override
+    {
+        CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;
+        if (!view)
+            return false;
+        const bool forward = how == ViewPaging::PageOn || how == ViewPaging::ToEnd;
+        if (CRegList* list = List(); list && (forward || !view->ShowsMessageTop()))
+            list->MarkSelectedReadOnPaging();
+        if (how == ViewPaging::PageOn || how == ViewPaging::PageBack)
+            return view->PageForReading(forward);
+        // The editor's own keys reach the message's end and start.
+        ViewEditor* editor = view->Editor();
+        QWidget* target = editor && editor->Widget() ? editor->Widget() : view;
+        QKeyEvent jump(QEvent::KeyPress, forward ? Qt::Key_End : Qt::Key_Home, Qt::ControlModifier);
+        QCoreApplication::sendEvent(target, &jump);
+        return true;
     }
     void ActivatePane(MailPane pane) override
     {

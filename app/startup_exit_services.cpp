@@ -15,6 +15,7 @@
 #include "rules/search/find_replace_maneger_a.h"
 #include "shell/main_frame.h"
 #include "shell/atab_manager.h"
+#include "shell/sound_manager.h"
 #include "transport/account_history.h"
 #include "transport/account_table.h"
 #include "transport/division_manager.h"
@@ -97,6 +98,7 @@ void InstallDataFileSectionOwners()
     InstallAccountHistoryDataFileSection();
     InstallAtabDataFileSection();
     InstallMarkDataFileSection();
+    InstallSoundDataFileSections();
     InstallMoveMenuDataFileSection();
     InstallKeywordSetsDataFileSection();
     InstallDivisionDataFileSection();

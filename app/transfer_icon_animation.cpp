@@ -5,6 +5,7 @@
 #include "foundation/scope_guards.h"
 #include "platform/interface_thread.h"
 #include "platform/window_timers.h"
+#include "shell/sound_manager.h"
 #include "transport/account_table.h"
 #include "views/tree/folder_tree.h"
 #include "views/tree/folder_tree_model.h"
@@ -44,6 +45,23 @@ TransferIconAnimation::TransferIconAnimation()
 {}
 
 TransferIconAnimation::~TransferIconAnimation() = default;
+
+void TransferIconAnimation::StartSound(int eventId)
+{
+    if (TheSoundManager().StartCurrentSound(eventId, true))
+        transferSoundCurrent_ = true;
+}
+
+void TransferIconAnimation::StopSound()
+{
+    if (transferSoundCurrent_.exchange(false))
+        TheSoundManager().StopCurrentSound();
+}
+
+void TransferIconAnimation::PlayEventSoundOnce(int index)
+{
+    TheSoundManager().PlayEventSoundOnce(index);
+}
 
 void TransferIconAnimation::StartTrayAnimation(int accountIndex, int tour)
 {

@@ -4,10 +4,12 @@
 // job); while any is live a one-second timer on the interface thread steps the items of the
 // listed accounts through four frames, on their new-mail frames once new mail has arrived. When
 // an account's last transfer ends its item rests again: on the new-mail image when new mail came,
-// else on its own image. The same account may transfer twice at once: it swings until both end.
+// else on its own image. The transfers' sounds and the mail events' sounds go to the sound manager. The same account
+// may transfer twice at once: it swings until both end.
 
 #include "transport/com_info.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -28,9 +30,11 @@ public:
     TransferIconAnimation(const TransferIconAnimation&) = delete;
     TransferIconAnimation& operator=(const TransferIconAnimation&) = delete;
 
-    // The sounds of the transfers have no player here.
-    void StartSound(int eventId) override { (void)eventId; }
-    void StopSound() override {}
+    // A transfer's sound becomes the sound manager's current one unless another is current
+    // (the play command's); only the sound it started is stopped with it.
+    void StartSound(int eventId) override;
+    void StopSound() override;
+    void PlayEventSoundOnce(int index) override;
     void StartTrayAnimation(int accountIndex, int tour) override;
     void StopTrayAnimation(int accountIndex) override;
 
@@ -46,5 +50,6 @@ private:
 
     std::vector<int> accounts_;  // under TrayIconLock
     int accountFrameCounter_ = 0;
+    std::atomic<bool> transferSoundCurrent_{false};
     std::unique_ptr<platform::WindowTimers> timers_;
 };

@@ -195,6 +195,8 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33715, u"HTMLメールを表示、または解除", nullptr},
     {Command, 33710, u"メール編集(&G)", nullptr},
     {Command, 33711, u"メール編集 : ヘッダ書換え許可(&H)", nullptr},
+    {Command, 33722, u"サウンド再生(&L)", nullptr},
+    {Command, 33721, u"サウンド停止(&O)", nullptr},
     // ---- Mail-edit switches, the mail window's folder and layout
     {Command, 34472, u"ON : メール編集", nullptr},
     {Command, 34473, u"OFF : メール編集", nullptr},

@@ -21,6 +21,7 @@
 #include <optional>
 
 class CComInfo;
+class CSoundPage;
 class CTesmoDoc;
 class CTesmoStatusBar;
 class QComboBox;
@@ -684,6 +685,19 @@ public:
     // another one is shown.
     void OnHistoryBack();
     void OnHistoryForward();
+    // ---- Sound commands ----
+    static constexpr int ID_PLAY_ACCOUNT_SOUND = 33722;
+    static constexpr int ID_STOP_SOUND = 33721;
+    static bool IsSoundCommand(int id);
+    bool OnSoundCommand(int id);
+    bool OnUpdateSoundCommand(int id) const;
+    // Command 33722: the current account's manual-play sound repeats as the current sound.
+    void OnPlayAccountSound();
+    // The sound page of the settings sheet: filled from the sound table and the switch that
+    // silences every sound, and taken back after the sheet's OK.
+    static void FillSoundPage(CSoundPage& page);
+    static void ApplySoundPage(const CSoundPage& page);
+    // ---- (end of sound commands)
     // Whether the id is one of the commands above (the reply and forward ones included).
     static bool IsMailCommand(int id);
     // Runs one of them; false for any other id.

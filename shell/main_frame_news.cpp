@@ -172,7 +172,7 @@ void CMainFrame::OnNewsgroupList()
         std::unique_ptr<CComInfo> job = services->NewAccountInfo(account);
         if (!job)
             return;
-        CSoundRepeat sound(job->receivingSoundEvent);
+        CSoundRepeatSx sound(job->receivingSoundEvent);
         CTrayIcon icon(job.get(), 0);
         FetchNewsgroupList(job.get(), data->loadNewGroups ? date : QString());
         return;
@@ -305,7 +305,7 @@ void CMainFrame::OnReceiveMarkedNewsBodies()
     std::unique_ptr<CComInfo> job = services->NewAccountInfo(account);
     if (!job)
         return;
-    CSoundRepeat sound(job->sendingSoundEvent);
+    CSoundRepeatSx sound(job->sendingSoundEvent);
     CTrayIcon icon(job.get(), 0);
     ReceiveMarkedNewsBodies(job.get());
 }

@@ -379,7 +379,7 @@ void CMainFrame::OnReceiveNewsgroup(bool listOnly)
     if (!job)
         return;
     services->ResetMailManager();
-    CSoundRepeat sound(job->receivingSoundEvent);
+    CSoundRepeatSx sound(job->receivingSoundEvent);
     CTrayIcon icon(job.get(), 0);
     if (!ConnectBeforeJob(job.get()))
         return;
@@ -442,7 +442,7 @@ void CMainFrame::OnReceiveSelectedBodies()
     std::unique_ptr<CComInfo> job = services->NewAccountInfo(account);
     if (!job)
         return;
-    CSoundRepeat sound(job->receivingSoundEvent);
+    CSoundRepeatSx sound(job->receivingSoundEvent);
     CTrayIcon icon(job.get(), 0);
     if (!ConnectBeforeJob(job.get()))
         return;

@@ -12,6 +12,7 @@
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "shell/receive_services.h"
+#include "shell/sound_manager.h"
 #include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/transfer_progress.h"
@@ -219,8 +220,12 @@ int CMainFrame::RunReceiveTourForSelection(std::unique_ptr<CComInfo> job)
 
 int CMainFrame::NotifyNewMail(const int* accounts, int count)
 {
-    const int enabled = TourReceiveFlag != 0 ? TRPopupForNewMail : EnNewMailPopup;
+    const bool periodic = TourReceiveFlag != 0;
+    const int enabled = periodic ? TRPopupForNewMail : EnNewMailPopup;
     if (enabled == 0 || !accounts)
+        return 0;
+    // A periodic receive may announce itself only when it played the qualifying sound.
+    if (periodic && TRPopupSound != 0 && !TheSoundManager().NewMailSoundPlayed())
         return 0;
     const bool anyNewMail = std::any_of(accounts, accounts + std::max(count, 0), [](int account) {
         return account >= 0 && account < kMaxAccounts && TheMailManager().GetAccountNewMailCount(account) > 0;

@@ -22,6 +22,9 @@ enum class MailPane { View, List, Tree };
 // and Subject boxes.
 enum class ComposerPane { Editor, Template, To, Subject };
 
+// How the new-mail pop-up moves the reading view: a page on or back, to the message's end or start.
+enum class ViewPaging { PageOn, PageBack, ToEnd, ToStart };
+
 class NavigationTargets {
 public:
     virtual ~NavigationTargets() = default;
@@ -83,6 +86,16 @@ public:
     }
     // The list pages the reading view a page on (forward) or back; the selection stays.
     virtual void PageReadingView(bool forward) { (void)forward; }
+    // The mail window has a reading view.
+    virtual bool HasReadingView() { return false; }
+    // The new-mail pop-up's paging: the list first marks its selection read as its own paging
+    // would (going back, only when the view is not at its top), then the view moves; false when
+    // there is no view or the message could not move.
+    virtual bool PageReadingViewFromPopup(ViewPaging how)
+    {
+        (void)how;
+        return false;
+    }
     // The most characters a joined text may have.
     virtual qsizetype JoinTextLimit() { return 0; }
 };

@@ -1,51 +1,62 @@
 #include "shell/new_mail_popup_window.h"
 
 #include "foundation/mailer_settings.h"
+#include "foundation/startup_password.h"
+#include "platform/beep.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "shell/frame_shutdown_services.h"
+#include "shell/mail_command_targets.h"
+#include "shell/main_frame.h"
+#include "shell/navigation_targets.h"
 #include "shell/result_dialog.h"
 #include "transport/account_table.h"
+#include "transport/recent_messages.h"
+#include "transport/worker_threads.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QTime>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
+int PopupSizeDialogOpen = 0;
+
 namespace {
 
 constexpr int kSeparatorNumber = -1;
+// The full-width space that an input method commits: it reads on as Space does.
+constexpr char16_t kIdeographicSpace = u'\u3000';
 
 QString CountText(int count)
 {
     return count == 0 ? QString() : QString::number(count);
 }
 
-// A stored position stays only when the window's centre lies at non-negative coordinates and
-// its top-left corner at least 50 pixels inside the screen; otherwise the window goes to (0, 0).
-void FitWindowPosToScreen(int* x, int* y, int halfWidth, int halfHeight)
+// Wayland tells a window nothing of its place: what is stored stays as it was.
+bool WindowPlaceKnown()
 {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->geometry() : QRect(0, 0, 640, 480);
-    const bool centreVisible = *x + halfWidth >= 0 && *y + halfHeight >= 0;
-    const bool cornerInside = *x <= area.width() - 50 && *y <= area.height() - 50;
-    if (!centreVisible || !cornerInside) {
-        *x = 0;
-        *y = 0;
-    }
+    return !QGuiApplication::platformName().startsWith(u"wayland"_s);
 }
 
-QPushButton* CommandButton(const QString& text, int command, QWidget* parent)
+// The buttons are one-button tool bars: as small as their text, at least 58 x 30.
+QToolButton* CommandButton(const QString& text, int command, QWidget* parent)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QToolButton(parent);
+    button->setText(text);
     button->setObjectName(QString::number(command));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->setMinimumSize(58, 30);
     return button;
 }
 
@@ -57,14 +68,21 @@ public:
     bool CreatePopup(const NewMailPopupContent& content, int left, int top, int width, int height,
                      bool focusToItem) override
     {
+        (void)height;  // the window reads the stored height itself, with the list's share
         auto* popup = new CNMPopupWnd(content);
-        FitWindowPosToScreen(&left, &top, width / 2, height / 2);
-        popup->move(left, top);
-        popup->resize(width, popup->sizeHint().height() > height ? popup->sizeHint().height() : height);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize screenSize = screen ? screen->geometry().size() : QSize(640, 480);
+        const QSize size(width, popup->WindowHeight());
+        popup->move(FitNewMailPopupPosition(QPoint(left, top), size, screenSize));
+        popup->resize(size);
+        // The focus stays where the user works, unless the message list is to take it.
+        popup->setAttribute(Qt::WA_ShowWithoutActivating, !focusToItem);
         popup->show();
         popup_ = popup;
-        if (focusToItem)
+        if (focusToItem) {
+            popup->activateWindow();
             popup->FocusFirstMessage();
+        }
         return true;
     }
     void ShowResultDialog(const int* counts, const int* accounts, int n) override
@@ -78,6 +96,131 @@ private:
 
 }  // namespace
 
+int NewMailListHeight(int rowHeight, int rows)
+{
+    if (NMPFixItemHeight != 0)
+        return NMPItemHeightPix;
+    int height = (rowHeight + 2) * rows + 10;
+    if (height < NMPItemHeightPix)
+        height = NMPItemHeightPix;
+    if (height > NMPItemMaxHeightPix)
+        height = NMPItemMaxHeightPix;
+    return height;
+}
+
+QPoint FitNewMailPopupPosition(QPoint stored, QSize window, QSize screen)
+{
+    const bool centreVisible = stored.x() + window.width() / 2 >= 0 && stored.y() + window.height() / 2 >= 0;
+    const bool cornerInside = stored.x() <= screen.width() - 50 && stored.y() <= screen.height() - 50;
+    return centreVisible && cornerInside ? stored : QPoint(0, 0);
+}
+
+void DeselectAllListItems(QAbstractItemView& list)
+{
+    if (QItemSelectionModel* selection = list.selectionModel())
+        selection->clearSelection();
+}
+
+// ---- CNmpListCtrl
+
+CNmpListCtrl::CNmpListCtrl(QWidget* parent) : QTreeWidget(parent)
+{
+    setObjectName(QString::number(CNMPopupWnd::MessageListId));
+    setRootIsDecorated(false);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setHeaderLabels({u"件名"_s, u"差出人"_s});
+}
+
+int CNmpListCtrl::SelectedRow() const
+{
+    const QList<QTreeWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : indexOfTopLevelItem(selected.first());
+}
+
+void CNmpListCtrl::SelectRow(int row)
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return;
+    DeselectAllListItems(*this);
+    setCurrentItem(item);
+    item->setSelected(true);
+    scrollToItem(item);
+}
+
+bool CNmpListCtrl::ReadOn(bool forward, bool control, bool toStart)
+{
+    NavigationTargets& targets = InstalledNavigationTargets();
+    if (!targets.HasReadingView())
+        return false;
+    const int row = SelectedRow();
+    if (control) {
+        targets.PageReadingViewFromPopup(toStart || !forward ? ViewPaging::ToStart : ViewPaging::ToEnd);
+        return true;
+    }
+    if (targets.PageReadingViewFromPopup(forward ? ViewPaging::PageOn : ViewPaging::PageBack))
+        return true;
+    // The message is read through: on to the neighbouring row, if any.
+    if (forward && row + 1 < topLevelItemCount())
+        SelectRow(row < 0 ? 0 : row + 1);
+    else if (!forward && row > 0)
+        SelectRow(row - 1);
+    return true;
+}
+
+void CNmpListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+    const bool control = modifiers.testFlag(Qt::ControlModifier);
+    const int row = SelectedRow();
+    const int rows = topLevelItemCount();
+    bool space = event->key() == Qt::Key_Space;
+    if (!space && event->text() == QString(QChar(kIdeographicSpace)))
+        space = true;
+    switch (event->key()) {
+    case Qt::Key_Down:
+        if (rows > 0 && row + 1 < rows)
+            SelectRow(row < 0 ? 0 : row + 1);
+        return;
+    case Qt::Key_Up:
+        if (rows > 0 && row != 0)
+            SelectRow(row < 0 ? rows - 1 : row - 1);
+        return;
+    case Qt::Key_Right:
+        if (ReadOn(true, control, false))
+            return;
+        break;
+    case Qt::Key_Left:
+        if (ReadOn(false, control, true))
+            return;
+        break;
+    default:
+        if (space) {
+            // Ctrl+Space goes to the message's end, Ctrl+Shift+Space to its start.
+            const bool handled = shift ? ReadOn(false, control, true) : ReadOn(true, control, false);
+            if (handled)
+                return;
+        }
+        break;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CNmpListCtrl::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (event->commitString() == QString(QChar(kIdeographicSpace))) {
+        event->accept();
+        ReadOn(true, false, false);
+        return;
+    }
+    QTreeWidget::inputMethodEvent(event);
+}
+
+// ---- CNMPopupWnd
+
 CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     : QWidget(nullptr, Qt::Window | Qt::WindowStaysOnTopHint), content_(content)
 {
@@ -90,37 +233,45 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
     setWindowTitle(title);
 
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(3, 2, 3, 0);
+    layout->setSpacing(10);
     accountList_ = new QTreeWidget(this);
     accountList_->setObjectName(QString::number(AccountListId));
     accountList_->setRootIsDecorated(false);
+    accountList_->setSelectionBehavior(QAbstractItemView::SelectRows);
     accountList_->setHeaderLabels({u"アカウント"_s, u"新着"_s, u"累計"_s});
     accountList_->setColumnWidth(0, AccountNameWidthPix);
     accountList_->setColumnWidth(1, NMPCountWidthPix);
     accountList_->setColumnWidth(2, NMPTotalWidthPix);
     accountList_->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     accountList_->headerItem()->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
-    layout->addWidget(accountList_);
+    layout->addWidget(accountList_, 1);
     FillAccountList();
     if (!content_.rows.empty()) {
-        messageList_ = new QTreeWidget(this);
-        messageList_->setObjectName(QString::number(MessageListId));
-        messageList_->setRootIsDecorated(false);
-        messageList_->setHeaderLabels({u"件名"_s, u"差出人"_s});
+        messageList_ = new CNmpListCtrl(this);
         messageList_->setColumnWidth(0, NMPSubjectWidthPix);
         messageList_->setColumnWidth(1, NMPFromWidthPix);
-        layout->addWidget(messageList_);
         FillMessageList();
+        const int rowHeight = messageList_->sizeHintForRow(0) > 0 ? messageList_->sizeHintForRow(0)
+                                                                  : messageList_->fontMetrics().height();
+        listHeight_ = NewMailListHeight(rowHeight, int(content_.rows.size()));
+        messageList_->setFixedHeight(listHeight_);
+        layout->addWidget(messageList_);
+        connect(messageList_, &QTreeWidget::itemSelectionChanged, this, &CNMPopupWnd::OnMessageSelectionChanged);
     }
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(6);
     auto* confirm = CommandButton(u"確認"_s, ConfirmCommand, this);
     auto* acknowledge = CommandButton(u"了解"_s, AcknowledgeCommand, this);
     auto* close = CommandButton(u"閉じる"_s, CloseCommand, this);
-    connect(confirm, &QPushButton::clicked, this, &CNMPopupWnd::OnConfirm);
-    connect(acknowledge, &QPushButton::clicked, this, &CNMPopupWnd::OnAcknowledge);
-    connect(close, &QPushButton::clicked, this, &CNMPopupWnd::OnClose);
+    connect(confirm, &QToolButton::clicked, this, &CNMPopupWnd::OnConfirm);
+    connect(acknowledge, &QToolButton::clicked, this, &CNMPopupWnd::OnAcknowledge);
+    connect(close, &QToolButton::clicked, this, &CNMPopupWnd::OnClose);
+    buttons->addStretch();
     buttons->addWidget(confirm);
     buttons->addWidget(acknowledge);
     buttons->addWidget(close);
+    buttons->addStretch();
     layout->addLayout(buttons);
 
     if (content_.closingType != 0) {
@@ -129,6 +280,16 @@ CNMPopupWnd::CNMPopupWnd(const NewMailPopupContent& content)
         connect(closingTimer_, &QTimer::timeout, this, &CNMPopupWnd::OnClosingTimer);
         closingTimer_->start(std::max(content_.closingSeconds, 0) * 1000);
     }
+}
+
+CNMPopupWnd::~CNMPopupWnd()
+{
+    RememberPlace();
+}
+
+int CNMPopupWnd::WindowHeight() const
+{
+    return NMPHeightPix + (messageList_ ? listHeight_ + 10 : 0);
 }
 
 void CNMPopupWnd::FillAccountList()
@@ -173,7 +334,8 @@ void CNMPopupWnd::FocusFirstMessage()
     if (!messageList_ || messageList_->topLevelItemCount() == 0)
         return;
     messageList_->setFocus(Qt::OtherFocusReason);
-    messageList_->setCurrentItem(messageList_->topLevelItem(0));
+    // Focused, not selected: selecting would show the message before the user asks.
+    messageList_->setCurrentItem(messageList_->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
 }
 
 bool CNMPopupWnd::FocusInLists() const
@@ -182,10 +344,53 @@ bool CNMPopupWnd::FocusInLists() const
     return focus && (focus == accountList_ || (messageList_ && focus == messageList_));
 }
 
+void CNMPopupWnd::OnMessageSelectionChanged()
+{
+    const QList<QTreeWidgetItem*> selected = messageList_->selectedItems();
+    if (selected.size() != 1 || messageList_->currentItem() != selected.first())
+        return;
+    PickMessage(selected.first()->data(0, Qt::UserRole).toInt());
+}
+
+void CNMPopupWnd::PickMessage(int row)
+{
+    if (ListOperationFlag != 0) {
+        platform::RefusalBeep();
+        return;
+    }
+    InstalledMailCommandTargets().StoreMessageBeingEdited();
+    if (row < 0 || row >= int(content_.rows.size()))
+        return;
+    const NewMailPopupRow& message = content_.rows[size_t(row)];
+    if (message.number == kSeparatorNumber) {
+        platform::RefusalBeep();
+        return;
+    }
+    NavigationTargets& targets = InstalledNavigationTargets();
+    if (!targets.HasListAndTree() || !targets.HasReadingView())
+        return;
+    if (!targets.SelectAccountOfFolderPath(message.folder) || !targets.SelectFolderByPath(message.folder)
+        || !targets.SelectItemWithId(message.number, message.idText))
+        platform::RefusalBeep();
+}
+
 void CNMPopupWnd::OnConfirm()
 {
-    if (QWidget* main = QApplication::activeWindow(); main && main != this)
-        main->activateWindow();
+    if (closingTimer_)
+        closingTimer_->stop();
+    CMainFrame* frame = TheMainFrame();
+    if (frame) {
+        const bool inTray = frame->HiddenToTrayFlag() != 0;
+        // Brought back from the tray as from a minimised window: the start-up password guards both.
+        if ((frame->isMinimized() || inTray) && !CheckPasswordOnRestore(frame))
+            return;
+        if (inTray)
+            InstalledFrameShutdownServices().RestoreFromTray(0);
+        if (frame->isMinimized())
+            frame->showNormal();
+        frame->raise();
+        frame->activateWindow();
+    }
     OnClose();
 }
 
@@ -209,6 +414,9 @@ void CNMPopupWnd::OnClose()
 
 void CNMPopupWnd::OnClosingTimer()
 {
+    // A pop-up previewed from the size dialog stays while the dialog runs.
+    if (PopupSizeDialogOpen != 0)
+        return;
     switch (content_.closingType) {
     case 1:
         OnAcknowledge();
@@ -229,13 +437,72 @@ void CNMPopupWnd::OnClosingTimer()
     }
 }
 
+void CNMPopupWnd::RememberPlace()
+{
+    if (remembered_)
+        return;
+    remembered_ = true;
+    if (!isMinimized() && WindowPlaceKnown()) {
+        NMPLeftPos = pos().x();
+        NMPTopPos = pos().y();
+    }
+    AccountNameWidthPix = accountList_->columnWidth(0);
+    NMPCountWidthPix = accountList_->columnWidth(1);
+    NMPTotalWidthPix = accountList_->columnWidth(2);
+    if (messageList_) {
+        NMPSubjectWidthPix = messageList_->columnWidth(0);
+        NMPFromWidthPix = messageList_->columnWidth(1);
+    }
+}
+
+void CNMPopupWnd::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible() && !isMinimized() && WindowPlaceKnown()) {
+        NMPLeftPos = pos().x();
+        NMPTopPos = pos().y();
+    }
+}
+
+void CNMPopupWnd::closeEvent(QCloseEvent* event)
+{
+    closed_ = true;
+    RememberPlace();
+    QWidget::closeEvent(event);
+}
+
 void CNMPopupWnd::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    switch (event->key()) {
+    case Qt::Key_Escape:
         OnClose();
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+        // ToHomeByEnter: Enter brings the main window forward and Ctrl+Enter puts the pop-up
+        // away; off, the other way round.
+        const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+        if ((ToHomeByEnter != 0) != control)
+            OnConfirm();
+        else
+            OnAcknowledge();
+        return;
+    }
+    default:
+        break;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ShowTestNewMailPopup(const QString& subject, const QString& sender, const QString& time)
+{
+    CMainFrame* frame = TheMainFrame();
+    if (!frame)
+        return;
+    ResetReceivedMessageRecords(true);
+    AddReceivedMessageRecord(sender, subject, QString(), 0, time);
+    const int account = CurrentAccountIndex;
+    frame->ShowNewMailPopup(&account, 1);
 }
 
 void InstallNewMailWindows()

@@ -18,6 +18,7 @@ packages=(
   xdg-utils desktop-file-utils libglib2.0-bin
   qtkeychain-qt6-dev
   libhunspell-dev hunspell-en-us hunspell-en-gb hunspell
+  qt6-multimedia-dev
 )
 
 missing_packages() {

@@ -585,6 +585,8 @@ CComInfo* CAccountManeger::NewAccountInfo(int index)
         delete job;
         return nullptr;
     }
+    job->sendingSoundEvent = job->options.sendingSound;
+    job->receivingSoundEvent = job->options.receivingSound;
     return job;
 }
 

@@ -17,6 +17,12 @@ JobEffects* SetJobEffects(JobEffects* effects)
     return jobEffectsSeam.Set(effects);
 }
 
+void PlayEventSoundOnce(int index)
+{
+    if (JobEffects* effects = jobEffectsSeam.Installed())
+        effects->PlayEventSoundOnce(index);
+}
+
 CSoundRepeatSx::CSoundRepeatSx(int eventId)
 {
     bool expected = false;

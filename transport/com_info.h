@@ -103,6 +103,8 @@ public:
     virtual void StartTrayAnimation(int accountIndex, int tour) = 0;
     // The job's account, as its start named it.
     virtual void StopTrayAnimation(int accountIndex) = 0;
+    // A mail event's sound, played once (entry index, number - 1).
+    virtual void PlayEventSoundOnce(int index) { (void)index; }
 };
 // Returns the previous one; null stands for no sound and no icon.
 JobEffects* SetJobEffects(JobEffects* effects);
@@ -122,8 +124,8 @@ private:
     bool playing_ = false;
 };
 
-// An account's sound during a job is the same scope object, named for its event.
-using CSoundRepeat = CSoundRepeatSx;
+// Plays a mail event's sound once through the installed effects (entry index, number - 1).
+void PlayEventSoundOnce(int index);
 
 // Animates the main window's icon while it lives, for one job's account.
 class CTrayIcon {

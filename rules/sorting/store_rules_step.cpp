@@ -8,6 +8,7 @@
 #include "mail/mail_manager.h"
 #include "rules/reject/spam_manager.h"
 #include "transport/account_table.h"
+#include "transport/com_info.h"
 
 #include <algorithm>
 
@@ -39,8 +40,8 @@ void TakeResult(const DistResult& result, StoreDecision* decision)
     if (result.actionFlags & DistActionMarkRead)
         decision->seen = 1;
     decision->ruleHit = result.ruleHit;
-    // A rule's sound (entry result.sound - 1 of the sound list) has no player to go to yet: the
-    // program plays no sounds so far.
+    if (result.sound != 0)
+        PlayEventSoundOnce(result.sound - 1);
 }
 
 // ---- Spam list
@@ -134,8 +135,8 @@ bool SortingRulesStep::IsWebBoardJob(const CComInfo* job)
 void SortingRulesStep::NoteNewMail(CComInfo* job)
 {
     TheAccountManager().SetAccountHasNewMail(job != nullptr ? job->accountIndex : CurrentAccountIndex);
-    // The account's new-mail sound (job->options.newMailSound) waits for a sound player, as the
-    // rules' sounds do.
+    if (job != nullptr && job->options.newMailSound != 0)
+        PlayEventSoundOnce(job->options.newMailSound - 1);
 }
 
 void SortingRulesStep::ApplyRules(const StoreRulesRequest& request, StoreDecision* decision)

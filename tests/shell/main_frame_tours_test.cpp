@@ -3,6 +3,7 @@
 #include "frame_fakes.h"
 
 #include "mail/mail_manager.h"
+#include "shell/sound_manager.h"
 #include "support/scoped_setting.h"
 
 using namespace Qt::StringLiterals;
@@ -66,6 +67,39 @@ TEST_F(NewMailNoticeTest, TheSwitchOfTheRunningKindOfReceiveDecidesAndOnlyNewMai
         }
     }
     TourReceiveFlag = 0;
+}
+
+TEST_F(NewMailNoticeTest, APeriodicReceiveWithTheSoundSwitchWaitsForTheQualifyingSound)
+{
+    const ScopedSetting<int> soundSwitch(TRPopupSound, 1), qualifying(NMPSound, 7);
+    const int accounts[] = {9};
+    TheMailManager().SetAccountNewMailCount(9, 1);
+    TRPopupForNewMail = 1;
+    EnNewMailPopup = 1;
+    struct Case {
+        const char* name;
+        int periodicTour;
+        int playedIndex;  // -1: no sound played
+        bool popup;
+    };
+    const Case cases[] = {
+        {"no sound played", 1, -1, false},
+        {"another event's sound", 1, 2, false},
+        {"the qualifying event's sound", 1, 6, true},
+        {"a normal receive does not wait", 0, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        popups.popup.reset();
+        TheSoundManager().ClearNewMailSoundFlag();
+        TourReceiveFlag = c.periodicTour;
+        if (c.playedIndex >= 0)
+            TheSoundManager().PlayEventSoundOnce(c.playedIndex);
+        EXPECT_EQ(frame->NotifyNewMail(accounts, 1), c.popup ? 1 : 0);
+        EXPECT_EQ(popups.popup.has_value(), c.popup);
+    }
+    TourReceiveFlag = 0;
+    TheSoundManager().ClearNewMailSoundFlag();
 }
 
 }  // namespace

@@ -42,6 +42,8 @@
 #include "shell/tesmo_status_bar.h"
 #include "transport/account_table.h"
 #include "shell/new_mail_popup_window.h"
+#include "shell/popup_size_dialog.h"
+#include "shell/sound_page.h"
 #include "shell/remote_folder_warning_dialog.h"
 #include "shell/result_dialog.h"
 #include "shell/tesmo_status_bar.h"
@@ -482,6 +484,36 @@ void ShootNewMailPopup(const QString& name)
     ASSERT_NE(popup, nullptr);
     Shoot(popup, name);
     windows->DestroyPopup();
+}
+
+void ShootSoundPage(const QString& name)
+{
+    const ScopedSetting<int> group(CSoundPage::LastGroup, 0);
+    CSoundPage page;
+    CMainFrame::FillSoundPage(page);
+    const struct {
+        const char16_t* name;
+        const char16_t* file;
+        quint32 enabled;
+    } rows[] = {
+        {u"新着メール", u"/home/taro/sounds/chime.wav", 1}, {u"送信中", u"/home/taro/sounds/sending.wav", 1},
+        {u"受信中", u"/home/taro/sounds/receiving.wav", 0}, {u"Mailing list", u"/usr/share/sounds/notify.wav", 1},
+        {u"音楽", u"/home/taro/music/tune.mid", 0},         {u"CD", u"D:", 0},
+    };
+    for (size_t i = 0; i < std::size(rows); ++i)
+        page.sounds[i] = {rows[i].enabled, QString::fromUtf16(rows[i].name), QString::fromUtf16(rows[i].file)};
+    page.OnInitDialog();
+    page.show();
+    Shoot(&page, name);
+}
+
+void ShootPopupSizeDialog(const QString& name)
+{
+    CPopupSizeDialog dialog;
+    dialog.width = 320;
+    dialog.height = 180;
+    dialog.maxHeight = 240;
+    ShootModal(name, [&] { dialog.DoModal(); });
 }
 
 void ShootReceiveResult(const QString& name)
@@ -1403,6 +1435,8 @@ const ScreenshotEntry kScreenshots[] = {
     {"more_error", ShootMoreError},
     {"logon", ShootLogOn},
     {"new_mail_popup", ShootNewMailPopup},
+    {"sound_page", ShootSoundPage},
+    {"popup_size_dialog", ShootPopupSizeDialog},
     {"receive_result", ShootReceiveResult},
     {"dialing", ShootDialing},
     {"disconnect_countdown", ShootDisconnectCountdown},
