@@ -237,16 +237,14 @@ TEST_F(KeyTableTest, ThePreferredKeyOfACommand)
 TEST_F(KeyTableTest, AddingRefusesATakenKeyAndAFullTable)
 {
     // 59431 names the entry that has the key.
-    EXPECT_EQ(table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, 'G', 1, 33089, {}), 0);
+    EXPECT_EQ(table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, 'N', 0x40, 33089, {}), 0);
     ASSERT_EQ(boxes.count(), 1);
-    EXPECT_TRUE(boxes.texts().front().startsWith(u"既に [コマンド : "_s)) << boxes.texts().front().toStdString();
+    EXPECT_EQ(boxes.texts().front(), u"既に [拡張コマンド : 次を検索] で割り付けられているため、追加できません。"_s);
     // Only the low byte of the key counts.
-    EXPECT_EQ(table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, 0x100 | 'G', 1, 33089, {}), 0);
+    EXPECT_EQ(table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, 0x100 | 'N', 0x40, 33089, {}), 0);
 
     while (table.Count() < CAccTblManeger::kMaxEntries)
-        ASSERT_EQ(table.AddKeyAssignment(CAccTblManeger::kMacroKey, 0x30 + table.Count() % 10,
-                                         quint16(table.Count() / 10 % 4) | 0x40, 0, u"m"_s),
-                  1)
+        ASSERT_EQ(table.AddKeyAssignment(CAccTblManeger::kMacroKey, quint32(table.Count()), 0x43, 0, u"m"_s), 1)
             << table.Count();
     EXPECT_EQ(table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, VK_F1 + 11, 3, 33111, {}), 0);
     EXPECT_EQ(boxes.texts().back(), u"定義できる許容最大個数を越えるため追加できません。"_s);

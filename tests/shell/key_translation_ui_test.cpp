@@ -24,10 +24,10 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-class CommandRecorder : public QObject {
+class FrameCommandRecorder : public QObject {
 public:
-    CommandRecorder() { previous_ = platform::SetMainFrameReceiver(this); }
-    ~CommandRecorder() override { platform::SetMainFrameReceiver(previous_); }
+    FrameCommandRecorder() { previous_ = platform::SetMainFrameReceiver(this); }
+    ~FrameCommandRecorder() override { platform::SetMainFrameReceiver(previous_); }
     bool event(QEvent* event) override
     {
         if (event->type() != platform::FrameMessageEvent::eventType())
@@ -43,7 +43,7 @@ private:
     QObject* previous_ = nullptr;
 };
 
-QAction* AddItem(QMenu* menu, int id, const QString& text)
+QAction* AddKeyedItem(QMenu* menu, int id, const QString& text)
 {
     QAction* action = menu->addAction(text);
     action->setObjectName(u"command-"_s + QString::number(id));
@@ -58,10 +58,10 @@ protected:
         TheAccTblManeger().ResetToDefaults();
         file_ = frame_.menuBar()->addMenu(u"ファイル(&F)"_s);
         QObject::connect(file_, &QMenu::aboutToShow, [this] { ++fileMenuOpened_; });
-        AddItem(file_, 33089, u"新規メッセージ(&M)..."_s);
-        AddItem(file_, 57634, u"コピー(&C)"_s);
-        AddItem(file_, 33111, u"メッセージの受信(&R)\tCtrl+Q"_s);
-        AddItem(file_, 1234, u"キーなし(&K)\tOld"_s);
+        AddKeyedItem(file_, 33089, u"新規メッセージ(&M)..."_s);
+        AddKeyedItem(file_, 57634, u"コピー(&C)"_s);
+        AddKeyedItem(file_, 33111, u"メッセージの受信(&R)\tCtrl+Q"_s);
+        AddKeyedItem(file_, 1234, u"キーなし(&K)\tOld"_s);
         edit_ = new QLineEdit(&frame_);
         frame_.setCentralWidget(edit_);
         InstallKeyTranslation(frame_);
@@ -72,7 +72,7 @@ protected:
     }
     void TearDown() override { TheAccTblManeger().ResetToDefaults(); }
 
-    CommandRecorder recorder_;
+    FrameCommandRecorder recorder_;
     QMainWindow frame_;
     QMenu* file_ = nullptr;
     QLineEdit* edit_ = nullptr;
