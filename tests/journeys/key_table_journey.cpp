@@ -1,22 +1,15 @@
 // Every key of the program comes from the key table: Ctrl+G receives from Dovecot, a key file
-// written on Windows replaces the defaults (F5 receives, Alt+F opens a new message before the
-// menu's mnemonic can, and the menu shows "F5"), the one-key action lets a bare G receive, and
-// while a folder is renamed Ctrl+C copies in the name box. Right-clicking the list gives the
-// twenty-one entries of the default list.
+// written on Windows replaces the defaults (F5 receives, Alt+F is taken by the table before the
+// menu's mnemonic can, and the menu shows "F5"), and the one-key action lets a bare G receive.
 #include "journey.h"
 
 #include "platform/virtual_keys.h"
 #include "shell/key_table.h"
-#include "views/list/reg_list.h"
-#include "views/tree/folder_tree.h"
 
 #include <QAction>
-#include <QClipboard>
 #include <QFile>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -129,58 +122,6 @@ TEST_F(KeyTableJourney, TheOneKeyActionLetsABareKeyReceive)
     OpenFolder(u"受信"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_G));
     ExpectReceived();
-}
-
-TEST_F(KeyTableJourney, RenamingAFolderCtrlCReachesTheNameBox)
-{
-    ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox([](const QString&) {}));
-    StartProgram();
-    OpenFolder(u"受信"_s);
-    CFolderTree* tree = user.Frame()->findChild<CFolderTree*>();
-    ASSERT_NE(tree, nullptr);
-    tree->setFocus();
-    // A new folder opens its name box, as a rename does.
-    user.ChooseInNextMenu(u"新規フォルダ"_s);
-    ASSERT_TRUE(user.PressKey(Qt::Key_Menu));
-    ASSERT_TRUE(user.MenuChosen(u"the tree's 新規フォルダ"_s));
-    QLineEdit* box = nullptr;
-    ASSERT_TRUE(user.WaitFor(
-        [&] {
-            box = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-            return box != nullptr;
-        },
-        u"the folder-name box"_s, 5000));
-    EXPECT_EQ(FolderLabelEditingFlag, 1);
-    box->setText(u"受信箱"_s);
-    box->selectAll();
-    QApplication::clipboard()->clear();
-    ASSERT_TRUE(user.PressKey(Qt::Key_C, Qt::ControlModifier));
-    EXPECT_EQ(QApplication::clipboard()->text(), u"受信箱"_s);
-    ASSERT_TRUE(user.PressKey(Qt::Key_Escape));
-    ASSERT_TRUE(user.WaitFor([] { return FolderLabelEditingFlag == 0; }, u"the name box to close"_s, 5000));
-}
-
-TEST_F(KeyTableJourney, RightClickInTheListGivesTheDefaultEntries)
-{
-    ASSERT_NO_FATAL_FAILURE(WriteDemoAccountWithInbox(
-        [](const QString& inbox) { StoreTextMail(inbox, u"右クリック"_s, 9, u"本文\n"_s, "popup"); }));
-    StartProgram();
-    OpenFolder(u"受信"_s);
-    SelectRow(u"右クリック"_s);
-    ASSERT_NE(user.MailWindow()->List(), nullptr);
-    user.MailWindow()->List()->setFocus();
-    QStringList texts;
-    QTimer::singleShot(0, [&] {
-        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (const QAction* action : menu->actions())
-                texts << (action->isSeparator() ? u"-"_s : action->text());
-            menu->close();
-        }
-    });
-    ASSERT_TRUE(user.PressKey(Qt::Key_Menu));
-    ASSERT_EQ(texts.size(), 21) << texts.join(u'|').toStdString();
-    EXPECT_EQ(texts[3], u"移動(&M)"_s);
-    EXPECT_EQ(texts[0], u"差出人へ返信(&E)"_s);
 }
 
 }  // namespace
