@@ -37,10 +37,11 @@ CAccTblManeger& FullTable()
     if (!filled) {
         while (table.Count() > 0)
             table.DeleteKeyEntry(0);
-        // Every entry on other keys than the one pressed (Q): letters and F-keys with modifiers.
-        for (int i = 0; table.Count() < CAccTblManeger::kMaxEntries; ++i) {
-            const quint32 key = i % 2 ? 'A' + quint32(i / 2 % 16) : VK_F1 + quint32(i / 2 % 12);
-            table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, key, quint16(i / 32 % 4) | (i % 3 ? 0 : 0x40), 33111, {});
+        // Every entry on another key than the one pressed (Q with Ctrl+Shift): the whole table is
+        // scanned.
+        for (quint32 key = 0; table.Count() < CAccTblManeger::kMaxEntries; ++key) {
+            if (key != 'Q')
+                table.AddKeyAssignment(CAccTblManeger::kMenuCommandKey, key, quint16(key % 4), 33111, {});
         }
         filled = true;
     }

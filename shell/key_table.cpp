@@ -183,6 +183,16 @@ void CAccTblManeger::ResetToDefaults()
         entry.modifiers = key.modifiers;
         entry.command = key.command;
     }
+    IndexKeys();
+}
+
+void CAccTblManeger::IndexKeys()
+{
+    usedKeyBytes_.reset();
+    for (int i = 0; i < count_; ++i) {
+        keys_[i] = quint16(entries_[i].key);
+        usedKeyBytes_.set(keys_[i] & 0xFF);
+    }
 }
 
 bool CAccTblManeger::RunEntry(const KeyAssignment& entry, const std::function<void(int)>& target) const
@@ -206,11 +216,13 @@ int CAccTblManeger::FindTranslatedEntry(const MSG& msg) const
     if (msg.message != WM_KEYDOWN && !altHeld)
         return -1;
     const quint16 key = quint16(msg.wParam);
+    if (!usedKeyBytes_.test(key & 0xFF))
+        return -1;
     const quint16 pressed = quint16((msg.ctrlHeld ? kCtrlHeld : 0) | (msg.shiftHeld ? kShiftHeld : 0));
     for (int i = 0; i < count_; ++i) {
-        const KeyAssignment& entry = entries_[i];
-        if (quint16(entry.key) != key)
+        if (keys_[i] != key)
             continue;
+        const KeyAssignment& entry = entries_[i];
         if (altHeld) {
             if (key == kSpaceKey && FolderLabelEditingFlag == 1)
                 continue;
@@ -272,6 +284,7 @@ int CAccTblManeger::AddKeyAssignment(int kind, quint32 key, quint16 modifiers, q
     else
         entry.command = command;
     ++count_;
+    IndexKeys();
     return 1;
 }
 
@@ -281,6 +294,7 @@ void CAccTblManeger::DeleteKeyEntry(int index)
         return;
     std::move(entries_ + index + 1, entries_ + count_, entries_ + index);
     --count_;
+    IndexKeys();
 }
 
 int CAccTblManeger::FindKeyEntry(int kind, int start, quint32 command, const QString& macroName) const
@@ -403,6 +417,7 @@ int CAccTblManeger::LoadKeyFile()
     count_ = 0;
     for (qsizetype at = head; at + step <= bytes.size() && count_ < kMaxEntries; at += step)
         entries_[count_++] = oldForm ? OldEntryAt(bytes, at) : EntryAt(bytes, at);
+    IndexKeys();
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <bitset>
 #include <functional>
 #include <span>
 #include <vector>
@@ -136,7 +137,13 @@ private:
     bool RunEntry(const KeyAssignment& entry, const std::function<void(int)>& target) const;
     QString MenuItemText(const QMenuBar* bar, quint32 command) const;
 
+    // The low 16 bits of each entry's key, side by side: a press scans these, not the entries.
+    void IndexKeys();
+
     KeyAssignment entries_[kMaxEntries];
+    quint16 keys_[kMaxEntries] = {};
+    // Which low key bytes any entry uses: most presses are no key of the table and stop here.
+    std::bitset<256> usedKeyBytes_;
     int count_ = 0;
     QString keyFilePath_;
     std::vector<CommandNameRecord> mailMenuCommands_;

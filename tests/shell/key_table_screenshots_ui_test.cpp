@@ -64,8 +64,9 @@ TEST(KeyTableScreenshots, MailMenuWithKeys)
 TEST(KeyTableScreenshots, StoredListMenuWithAccessKeys)
 {
     CPopupManeger popups;
-    popups.listIds = {33091, 33092, CPopupManeger::kSeparator, CPopupManeger::kMoveSubmenuCommand,
-                      CPopupManeger::kSeparator, 33131, 33170};
+    popups.listIds
+        = {33091, 33092, CPopupManeger::kSeparator, CPopupManeger::kMoveSubmenuCommand, CPopupManeger::kSeparator,
+           33131, 33170};
     popups.listKeys = {'1', '2', 0, 'V', 0, 'X', 0};
     ShootKeyTableMenu(popups.BuildListPopupMenu(nullptr), u"key_table_list_popup_keys"_s);
     delete popups.Menu();
