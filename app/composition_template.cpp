@@ -3,6 +3,9 @@
 
 #include "app/composition_template.h"
 
+#include "platform/virtual_keys.h"
+#include "shell/key_table.h"
+
 #include "app/app_command_neighbours.h"
 #include "app/edit_frame_wiring.h"
 #include "app/find_box_wiring.h"
@@ -87,6 +90,7 @@ public:
         if (CMainFrame* frame = TheMainFrame())
             frame->RebuildTabBar();
     }
+    bool IsF1Assigned() override { return TheAccTblManeger().FindKeyEntryByKey(quint8(VK_F1), 0) >= 0; }
     void StartExternalEditor(CTesmoDoc& doc) override { doc.EditWithExternalEditor(false); }
 
 private:
@@ -267,6 +271,7 @@ struct CompositionTemplate::Installed {
     TemplateDocumentNeighbours documents;
     TemplateFrameNeighbours window;
     EditFrameOfMainWindow editFrames;
+    EditFrameKeyTable editFrameKeys;
     FrameFindBoxes findBoxes;
     AppCommandNeighbours* previousCommands = nullptr;
     CompositionServices* previousCompositions = nullptr;
@@ -274,6 +279,7 @@ struct CompositionTemplate::Installed {
     DocumentNeighbours* previousDocuments = nullptr;
     CompositionFrameNeighbours* previousWindow = nullptr;
     EditFrameNeighbours* previousEditFrames = nullptr;
+    EditFrameKeyTranslation* previousEditFrameKeys = nullptr;
     FindBoxes* previousFindBoxes = nullptr;
     // The view of the window in front, and the frame's notice of a new one.
     QPointer<CTesmoView> activeView;
@@ -291,6 +297,7 @@ CompositionTemplate::CompositionTemplate(CTesmoApp& app)
     in.previousDocuments = SetDocumentNeighbours(&in.documents);
     in.previousWindow = SetCompositionFrameNeighbours(&in.window);
     in.previousEditFrames = SetEditFrameNeighbours(&in.editFrames);
+    in.previousEditFrameKeys = SetEditFrameKeyTranslation(&in.editFrameKeys);
     in.previousFindBoxes = SetFindBoxes(&in.findBoxes);
     in.findBoxes.RefillFindCombo();
     InstalledTemplate = this;
@@ -330,6 +337,7 @@ CompositionTemplate::~CompositionTemplate()
     QObject::disconnect(in.activation);
     SetFindBoxes(in.previousFindBoxes);
     SetEditFrameNeighbours(in.previousEditFrames);
+    SetEditFrameKeyTranslation(in.previousEditFrameKeys);
     SetCompositionFrameNeighbours(in.previousWindow);
     SetDocumentNeighbours(in.previousDocuments);
     SetFrameCompositionServices(in.previousFrame);

@@ -1,5 +1,10 @@
 #include "app/edit_frame_wiring.h"
 
+#include "platform/virtual_keys.h"
+#include "shell/key_table.h"
+
+#include <QKeyEvent>
+
 #include "app/menu_bar.h"
 #include "app/quick_search_command.h"
 #include "app/tesmo_app.h"
@@ -60,14 +65,7 @@ void EditFrameOfMainWindow::FillMenuBar(CEditFrame& frame, QMenuBar* bar)
         case MenuEntryKind::Command: {
             if (!current)
                 break;
-            // The keys are the main window's, which reach this window too: the item only names its
-            // key, so that a key is never bound twice.
-            QString text = QString::fromUtf16(entry.text);
-            if (entry.shortcut)
-                text += u'\t'
-                        + QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText)
-                              .toString(QKeySequence::NativeText);
-            QAction* action = current->addAction(text);
+            QAction* action = current->addAction(QString::fromUtf16(entry.text));
             const int id = entry.id;
             action->setObjectName(u"command-"_s + QString::number(id));
             action->setData(id);
@@ -81,6 +79,8 @@ void EditFrameOfMainWindow::FillMenuBar(CEditFrame& frame, QMenuBar* bar)
             break;
         }
     }
+    // The key table's keys reach this frame through its key translation; the items name them.
+    TheAccTblManeger().ApplyKeyTexts(*bar);
 }
 
 void EditFrameOfMainWindow::FillToolBar(QToolBar* bar)
@@ -119,4 +119,16 @@ bool EditFrameOfMainWindow::QuickSearchRunsOn(const CTesmoDoc& doc)
 QStringList EditFrameOfMainWindow::FindHistory()
 {
     return TheFindReplaceManegerA().searchHistory;
+}
+
+bool EditFrameKeyTable::TranslateKey(CEditFrame& frame, const QKeyEvent& key)
+{
+    if (key.type() != QEvent::KeyPress)
+        return false;
+    const MSG msg = KeyDownMessage(key.key(), key.modifiers());
+    QPointer<CEditFrame> target(&frame);
+    return TheAccTblManeger().TranslateKey(msg, [target](int id) {
+        if (target)
+            target->OnCmdMsg(id);
+    }) != 0;
 }

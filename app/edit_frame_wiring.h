@@ -21,3 +21,9 @@ public:
 private:
     CTesmoApp& app_;
 };
+
+// A stand-alone composer frame's key presses go to the key table; its commands run on the frame.
+class EditFrameKeyTable final : public EditFrameKeyTranslation {
+public:
+    bool TranslateKey(CEditFrame& frame, const QKeyEvent& key) override;
+};

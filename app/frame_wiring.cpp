@@ -2,6 +2,8 @@
 
 #include "app/frame_wiring.h"
 
+#include "shell/key_table.h"
+
 #include "addressbook/adr_maneger.h"
 #include "app/child_frame_window.h"
 #include "app/app_command_neighbours.h"
@@ -283,15 +285,7 @@ void MailWindowOfFrame::Beep()
 
 QString FrameMenuServices::MenuKeyText(int command)
 {
-    for (const MenuEntry& entry : MainMenuTable()) {
-        if (entry.kind != MenuEntryKind::Command || entry.id != command || !entry.text)
-            continue;
-        QString text = QString::fromUtf16(entry.text);
-        if (entry.shortcut)
-            text += u'\t' + QKeySequence(QString::fromLatin1(entry.shortcut), QKeySequence::PortableText).toString();
-        return text;
-    }
-    return {};
+    return TheAccTblManeger().GetMailMenuTextWithKey(quint32(command), true, false);
 }
 
 // The account's name in place of its folder's ("デモ/送信", not "Account1/送信"), as the tree

@@ -448,12 +448,6 @@ void MenuBar::Build()
             const QString title = QString::fromUtf16(entry.text);
             QMenu* menu = current ? current->addMenu(title) : bar_->addMenu(title);
             connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
-            // A disabled item takes its shortcut with it; the shortcut asks the handlers itself.
-            connect(menu, &QMenu::aboutToHide, this, [menu] {
-                for (QAction* action : menu->actions())
-                    if (!action->shortcut().isEmpty())
-                        action->setEnabled(true);
-            });
             open.push_back(menu);
             break;
         }
@@ -467,13 +461,13 @@ void MenuBar::Build()
             break;
         case MenuEntryKind::Command:
             if (current)
-                AddCommand(current, entry.id, QString::fromUtf16(entry.text), entry.shortcut);
+                AddCommand(current, entry.id, QString::fromUtf16(entry.text));
             break;
         case MenuEntryKind::RecentFiles:
             if (!current)
                 break;
             for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id) {
-                QAction* action = AddCommand(current, id, QString(), nullptr);
+                QAction* action = AddCommand(current, id, QString());
                 action->setVisible(false);
                 recentFiles_ << action;
             }
@@ -482,15 +476,11 @@ void MenuBar::Build()
     }
 }
 
-QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text, const char* shortcut)
+QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text)
 {
     QAction* action = menu->addAction(text);
     action->setObjectName(u"command-"_s + QString::number(id));
     action->setData(id);
-    if (shortcut) {
-        action->setShortcut(QKeySequence(QString::fromLatin1(shortcut), QKeySequence::PortableText));
-        action->setShortcutContext(Qt::ApplicationShortcut);
-    }
     if (id == CMainFrame::ID_TOGGLE_PERIODIC_RECEIVE || id == CChildFrame::ID_MAXIMIZE_VIEW
         || id == CChildFrame::ID_MAXIMIZE_LIST || id == CChildFrame::ID_MAXIMIZE_ACROSS
         || CRegList::SortCommandKey(id) >= 0 || id == CMainFrame::ID_VIEW_AS_EUC || id == CMainFrame::ID_THREAD_DISPLAY
@@ -512,7 +502,7 @@ QAction* MenuBar::Action(int id) const
 
 void MenuBar::Trigger(int id)
 {
-    // A shortcut can come while its item shows a stale state: ask again, as the menu would.
+    // A key can come while its item shows a stale state: ask again, as the menu would.
     const State state = CommandState(id);
     if (QAction* action = Action(id); action && action->isCheckable())
         action->setChecked(state.checked);

@@ -82,7 +82,7 @@ public:
 
 private:
     void Build();
-    QAction* AddCommand(QMenu* menu, int id, const QString& text, const char* shortcut);
+    QAction* AddCommand(QMenu* menu, int id, const QString& text);
     void Trigger(int id);
     void FillRecentFiles();
 

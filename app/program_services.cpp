@@ -2,6 +2,8 @@
 
 #include "app/program_services.h"
 
+#include "app/key_table_wiring.h"
+
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/customize_command.h"
@@ -562,6 +564,7 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     in.previousTray = SetFrameShutdownServices(&in.tray);
     in.previousTargets = SetFrameMessageTargets(&in.targets);
     RegisterFrameSteps(in.steps);
+    RegisterKeyTableSteps(in.steps, app);
     in.previousStateTests = SetStateTestServices(&in.stateTests);
     in.previousMainWindow = SetMainWindowServices(&in.mainWindow);
     in.previousMenus = SetMenuServices(&in.menus);

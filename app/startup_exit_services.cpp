@@ -2,6 +2,7 @@
 // later subsystems.
 
 #include "app/startup_neighbours.h"
+#include "shell/popup_manager.h"
 #include "addressbook/adr_maneger.h"
 #include "editor/keywords/keyword_sets.h"
 #include "editor/template/template_store.h"
@@ -105,6 +106,7 @@ void InstallDataFileSectionOwners()
     InstallRsvDueDataFileSection();
     InstallMenuToolDataFileSections();
     InstallExtMenuDataFileSections();
+    InstallPopupMenuDataFileSections();
     InstallConversionTableSection();
     InstallPrintSettingsSection();
     // ---- Quick search: the find histories and options of the second data file

@@ -133,7 +133,7 @@ int CMainFrame::OnCreate()
     extBarFont_ = CreateExtBarFont(resolution);
     if (CreateEditBar() == -1)
         return -1;
-    InstallCommandKeys(*this);
+    InstallKeyTranslation(*this);
     statusBar_ = new CTesmoStatusBar(this);
     statusBar_->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
     setStatusBar(statusBar_);

@@ -3,6 +3,7 @@
 // marks, the moves through the list, Ctrl+R on the menu's reply item and a forward's composition.
 
 #include "started_app.h"
+#include "shell/key_table.h"
 
 #include "app/composition_template.h"
 #include "app/menu_bar.h"
@@ -128,7 +129,9 @@ TEST_F(MailCommandsUiTest, CtrlRIsTheReplyItemsKeyAndAForwardOpensItsComposition
 {
     QAction* reply = menus->Action(CMainFrame::ID_REPLY);
     ASSERT_NE(reply, nullptr);
-    EXPECT_EQ(reply->shortcut(), QKeySequence(u"Ctrl+R"_s));
+    EXPECT_TRUE(reply->shortcut().isEmpty());
+    const CAccTblManeger& keys = TheAccTblManeger();
+    EXPECT_EQ(MakeAccelKeyText(keys.Entries()[keys.FindPreferredKeyEntry(CMainFrame::ID_REPLY, 0)]), u"Ctrl+R"_s);
     const size_t before = TheCompositionTemplate()->Documents().size();
     SelectRow(0);
     ASSERT_TRUE(menus->CommandState(CMainFrame::ID_FORWARD).enabled);

@@ -73,10 +73,11 @@ TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->data().toInt(), entry.id);
         if (entry.kind == MenuEntryKind::Command) {
-            EXPECT_EQ(action->text(), QString::fromUtf16(entry.text));
+            // The key table's key, if any, follows the label after a tab.
+            EXPECT_EQ(action->text().section(u'\t', 0, 0), QString::fromUtf16(entry.text));
         }
-        EXPECT_EQ(action->shortcut(),
-                  entry.shortcut ? QKeySequence(QString::fromLatin1(entry.shortcut)) : QKeySequence());
+        // Keys come from the key table alone: no item binds one itself.
+        EXPECT_TRUE(action->shortcut().isEmpty());
     }
     EXPECT_EQ(depth, 0);
     for (int id = kFirstRecentFile; id <= kLastRecentFile; ++id)

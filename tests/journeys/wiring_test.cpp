@@ -31,6 +31,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"DialupWindows", "(anonymous namespace)::DialupWindowHost"},
     {"DistAddressGroups", "(anonymous namespace)::BookSenderGroups"},
     {"DocumentNeighbours", "(anonymous namespace)::TemplateDocumentNeighbours"},
+    {"EditFrameKeyTranslation", "EditFrameKeyTable"},
     {"EditFrameNeighbours", "EditFrameOfMainWindow"},
     {"FileDialogRunner", "(anonymous namespace)::EditorFileDialogRunner"},
     {"FindBoxes", "FrameFindBoxes"},
@@ -96,7 +97,7 @@ const std::map<std::string, std::string> InstalledOwners = {
 const std::map<std::string, std::string> WaitingForPart = {
     {"AccountPagePlugins", "10.101"},  {"AppStartupNeighbours", "10.107"},
     {"BextPageServices", "11.117"},    {"ComposerPluginHost", "10.101"},
-    {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
+    {"DeliveryUploader", "9.141"},
     {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.109"},
     {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
     {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},

@@ -4,6 +4,7 @@
 // label changes only by a successful rename.
 
 #include "views/tree/folder_tree.h"
+#include "shell/key_table.h"
 
 #include "foundation/mailer_settings.h"
 #include "views/list/reg_list.h"
@@ -25,7 +26,7 @@ bool CFolderTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     const bool started = QTreeView::edit(index, trigger, event);
     if (started) {
         // TVN_BEGINLABELEDIT: the edit is allowed.
-        TreeLabelEditingFlag = 1;
+        FolderLabelEditingFlag = 1;
         m_bLabelCommitted = false;
         m_strCommittedLabel.clear();
     }
@@ -71,7 +72,7 @@ int CFolderTree::EndLabelEditBody(HTREEITEM item, const QString& text, bool hasT
 {
     const bool newFolder = m_bNewFolderLabel != 0;
     m_bNewFolderLabel = 0;
-    TreeLabelEditingFlag = 0;
+    FolderLabelEditingFlag = 0;
     if (CRegList* list = TheRegList())
         list->FlushBeforeFolderChange(QString());
     const QString oldPath = FolderItemPath(item);

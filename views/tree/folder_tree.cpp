@@ -27,7 +27,6 @@
 using namespace Qt::StringLiterals;
 
 int TreeRebuildingFlag = 0;
-int TreeLabelEditingFlag = 0;
 
 namespace {
 

@@ -684,8 +684,6 @@ CFolderTree* TheFolderTree();
 // 1 while the all-accounts rebuild deletes every item: the selection changes this causes are
 // ignored.
 extern int TreeRebuildingFlag;
-// 1 from the start of a label edit until it ends (read by the frame's key handling).
-extern int TreeLabelEditingFlag;
 
 // The unread label with the marks (opening, closing, more-below): "(12)", "(12+)", "(+)" or empty.
 QString MakeUnreadCountLabel(QStringView marks, int count, bool moreBelow);

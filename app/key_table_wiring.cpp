@@ -1,0 +1,35 @@
+#include "app/key_table_wiring.h"
+
+#include "app/child_frame_window.h"
+#include "app/frame_wiring.h"
+#include "app/menu_bar.h"
+#include "app/tesmo_app.h"
+#include "foundation/mailer_settings.h"
+#include "shell/key_table.h"
+#include "views/message/tesmo_view.h"
+
+#include <QMenuBar>
+#include <QPointer>
+
+void RegisterKeyTableSteps(RegisteredSteps& steps, CTesmoApp& app)
+{
+    steps.Add(ProgramStep::LoadKeyTable, [&app] {
+        CAccTblManeger& table = TheAccTblManeger();
+        table.SetKeyFilePath(KeyFilePathFor(app.secondDataFilePath));
+        table.LoadKeyFile();
+    });
+    steps.Add(ProgramStep::BuildMenus, [&app] {
+        CAccTblManeger& table = TheAccTblManeger();
+        table.mailEditMode = [&app] {
+            CTesmoView* view = app.mailWindow ? app.mailWindow->View() : nullptr;
+            return view && view->IsMailEditMode();
+        };
+        MenuBar* bar = TheMenuBar(app);
+        if (!bar)
+            return;
+        // The composers' frames build their bars from the same menu.
+        table.SetMenus(bar->Bar(), bar->Bar());
+        table.SetMenuKeyTexts(false);
+        table.FillMenuCommandTables();
+    });
+}
