@@ -779,6 +779,33 @@ public:
     // items of last time taken off, then the plug-ins asked to add theirs to the menu.
     void RaisePluginMenuEvent(QMenu* menu, int kind);
     void RaiseComposerPluginMenuEvent(QMenu* menu, int kind);
+    // ---- Editor-side commands: the window list, arrangement, close and save all, new message ----
+    static constexpr int ID_WINDOW_LIST_FIRST = 33035;  // composition 0
+    static constexpr int ID_WINDOW_LIST_LAST = 33054;
+    static constexpr int ID_ARRANGE_ICONS = 57649;
+    static constexpr int ID_CASCADE = 57650;
+    static constexpr int ID_TILE_HORIZONTAL = 57651;  // one above the other
+    static constexpr int ID_TILE_VERTICAL = 57652;    // side by side
+    static constexpr int ID_CLOSE_ALL_FILES = 32961;
+    static constexpr int ID_SAVE_ALL_FILES = 32962;
+    static constexpr int ID_NEW_MESSAGE = 33089;
+    static constexpr int kMaxListedCompositions = 100;
+    static bool IsEditorWindowCommand(int id);
+    bool OnEditorWindowCommand(int id);
+    bool OnUpdateEditorWindowCommand(int id) const;
+    int CountCompositions() const;
+    void ActivateComposition(int n);
+    // A new composition with the account's automatic Cc and Bcc and the selected folder's
+    // template or the signature (fromDrop: the signature only).
+    void NewMessage(int fromDrop);
+    // The file shown around the line (counted from 0) in the jump window: the lines from 200
+    // before it, MbxGettedLineCount + 200 of them, the line selected. Only regular files.
+    void ShowFileAtLine(const QString& path, qint64 line);
+    // The file a quick-find result line's path part names (see ResolveQuickFindPath).
+    static QString ResolveQuickFindPath(const QString& pathPart);
+    // The four frequently used directories in the File pop-up: the set ones numbered from
+    // RecentFileListCount + 1, or the placeholder item when none is set.
+    static void RebuildDirectoryMenu(QMenu* filePopup);
     // ---- Tab-bar commands and links to newsgroups ----
     static constexpr int ID_DELETE_TAB = 35204;
     static constexpr int ID_NEXT_TAB = 35205;
