@@ -10,6 +10,7 @@
 #include "rules/search/quick_search.h"
 #include "shell/frame_services.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/mail_command_targets.h"
 #include "shell/main_frame.h"
 #include "shell/tool_bar_texts.h"
 
@@ -118,6 +119,25 @@ void CMainFrame::ActivateComposition(int n)
 {
     if (n < 0 || n >= kMaxListedCompositions || !InstalledFrameCompositionServices().ActivateComposition(n))
         platform::RefusalBeep();
+}
+
+QMdiSubWindow* CMainFrame::GetActiveMailWindowFrame() const
+{
+    QMdiSubWindow* mail = InstalledMailCommandTargets().MailWindowFrame();
+    return mail && mdiArea_ && mdiArea_->activeSubWindow() == mail ? mail : nullptr;
+}
+
+QWidget* CMainFrame::GetActiveComposerViewAndFlag(int* flag) const
+{
+    if (flag)
+        *flag = 0;
+    return GetActiveComposerView();
+}
+
+void CMainFrame::FocusActiveComposition()
+{
+    if (QWidget* view = GetActiveComposerView())
+        view->setFocus(Qt::OtherFocusReason);
 }
 
 void CMainFrame::NewMessage(int fromDrop)

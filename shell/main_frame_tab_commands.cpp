@@ -6,6 +6,7 @@
 
 #include "extensions/menu_tool_manager.h"
 #include "foundation/message_box.h"
+#include "foundation/window_helpers_widgets.h"
 #include "mail/account_flags.h"
 #include "mail/mail_manager.h"
 #include "platform/messages.h"

@@ -68,6 +68,17 @@ QString ResultLineOf(int target, const QString& filePath, const QString& display
     return kFileHitPrefix.toString() + WithoutDataFolder(filePath) + rest;
 }
 
+// The path with its "." and ".." resolved when it lies below the data folder, else empty: a result
+// line is text any view may show, and a path climbing out of the data folder is not followed.
+QString InsideDataFolder(const QString& path)
+{
+    const QString& dataFolder = DataFolders.dataFolder;
+    if (dataFolder.isEmpty() || !QDir::isAbsolutePath(path))
+        return {};
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned.startsWith(QDir::cleanPath(dataFolder) + u'/') ? cleaned : QString();
+}
+
 }  // namespace
 
 QStringList QuickFindTargetTexts()
@@ -183,19 +194,11 @@ QString ResolveQuickFindPath(const QString& pathPart)
     if (pathPart.size() < 3)
         return pathPart;
     const QString rest = pathPart.mid(2);
-    if (pathPart.startsWith(kFileHitPrefix)) {
-        const QString dataFolder = DataFolders.dataFolder;
-        if (dataFolder.isEmpty())
-            return {};
-        // The line is text any view may show: a path that climbs out of the data folder is not
-        // followed.
-        const QString path = QDir::cleanPath(dataFolder + rest);
-        const QString root = QDir::cleanPath(dataFolder) + u'/';
-        return path.startsWith(root) ? path : QString();
-    }
+    if (pathPart.startsWith(kFileHitPrefix))
+        return InsideDataFolder(DataFolders.dataFolder + rest);
     if (pathPart.startsWith(kMessageHitPrefix)) {
         const QString folder = TheAccountManager().MakeFolderPathFromDisplayPath(rest);
-        return folder.isEmpty() ? QString() : GetMailboxPath(folder);
+        return folder.isEmpty() ? QString() : InsideDataFolder(GetMailboxPath(folder));
     }
     return pathPart;
 }

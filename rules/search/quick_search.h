@@ -70,7 +70,8 @@ QString MakeQuickFindResultLine(int target, const QString& filePath, const QStri
 
 // The file a result line's path part names: "1:" + a path below the data folder, "0:" + a mail
 // folder's display path (its message file). A text without either prefix is returned unchanged.
-// A "1:" path that climbs out of the data folder, or a display path of no folder, gives empty.
+// Either prefix leads only below the data folder: a path that climbs out of it, or a display path
+// of no folder, gives empty.
 QString ResolveQuickFindPath(const QString& pathPart);
 
 // The text the run searches for: the newest search-history entry, with backslash sequences

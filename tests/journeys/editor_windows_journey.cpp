@@ -20,6 +20,8 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kSecondWindowCommand = CMainFrame::ID_WINDOW_LIST_FIRST + 1;

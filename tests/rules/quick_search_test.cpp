@@ -338,6 +338,7 @@ TEST_F(QuickSearchRun, ResultLinesLeadBackToTheirFiles)
         {"a climb that comes back in", u"1:Attachment/../Attachment/a.txt"_s, data + u"Attachment/a.txt"_s},
         {"the data folder itself", u"1:."_s, QString()},
         {"a display path of no folder", u"0:どこにもない"_s, QString()},
+        {"a display path that climbs out", u"0:仕事/../../../../etc/passwd"_s, QString()},
         {"an ordinary path", u"/tmp/notes.txt"_s, u"/tmp/notes.txt"_s},
         {"a device named by a hostile line", u"/dev/zero"_s, u"/dev/zero"_s},
         {"too short to carry a prefix", u"1:"_s, u"1:"_s},
