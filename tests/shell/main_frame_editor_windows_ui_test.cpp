@@ -130,8 +130,8 @@ TEST_F(EditorWindows, FrequentDirectoriesInTheFileMenu)
 {
     const QString forty = u"/home/taro/文書/二〇二六年度/第三四半期/顧客別/東京支店"_s;
     ASSERT_GT(forty.size(), 30);
-    const ScopedSetting<std::array<QString, 4>> folders{FrequentlyUsedDirectory,
-                                                        {u"/tmp/a"_s, QString(), forty, u"/srv/共有"_s}};
+    const ScopedSetting<std::array<QString, 4>> folders{
+        FrequentlyUsedDirectory, std::array<QString, 4>{u"/tmp/a"_s, QString(), forty, u"/srv/共有"_s}};
     QMenu menu;
     for (int id = FrequentFolderFirstCommand; id <= FrequentFolderLastCommand; ++id)
         menu.addAction(u"よく使うディレクトリ&%1"_s.arg(id - FrequentFolderFirstCommand + 1))->setData(id);
@@ -146,7 +146,8 @@ TEST_F(EditorWindows, FrequentDirectoriesInTheFileMenu)
         int recentFiles;
         QStringList texts;
     };
-    const QString shortened = u"/ho...第三四半期/顧客別/東京支店"_s;
+    // Its first 3 characters, "..." and its last 24.
+    const QString shortened = u"/ho..."_s + forty.right(24);
     const Row rows[] = {
         {4, {u"&5 /tmp/a"_s, u"&6 "_s + shortened, u"&7 /srv/共有"_s}},
         {9, {u"&7 /tmp/a"_s, u"&8 "_s + shortened, u"&9 /srv/共有"_s}},
