@@ -32,7 +32,7 @@ QByteArray LineBlock(bool wide)
     QByteArray block;
     const QString line
         = u"Received: from mail.example.com (mail.example.com [192.0.2.1]) by mx.example.net "
-          u"with ESMTPS id 4Xy7; Mon, 1 Jan 2024 00:00:00 +0900 会議の資料をお送りします。\r\n";
+          u"with ESMTPS id 4Xy7; Mon, 1 Jan 2024 00:00:00 +0900 会議の資料をお送りします。\r\n"_s;
     const QByteArray bytes
         = wide ? QByteArray(reinterpret_cast<const char*>(line.utf16()), line.size() * 2) : line.toLatin1();
     while (block.size() < (1 << 20))

@@ -4,6 +4,7 @@
 // The message files are UTF-16, as the store writes them; every file is in the page cache.
 
 #include "foundation/data_folder.h"
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "rules/search/find_replace_maneger_a.h"
 #include "rules/search/quick_search.h"
