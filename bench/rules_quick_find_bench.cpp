@@ -1,6 +1,6 @@
 // Quick find over 1 GiB of mail with 100,000 hits: the run alone (hits counted), the run with
 // every result line made and appended to a text as the result window's document takes it, and
-// grep -rnF over the same mail (as UTF-8, the form grep reads) writing its lines to /dev/null.
+// grep -rnF over the same mail (as UTF-8, the form grep reads) writing its lines to a file.
 // The message files are UTF-16, as the store writes them; every file is in the page cache.
 
 #include "foundation/data_folder.h"
@@ -135,10 +135,13 @@ void BM_GrepRecursiveFixed(benchmark::State& state)
 {
     const QByteArray folder = QFile::encodeName(TheCorpus().utf8Folder);
     const QByteArray word = kWord.toUtf8();
+    const QByteArray output = QFile::encodeName(TheCorpus().folder.filePath(u"grep-output.txt"_s));
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        // Not /dev/null: GNU grep stops at the first match when its output goes nowhere.
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.constData(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
         char grepName[] = "grep";
         char options[] = "-rnF";
         char* argv[]
