@@ -24,6 +24,8 @@
 #include "platform/profile.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "platform/messages.h"
+#include "shell/frame_messages.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "views/message/tesmo_view.h"
@@ -146,10 +148,13 @@ AppCommandNeighbours& TheAppCommandNeighbours()
 
 bool CTesmoApp::OnCommand(int id)
 {
-    // A new message from the mail window opens as the New command's composition does; what the
-    // mail window's own command adds (the selected folder's account) is not built yet.
-    if (id == kFileNewCommand || id == kNewMessageCommand) {
+    // The mail window's new message is the frame's; the New command's composition is the same.
+    if (id == kFileNewCommand) {
         OnFileNew();
+    } else if (id == kNewMessageCommand) {
+        TheAppCommandNeighbours().RecordMacroCommand(kMacroCommandKind, kNewMessageCommand, {});
+        if (mainFrame)
+            mainFrame->NewMessage(0);
     } else if (id == kFileOpenCommand) {
         OnFileOpen();
     } else if (id >= kFirstRecentFile && id <= kLastRecentFile) {
@@ -220,18 +225,27 @@ QStringList CTesmoApp::RecentFileMenuTexts() const
 
 void CTesmoApp::OnFileNew()
 {
+    TheAppCommandNeighbours().RecordMacroCommand(kMacroCommandKind, kFileNewCommand, {});
+    NewMessage(false);
+}
+
+void CTesmoApp::NewMessage(bool fromDrop)
+{
     AppCommandNeighbours& neighbours = TheAppCommandNeighbours();
-    neighbours.RecordMacroCommand(kMacroCommandKind, kFileNewCommand, {});
     CTesmoDoc* doc = neighbours.OpenComposition({});
     if (!doc) {
         platform::RefusalBeep();
         return;
     }
     neighbours.AddAccountAddresses(*doc, ActiveAccountIndex);
-    if (!neighbours.InitNewMessageFromFolder(*doc))
+    // Files dropped on the window become its attachments: the folder's template stays out.
+    if (fromDrop || !neighbours.InitNewMessageFromFolder(*doc))
         doc->InsertDefaultSignature();
     doc->UpdateAllViews(UpdateHintRelayout);
-    doc->ActivateViewFrame();
+    if (fromDrop)
+        platform::PostFrameMessage(WM_ACTIVATE_DROPPED_COMPOSER, 0, 0);
+    else
+        doc->ActivateViewFrame();
     doc->SetModifiedFlag(false);
     neighbours.AddToTabBar(*doc);
     if (TheAccountManager().HasAccountFlag(ActiveAccountIndex, kFlagAllowHtml) && UseHtmlEditor && AutoHtmlEditor

@@ -10,6 +10,7 @@
 #include "app/edit_frame_wiring.h"
 #include "app/find_box_wiring.h"
 #include "app/mailto_composer.h"
+#include "app/quick_find_jump.h"
 #include "app/tesmo_app.h"
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
@@ -20,6 +21,7 @@
 #include "editor/view/tesmo_mcw_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "mail/mail_manager.h"
 #include "shell/frame_bars.h"
 #include "shell/frame_shutdown_services.h"
 #include "shell/main_frame.h"
@@ -79,6 +81,14 @@ public:
             doc.SetPlainFileMark(true);
     }
     void SaveCompositionAs(CTesmoDoc& doc) override { doc.OnFileSaveAs(); }
+    void AddAccountAddresses(CTesmoDoc& doc, int accountIndex) override
+    {
+        const CMailManeger& mail = TheMailManager();
+        mail.AddDefaultCcBcc(accountIndex, doc.HeaderSet());
+        mail.GetNewsgroupForFolder(accountIndex, doc.HeaderSet());
+        mail.GetBoardForFolder(accountIndex, doc.HeaderSet());
+    }
+    bool InitNewMessageFromFolder(CTesmoDoc& doc) override { return doc.InitNewMessageFromFolder({}) != 0; }
     void StartHtmlEditor(CTesmoDoc& doc) override { doc.EditWithHtmlEditor(false); }
     void AddToTabBar(CTesmoDoc& doc) override
     {
@@ -154,7 +164,7 @@ private:
 
 class TemplateFrameCompositions final : public FrameCompositionServices {
 public:
-    explicit TemplateFrameCompositions(CompositionTemplate& owner) : owner_(owner) {}
+    TemplateFrameCompositions(CompositionTemplate& owner, CTesmoApp& app) : owner_(owner), app_(app) {}
     void AutoSaveAllCompositions() override
     {
         for (CTesmoDoc* doc : owner_.Documents())
@@ -176,9 +186,35 @@ public:
                 return false;
         return true;
     }
+    int CompositionCount() override { return int(owner_.Documents().size()); }
+    bool ActivateComposition(int n) override
+    {
+        const std::vector<CTesmoDoc*> documents = owner_.Documents();
+        if (n < 0 || size_t(n) >= documents.size())
+            return false;
+        owner_.Activate(*documents[size_t(n)]);
+        return true;
+    }
+    bool SaveAllCompositions() override
+    {
+        bool allSaved = true;
+        for (CTesmoDoc* doc : owner_.Documents()) {
+            if (!doc->IsModified())
+                continue;
+            if (doc->WriteProtectionLocked() || !doc->OnFileSave())
+                allSaved = false;
+        }
+        return allSaved;
+    }
+    void NewMessage(bool fromDrop) override { app_.NewMessage(fromDrop); }
+    bool ShowFileAtLine(const QString& path, qint64 line) override
+    {
+        return ShowFileAtLineInJumpWindow(owner_, path, line);
+    }
 
 private:
     CompositionTemplate& owner_;
+    CTesmoApp& app_;
 };
 
 class TemplateDocumentNeighbours final : public DocumentNeighbours {
@@ -259,7 +295,7 @@ struct CompositionTemplate::Installed {
     Installed(CompositionTemplate& owner, CTesmoApp& app)
         : commands(owner),
           compositions(owner),
-          frame(owner),
+          frame(owner, app),
           documents(owner, app),
           window(owner, app),
           editFrames(app),

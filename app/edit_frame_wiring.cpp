@@ -76,6 +76,7 @@ void EditFrameOfMainWindow::FillMenuBar(CEditFrame& frame, QMenuBar* bar)
             break;
         }
         case MenuEntryKind::RecentFiles:
+        case MenuEntryKind::WindowList:
             break;
         }
     }

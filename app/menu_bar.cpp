@@ -38,6 +38,7 @@
 #include "resources/menu_table.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
+#include "shell/tool_bar_texts.h"
 #include "shell/mode_switches.h"
 #include "shell/tool_bars.h"
 #include "transport/account_table.h"
@@ -204,7 +205,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
     if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id)
-        || CMainFrame::IsBoardCommand(id) || CMainFrame::IsSoundCommand(id))
+        || CMainFrame::IsBoardCommand(id) || CMainFrame::IsSoundCommand(id) || CMainFrame::IsEditorWindowCommand(id))
         return Target::Frame;
     if (CMainFrame::IsFolderContextCommand(id))
         return Target::Frame;
@@ -470,6 +471,15 @@ void MenuBar::Build()
                 QAction* action = AddCommand(current, id, QString());
                 action->setVisible(false);
                 recentFiles_ << action;
+            }
+            break;
+        case MenuEntryKind::WindowList:
+            if (!current)
+                break;
+            for (int id = kFirstWindowListCommand; id <= kLastWindowListCommand; ++id) {
+                QAction* action = AddCommand(current, id, QString(), nullptr);
+                action->setVisible(false);
+                windowList_ << action;
             }
             break;
         }
@@ -738,7 +748,7 @@ bool MenuBar::Dispatch(int id)
                 return frame->OnSoundCommand(id);
             // ---- Send and receive commands of the frame
             if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id)
-                || frame->OnBoardCommand(id))
+                || frame->OnBoardCommand(id) || frame->OnEditorWindowCommand(id))
                 break;
             // ---- (end of send and receive commands of the frame)
             // ---- Mail commands
@@ -917,6 +927,18 @@ MenuBar::State MenuBar::CommandState(int id) const
                 state.enabled = frame->OnUpdateSendReceiveCommand(id, &state.checked);
                 break;
             }
+            if (CMainFrame::IsEditorWindowCommand(id)) {
+                state.enabled = frame->OnUpdateEditorWindowCommand(id);
+                if (id >= kFirstWindowListCommand && id <= kLastWindowListCommand) {
+                    const CompositionTemplate* compositions = TheCompositionTemplate();
+                    const std::vector<CTesmoDoc*> documents
+                        = compositions ? compositions->Documents() : std::vector<CTesmoDoc*>();
+                    const size_t n = size_t(id - kFirstWindowListCommand);
+                    state.checked
+                        = n < documents.size() && documents[n] == TheAppCommandNeighbours().ActiveComposition();
+                }
+                break;
+            }
             if (CMainFrame::IsTabCommand(id)) {
                 state.enabled = frame->OnUpdateTabCommand(id);
                 break;
@@ -956,10 +978,32 @@ void MenuBar::FillRecentFiles()
     }
 }
 
+void MenuBar::FillWindowList()
+{
+    // The composition in front carries the check, as the framework's window list does.
+    const CompositionTemplate* compositions = TheCompositionTemplate();
+    const std::vector<CTesmoDoc*> documents = compositions ? compositions->Documents() : std::vector<CTesmoDoc*>();
+    const CTesmoDoc* active = TheAppCommandNeighbours().ActiveComposition();
+    for (qsizetype i = 0; i < windowList_.size(); ++i) {
+        QAction* action = windowList_[i];
+        const bool listed = size_t(i) < documents.size();
+        action->setVisible(listed);
+        action->setCheckable(listed);
+        action->setChecked(listed && documents[size_t(i)] == active);
+        action->setText(listed ? MakeNumberMenuText(documents[size_t(i)]->Title(), int(i) + 1) : QString());
+    }
+}
+
 void MenuBar::UpdateMenu(QMenu* menu)
 {
     if (!recentFiles_.isEmpty() && menu->actions().contains(recentFiles_.first()))
         FillRecentFiles();
+    // ---- The compositions' windows and the frequently used directories
+    if (!windowList_.isEmpty() && menu->actions().contains(windowList_.first()))
+        FillWindowList();
+    if (menu->actions().contains(Action(FrequentFolderFirstCommand)))
+        CMainFrame::RebuildDirectoryMenu(menu);
+    // ---- (end of the compositions' windows and the frequently used directories)
     // ---- Plug-in commands: the menu holding the plug-in manager is offered to the plug-ins.
     if (CMainFrame* frame = app_.mainFrame.get();
         frame && menu->actions().contains(Action(CMainFrame::ID_PLUGIN_MANAGER))) {

@@ -85,10 +85,12 @@ private:
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
     void Trigger(int id);
     void FillRecentFiles();
+    void FillWindowList();
 
     CTesmoApp& app_;
     QMenuBar* bar_ = nullptr;
     QList<QAction*> recentFiles_;
+    QList<QAction*> windowList_;
 };
 
 // Puts the menu bar on the application's main frame; it lives as long as the frame.

@@ -20,6 +20,7 @@
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/wait_cursor.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "foundation/startup_password.h"
@@ -49,15 +50,6 @@ namespace {
 // at once so that nothing of the mail is painted before the password is asked on restore.
 constexpr int kShowNormal = 1;
 constexpr int kShowMinimized = 2;
-
-// The wait cursor from the settings' load to the end of the start-up.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // The compositions' documents and windows: installed with the main frame, gone before it.
 std::unique_ptr<CompositionTemplate>& TheStartedCompositions()

@@ -144,6 +144,10 @@ public:
     // A new message in a composition window; an automation object's new message (no folder
     // filling, no editors, no plug-in event): the document, or null when none was opened.
     void OnFileNew();
+    // The body of the New command and the frame's new message: a composition with the account's
+    // automatic Cc and Bcc and the selected folder's template, else the default signature
+    // (fromDrop: the signature only, and the frame is told to take the dropped files).
+    void NewMessage(bool fromDrop);
     class CTesmoDoc* NewMessageForAutomation();
     // The Open command: the names from the file dialog (or from the macro being played).
     void OnFileOpen();

@@ -1,10 +1,16 @@
 #include "foundation/file_lists.h"
 
+#include "foundation/line_ends.h"
 #include "foundation/paths.h"
+#include "foundation/text_conversions.h"
+#include "platform/code_page_932.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -204,4 +210,70 @@ QString Unquote(const QString& text)
     if (result.endsWith(u'"'))
         result.chop(1);
     return result;
+}
+
+namespace {
+// The head of a file whose kind is tested, as the text readers test it.
+constexpr qint64 kTextKindProbeBytes = 4096;
+}  // namespace
+
+std::optional<QString> ReadFileLineRange(const QString& path, qint64 firstLine, qint64 lineCount)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isFile() || firstLine < 0 || lineCount < 0)
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.peek(kTextKindProbeBytes);
+    int lineEnd = 0;
+    if (DetectTextKind(head.constData(), head.size(), &lineEnd, false) != TextKindUtf16) {
+        file.close();
+        const ByteBuffer bytes = ReadLinesFromFile(path, firstLine, lineCount);
+        return bytes ? platform::Cp932BytesToString(QByteArrayView(bytes.data(), bytes.length())) : QString();
+    }
+    // The folders' message files are UTF-16: a line ends at an LF unit, not at any 0x0A byte. The
+    // LFs are found by memchr in large pieces, so a line millions down costs one pass over the
+    // bytes before it; the piece size is even, so a unit never straddles two pieces.
+    constexpr qint64 kPieceBytes = qint64(1) << 20;
+    QByteArray piece(kPieceBytes, Qt::Uninitialized);
+    QByteArray bytes;
+    qint64 line = 0;
+    const qint64 endLine = firstLine + lineCount;
+    while (line < endLine) {
+        const qint64 got = file.read(piece.data(), kPieceBytes);
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        const char* const begin = piece.constData();
+        const char* const end = begin + got;
+        const char* taken = line >= firstLine ? begin : nullptr;
+        for (const char* at = begin; at < end && line < endLine;) {
+            const void* found = std::memchr(at, '\n', size_t(end - at));
+            if (!found)
+                break;
+            const char* lf = static_cast<const char*>(found);
+            at = lf + 1;
+            if ((lf - begin) % 2 != 0 || at >= end || *at != '\0')
+                continue;
+            ++at;
+            ++line;
+            if (line == firstLine) {
+                taken = at;
+            } else if (line == endLine && taken) {
+                bytes.append(taken, at - taken);
+                taken = nullptr;
+            }
+        }
+        if (taken)
+            bytes.append(taken, end - taken);
+    }
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        text[i] = QChar(char16_t(uchar(bytes[2 * i]) | uchar(bytes[2 * i + 1]) << 8));
+    if (firstLine == 0 && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QChar(0), u' ');
+    return text;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // With previous, the current folder is kept there first (false when it is 260 characters or
 // longer); with usePathFolder the folder of path is used; then the current folder changes.
 bool SetCurrentFolder(const QString& path, bool usePathFolder, QString* previous);
@@ -47,3 +49,9 @@ QString ToForwardSlashes(const QString& path);
 QString FixDoubleBackslashAfterDrive(const QString& path);
 // One leading and one trailing '"' removed.
 QString Unquote(const QString& text);
+
+// The text of lines first to first + count - 1 (counted from 0, each with its line end) of a
+// regular file: a UTF-16 file (the folders' message files) by its units, any other as Shift_JIS
+// bytes; NULs become blanks. nullopt when the file cannot be read or is not a regular file (a
+// device would never end). A range past the end gives what is there.
+std::optional<QString> ReadFileLineRange(const QString& path, qint64 firstLine, qint64 lineCount);

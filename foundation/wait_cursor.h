@@ -1,6 +1,7 @@
 #pragma once
 // The wait cursor for the life of a scope, over whatever cursor the application shows.
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class WaitCursor {

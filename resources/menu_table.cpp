@@ -260,6 +260,10 @@ constexpr MenuEntry kMainMenu[] = {
 
     // ---- Mail commands: reply, forward, read marks, the list's order, the source
     {Popup, 0, u"メール(&L)", nullptr},
+    // ---- The frame's new message
+    {Command, 33089, u"新規メッセージ(&M)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    // ---- (end of the frame's new message)
     {Command, 33091, u"差出人へ返信(&E)", "Ctrl+R"},
     {Command, 33092, u"全員へ返信(&A)", nullptr},
     {Command, 33093, u"転送(&F)", nullptr},
@@ -351,6 +355,20 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 32873, u"カスタマイズ(&C)...", nullptr},
     {End, 0, nullptr, nullptr},
+
+    // ---- The compositions' windows
+    {Popup, 0, u"ウィンドウ(&W)", nullptr},
+    {Command, 57650, u"重ねて表示(&C)", nullptr},
+    {Command, 57651, u"上下に並べて表示(&T)", nullptr},
+    {Command, 57652, u"左右に並べて表示(&V)", nullptr},
+    {Command, 57649, u"アイコンの整列(&A)", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 32961, u"すべてのファイルを閉じる", nullptr},
+    {Command, 32962, u"すべてのファイルを保存", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {WindowList, kFirstWindowListCommand, nullptr, nullptr},
+    {End, 0, nullptr, nullptr},
+    // ---- (end of the compositions' windows)
 
     {Popup, 0, u"ヘルプ(&H)", nullptr},
     {Command, 57666, u"目次(&C)", nullptr},

@@ -12,6 +12,7 @@ enum class MenuEntryKind {
     Command,  // an item with a command id
     Separator,
     RecentFiles,  // the recent files, ids kFirstRecentFile on, as many as are listed
+    WindowList,   // the open compositions, ids kFirstWindowListCommand on, as many as are open
 };
 
 struct MenuEntry {
@@ -24,6 +25,9 @@ struct MenuEntry {
 // The recent-file commands: one id per listed file.
 inline constexpr int kFirstRecentFile = 57616;
 inline constexpr int kLastRecentFile = 57631;
+// The window list's commands: one id per open composition (the first twenty).
+inline constexpr int kFirstWindowListCommand = 33035;
+inline constexpr int kLastWindowListCommand = 33054;
 // The context-menu key's command: the active pane opens its own right-click menu.
 inline constexpr int kContextMenuCommand = 34377;
 

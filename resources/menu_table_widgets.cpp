@@ -33,6 +33,7 @@ void FillMenuFromTable(QMenu& menu, std::span<const MenuEntry> table,
             break;
         }
         case MenuEntryKind::RecentFiles:
+        case MenuEntryKind::WindowList:
             break;
         }
     }

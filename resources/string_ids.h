@@ -236,6 +236,8 @@ inline constexpr int NewsGroupNotFoundStringId = 59782;
 // ---- Quick search
 inline constexpr int SearchTextTooLongStringId = 59413;
 inline constexpr int QuickFindSummaryStringId = 59416;
+// The File menu's item while no frequently used directory is set.
+inline constexpr int FrequentDirectoryPlaceholderStringId = 59450;
 inline constexpr int NotWhileCommunicatingStringId = 59761;
 // ---- Reject list
 inline constexpr int RejectReceivedWarningStringId = 59845;

@@ -46,6 +46,25 @@ public:
     virtual void RepaintAllCompositions() {}
     // Every composition's editor takes the editor display settings again.
     virtual void ReloadEditorSettings() {}
+    // ---- The window list and the new message
+    // The open compositions (the first 100 counted), and the n-th one's window brought to the
+    // front with its view active; false for no such composition.
+    virtual int CompositionCount() { return 0; }
+    virtual bool ActivateComposition(int n)
+    {
+        (void)n;
+        return false;
+    }
+    // Saves every modified composition; false when one is write-protected (it beeps).
+    virtual bool SaveAllCompositions() { return true; }
+    // The frame's new message (fromDrop: files are being dropped, only the signature goes in).
+    virtual void NewMessage(bool fromDrop) { (void)fromDrop; }
+    // The file shown around a line in the frame's jump window; false when nothing could be shown.
+    virtual bool ShowFileAtLine(const QString& path, qint64 line)
+    {
+        (void)path, (void)line;
+        return false;
+    }
 };
 
 // What the frame's close asks that is not a step of its own (the steps are in the program's list,

@@ -4,6 +4,7 @@
 // of the messages that worker threads post to it. The frame receives those messages as posted
 // events (platform/messages.h) on the interface thread, in the order posted.
 
+#include "resources/menu_table.h"
 #include "shell/ext_bar.h"
 #include "shell/frame_bars.h"
 #include "shell/rule_list_dialogs.h"
@@ -887,6 +888,38 @@ public:
     // items of last time taken off, then the plug-ins asked to add theirs to the menu.
     void RaisePluginMenuEvent(QMenu* menu, int kind);
     void RaiseComposerPluginMenuEvent(QMenu* menu, int kind);
+    // ---- Editor-side commands: the window list, arrangement, close and save all, new message ----
+    static constexpr int ID_WINDOW_LIST_FIRST = kFirstWindowListCommand;  // composition 0
+    static constexpr int ID_WINDOW_LIST_LAST = kLastWindowListCommand;
+    static constexpr int ID_ARRANGE_ICONS = 57649;
+    static constexpr int ID_CASCADE = 57650;
+    static constexpr int ID_TILE_HORIZONTAL = 57651;  // one above the other
+    static constexpr int ID_TILE_VERTICAL = 57652;    // side by side
+    static constexpr int ID_CLOSE_ALL_FILES = 32961;
+    static constexpr int ID_SAVE_ALL_FILES = 32962;
+    static constexpr int kMaxListedCompositions = 100;
+    static bool IsEditorWindowCommand(int id);
+    bool OnEditorWindowCommand(int id);
+    bool OnUpdateEditorWindowCommand(int id) const;
+    int CountCompositions() const;
+    void ActivateComposition(int n);
+    // The active MDI child when it is the mail window, else null.
+    QMdiSubWindow* GetActiveMailWindowFrame() const;
+    // The active composition's view (flag set to 0), else null.
+    QWidget* GetActiveComposerViewAndFlag(int* flag) const;
+    // The focus to the active composition's view.
+    void FocusActiveComposition();
+    // A new composition with the account's automatic Cc and Bcc and the selected folder's
+    // template or the signature (fromDrop: the signature only).
+    void NewMessage(int fromDrop);
+    // The file shown around the line (counted from 0) in the jump window: the lines from 200
+    // before it, MbxGettedLineCount + 200 of them, the line selected. Only regular files.
+    void ShowFileAtLine(const QString& path, qint64 line);
+    // The file a quick-find result line's path part names (see ResolveQuickFindPath).
+    static QString ResolveQuickFindPath(const QString& pathPart);
+    // The four frequently used directories in the File pop-up: the set ones numbered from
+    // RecentFileListCount + 1, or the placeholder item when none is set.
+    static void RebuildDirectoryMenu(QMenu* filePopup);
     // ---- Tab-bar commands and links to newsgroups ----
     static constexpr int ID_ADD_TO_TAB_BAR = 35203;
     static constexpr int ID_DELETE_TAB = 35204;

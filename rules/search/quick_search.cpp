@@ -53,6 +53,32 @@ QString FolderDisplayPathOfMailbox(const QString& mailboxPath)
     return TheAccountManager().MakeFolderDisplayPathFromFull(status);
 }
 
+// The hit text begins with the path it was given; the rest starts at its "(", which a folder name
+// may hold too, so the path is taken off by its length rather than by SplitTagLine.
+QString ResultLineOf(int target, const QString& filePath, const QString& displayPath, const QString& hitText)
+{
+    if (!hitText.startsWith(filePath))
+        return hitText;
+    const QString rest = hitText.mid(filePath.size());
+    if (IsMessageTarget(target)) {
+        if (displayPath.isEmpty())
+            return hitText;
+        return kMessageHitPrefix.toString() + displayPath + rest;
+    }
+    return kFileHitPrefix.toString() + WithoutDataFolder(filePath) + rest;
+}
+
+// The path with its "." and ".." resolved when it lies below the data folder, else empty: a result
+// line is text any view may show, and a path climbing out of the data folder is not followed.
+QString InsideDataFolder(const QString& path)
+{
+    const QString& dataFolder = DataFolders.dataFolder;
+    if (dataFolder.isEmpty() || !QDir::isAbsolutePath(path))
+        return {};
+    const QString cleaned = QDir::cleanPath(path);
+    return cleaned.startsWith(QDir::cleanPath(dataFolder) + u'/') ? cleaned : QString();
+}
+
 }  // namespace
 
 QStringList QuickFindTargetTexts()
@@ -139,6 +165,44 @@ QString QuickSearchText(const CFindReplaceManegerA& engine)
     return text;
 }
 
+bool SplitTagLine(const QString& tagLine, TagLineParts* parts)
+{
+    const qsizetype close = tagLine.indexOf(u"):");
+    if (close <= 0)
+        return false;
+    const qsizetype open = tagLine.lastIndexOf(u'(', close - 1);
+    if (open < 0)
+        return false;
+    bool ok = false;
+    const qint64 line = QStringView(tagLine).sliced(open + 1, close - open - 1).toLongLong(&ok);
+    if (!ok || line < 0)
+        return false;
+    parts->path = tagLine.left(open);
+    parts->line = line;
+    parts->text = tagLine.mid(close + 2);
+    return true;
+}
+
+QString MakeQuickFindResultLine(int target, const QString& filePath, const QString& hitText)
+{
+    return ResultLineOf(target, filePath, IsMessageTarget(target) ? FolderDisplayPathOfMailbox(filePath) : QString(),
+                        hitText);
+}
+
+QString ResolveQuickFindPath(const QString& pathPart)
+{
+    if (pathPart.size() < 3)
+        return pathPart;
+    const QString rest = pathPart.mid(2);
+    if (pathPart.startsWith(kFileHitPrefix))
+        return InsideDataFolder(DataFolders.dataFolder + rest);
+    if (pathPart.startsWith(kMessageHitPrefix)) {
+        const QString folder = TheAccountManager().MakeFolderPathFromDisplayPath(rest);
+        return folder.isEmpty() ? QString() : InsideDataFolder(GetMailboxPath(folder));
+    }
+    return pathPart;
+}
+
 QuickSearch::QuickSearch(CFindReplaceManegerA& engine, QuickSearchNeighbours& neighbours, Request request)
     : engine_(engine), neighbours_(neighbours), request_(std::move(request))
 {
@@ -178,15 +242,7 @@ bool QuickSearch::NextFile(QString* path)
 
 QString QuickSearch::ResultLine(const QString& hitLine) const
 {
-    // The hit line begins with the path it was given; the rest starts at its "(", which a
-    // folder name may hold too, so the path is taken off by its length.
-    const QString rest = hitLine.mid(currentFile_.size());
-    if (IsMessageTarget(request_.target)) {
-        if (currentDisplayPath_.isEmpty())
-            return hitLine;
-        return kMessageHitPrefix.toString() + currentDisplayPath_ + rest;
-    }
-    return kFileHitPrefix.toString() + WithoutDataFolder(currentFile_) + rest;
+    return ResultLineOf(request_.target, currentFile_, currentDisplayPath_, hitLine);
 }
 
 bool QuickSearch::Step()

@@ -53,6 +53,27 @@ bool IsSubFolderTarget(int target);
 // Targets that search mail folders (their hit lines name the folder's display path).
 bool IsMessageTarget(int target);
 
+// A tag line "path(line):text" cut at its first "):" and the last "(" before it; false when the
+// line has no such pair or the number is not one.
+struct TagLineParts {
+    QString path;
+    qint64 line = 0;
+    QString text;
+};
+bool SplitTagLine(const QString& tagLine, TagLineParts* parts);
+
+// The result line of one hit: the engine's hit text is the file's path, "(" line "):" and the
+// line's text. Message targets name the mail folder by its display path after "0:" (the hit text
+// unchanged when the folder has none); other targets name the file after "1:" by its path below
+// the data folder.
+QString MakeQuickFindResultLine(int target, const QString& filePath, const QString& hitText);
+
+// The file a result line's path part names: "1:" + a path below the data folder, "0:" + a mail
+// folder's display path (its message file). A text without either prefix is returned unchanged.
+// Either prefix leads only below the data folder: a path that climbs out of it, or a display path
+// of no folder, gives empty.
+QString ResolveQuickFindPath(const QString& pathPart);
+
 // The text the run searches for: the newest search-history entry, with backslash sequences
 // turned into their characters when EnableEscapeSequence is on.
 QString QuickSearchText(const CFindReplaceManegerA& engine);

@@ -88,7 +88,7 @@ TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
         onBar << menu->text();
     EXPECT_EQ(onBar, titles);
     EXPECT_EQ(titles, (QStringList{u"ファイル(&F)"_s, u"編集(&E)"_s, u"表示(&V)"_s, u"メール(&L)"_s, u"送受信(&M)"_s,
-                                   u"ツール(&T)"_s, u"設定(&S)"_s, u"ヘルプ(&H)"_s}));
+                                   u"ツール(&T)"_s, u"設定(&S)"_s, u"ウィンドウ(&W)"_s, u"ヘルプ(&H)"_s}));
     // Nothing on the bar that the table does not name.
     for (QAction* action : bar->Bar()->findChildren<QAction*>()) {
         if (const int id = action->data().toInt(); id != 0) {

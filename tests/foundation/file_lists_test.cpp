@@ -3,8 +3,11 @@
 #include "support/test_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -110,6 +113,84 @@ TEST(FileLists, SmallPathRoutines)
     EXPECT_TRUE(RenameFileIfTargetMissing(from, to));
     EXPECT_EQ(ReadAll(to), "1");
     EXPECT_FALSE(PathExists(from));
+}
+
+}  // namespace
+
+namespace {
+
+// Lines are counted from 0; the range keeps each line's end, and what lies past the end is not
+// made up. Devices and folders are refused rather than read without end.
+TEST(FileLists, LineRangesOfAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(u"lines.mbx"_s);
+    QByteArray text;
+    for (int i = 0; i < 600; ++i)
+        text += "line " + QByteArray::number(i) + "\r\n";
+    // No line end, and a NUL inside (past the head that tells a byte text from a UTF-16 one).
+    text += QByteArray("last\0line", 9);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const struct {
+        const char* name;
+        qint64 first;
+        qint64 count;
+        QString expected;
+    } rows[] = {
+        {"the first line", 0, 1, u"line 0\r\n"_s},
+        {"two in the middle", 149, 2, u"line 149\r\nline 150\r\n"_s},
+        {"the unended last line, its NUL a blank", 599, 5, u"line 599\r\nlast line"_s},
+        {"past the end", 700, 10, QString()},
+        {"no lines", 5, 0, QString()},
+    };
+    for (const auto& row : rows) {
+        const std::optional<QString> got = ReadFileLineRange(path, row.first, row.count);
+        ASSERT_TRUE(got.has_value()) << row.name;
+        EXPECT_EQ(*got, row.expected) << row.name;
+    }
+    EXPECT_EQ(ReadFileLineRange(path, 0, 1000)->size(), text.size()) << "the whole file, one character a byte";
+    EXPECT_FALSE(ReadFileLineRange(dir.filePath(u"missing"_s), 0, 1));
+    EXPECT_FALSE(ReadFileLineRange(dir.path(), 0, 1)) << "a folder";
+    EXPECT_FALSE(ReadFileLineRange(u"/dev/zero"_s, 0, 1)) << "a device never ends";
+    EXPECT_FALSE(ReadFileLineRange(path, -1, 1));
+
+    // Lines on both sides of the reader's piece boundaries (a file of several pieces).
+    const QString big = dir.filePath(u"big.mbx"_s);
+    QByteArray many;
+    for (int i = 0; i < 200000; ++i)
+        many += "line " + QByteArray::number(i) + "\r\n";
+    {
+        QFile file(big);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(many);
+    }
+    const QList<QByteArray> all = many.split('\n');
+    for (const qint64 first : {qint64(87000), qint64(120000), qint64(199999)}) {
+        QString expected;
+        for (qint64 i = first; i < std::min<qint64>(first + 3000, 200000); ++i)
+            expected += QString::fromLatin1(all[i] + '\n');
+        EXPECT_EQ(*ReadFileLineRange(big, first, 3000), expected) << first;
+    }
+
+    // A message file is UTF-16: 上 (U+4E0A) carries a 0x0A byte that ends no line.
+    const QString wide = dir.filePath(u"wide.mbx"_s);
+    const QString wideText = u"Subject: 上期の会議\r\n本文の一行目\r\n上へ\r\n最後"_s;
+    {
+        QFile file(wide);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (const QChar unit : wideText) {
+            const char16_t u = unit.unicode();
+            file.putChar(char(u & 0xFF));
+            file.putChar(char(u >> 8));
+        }
+    }
+    EXPECT_EQ(*ReadFileLineRange(wide, 0, 1), u"Subject: 上期の会議\r\n"_s);
+    EXPECT_EQ(*ReadFileLineRange(wide, 2, 5), u"上へ\r\n最後"_s);
 }
 
 }  // namespace

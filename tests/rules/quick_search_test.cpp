@@ -320,3 +320,45 @@ TEST_F(QuickSearchRun, AStepGivesTheWindowBackAfterABoundedPiece)
     EXPECT_EQ(run.Hits(), 1000);
     EXPECT_GE(steps, 1000 / QuickSearch::kHitsPerStep);
 }
+
+// A result line goes back to its file: "0:" by the folder's display path to its message file,
+// "1:" below the data folder only; anything else unchanged, and a hit line cut at its bracket.
+TEST_F(QuickSearchRun, ResultLinesLeadBackToTheirFiles)
+{
+    const QString data = DataFolders.dataFolder;
+    struct Row {
+        const char* name;
+        QString pathPart;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"a mail folder by its display path", u"0:仕事/受信/プロジェクト"_s, GetMailboxPath(project)},
+        {"a file below the data folder", u"1:Attachment/b/b.txt"_s, data + u"Attachment/b/b.txt"_s},
+        {"a climb out of the data folder", u"1:../../etc/passwd"_s, QString()},
+        {"a climb that comes back in", u"1:Attachment/../Attachment/a.txt"_s, data + u"Attachment/a.txt"_s},
+        {"the data folder itself", u"1:."_s, QString()},
+        {"a display path of no folder", u"0:どこにもない"_s, QString()},
+        {"a display path that climbs out", u"0:仕事/../../../../etc/passwd"_s, QString()},
+        {"an ordinary path", u"/tmp/notes.txt"_s, u"/tmp/notes.txt"_s},
+        {"a device named by a hostile line", u"/dev/zero"_s, u"/dev/zero"_s},
+        {"too short to carry a prefix", u"1:"_s, u"1:"_s},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(ResolveQuickFindPath(row.pathPart), row.expected) << row.name;
+
+    // The engine's hit text made a result line and cut again.
+    const QString mailbox = GetMailboxPath(work);
+    const QString line = MakeQuickFindResultLine(QuickFindCurrentFolder, mailbox, mailbox + u"(12): 会議(室)は三階"_s);
+    EXPECT_EQ(line, u"0:仕事/受信(12): 会議(室)は三階"_s);
+    TagLineParts parts;
+    ASSERT_TRUE(SplitTagLine(line, &parts));
+    EXPECT_EQ(parts.path, u"0:仕事/受信"_s);
+    EXPECT_EQ(parts.line, 12);
+    EXPECT_EQ(parts.text, u" 会議(室)は三階"_s);
+    EXPECT_EQ(ResolveQuickFindPath(parts.path), mailbox);
+    const QString other = data + u"Template/定型.txt"_s;
+    EXPECT_EQ(MakeQuickFindResultLine(QuickFindTemplateFolder, other, other + u"(3):本文"_s),
+              u"1:Template/定型.txt(3):本文"_s);
+    for (const QString& broken : {u"no bracket here"_s, u"x(abc):text"_s, u"):text"_s, u"x(-1):y"_s})
+        EXPECT_FALSE(SplitTagLine(broken, &parts)) << broken.toStdString();
+}

@@ -1,0 +1,171 @@
+// The editor side of the frame without a composition template: the frequently used directories
+// of the File menu, the window list's and the arrangement's enabling, and the refusals of close
+// all and save all, over recorded compositions.
+
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "platform/beep.h"
+#include "shell/frame_shutdown_services.h"
+#include "shell/main_frame.h"
+#include "shell/tool_bar_texts.h"
+#include "support/scoped_setting.h"
+
+#include <QAction>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+int beeps = 0;
+void CountBeep()
+{
+    ++beeps;
+}
+
+// Three compositions; the second refuses to be closed (its save prompt cancelled), the third is
+// write-protected.
+class RecordedCompositions final : public FrameCompositionServices {
+public:
+    bool CloseAllCompositions(int mode) override
+    {
+        closeMode = mode;
+        // The walk stops at the refusing one: the first closes, the rest stay.
+        open = 2;
+        return false;
+    }
+    int CompositionCount() override { return open; }
+    bool ActivateComposition(int n) override
+    {
+        if (n >= open)
+            return false;
+        activated = n;
+        return true;
+    }
+    bool SaveAllCompositions() override
+    {
+        ++saveWalks;
+        return false;
+    }
+    void NewMessage(bool fromDrop) override { newMessages << fromDrop; }
+
+    int open = 3;
+    int activated = -1;
+    int closeMode = -1;
+    int saveWalks = 0;
+    QList<bool> newMessages;
+};
+
+class EditorWindows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previous_ = SetFrameCompositionServices(&compositions);
+        beeps = 0;
+        previousBeep_ = platform::SetRefusalBeep(&CountBeep);
+    }
+    void TearDown() override
+    {
+        platform::SetRefusalBeep(previousBeep_);
+        SetFrameCompositionServices(previous_);
+    }
+
+    RecordedCompositions compositions;
+    CMainFrame frame;
+    const ScopedSetting<int> viewMode_{ViewMode, 0};
+    const ScopedSetting<int> editFrame_{EnEditFrame, 0};
+
+private:
+    FrameCompositionServices* previous_ = nullptr;
+    platform::RefusalBeepFunction previousBeep_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EditorWindows, WindowListArrangementAndTheAllCommands)
+{
+    // The window list offers one item per composition.
+    EXPECT_TRUE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_WINDOW_LIST_FIRST + 2));
+    EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_WINDOW_LIST_FIRST + 3));
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_WINDOW_LIST_FIRST + 1));
+    EXPECT_EQ(compositions.activated, 1);
+
+    // Close all stops at the refused one: it and the later one stay, listed.
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_CLOSE_ALL_FILES));
+    EXPECT_EQ(compositions.closeMode, 0) << "each with its save prompt";
+    EXPECT_EQ(frame.CountCompositions(), 2);
+    EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_WINDOW_LIST_FIRST + 2));
+
+    // Save all beeps for the write-protected one, and in view mode saves nothing at all.
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_SAVE_ALL_FILES));
+    EXPECT_EQ(compositions.saveWalks, 1);
+    EXPECT_EQ(beeps, 1);
+    {
+        const ScopedSetting<int> viewMode{ViewMode, 1};
+        EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_SAVE_ALL_FILES));
+        ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_SAVE_ALL_FILES));
+        EXPECT_EQ(compositions.saveWalks, 1);
+        EXPECT_EQ(beeps, 2);
+    }
+
+    // The arrangement is the MDI area's, not the own-window frames'.
+    EXPECT_TRUE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TILE_HORIZONTAL));
+    {
+        const ScopedSetting<int> editFrame{EnEditFrame, 1};
+        EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TILE_HORIZONTAL));
+        EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_CASCADE));
+    }
+    EXPECT_FALSE(CMainFrame::IsEditorWindowCommand(CMainFrame::ID_WINDOW_LIST_LAST + 1));
+
+    // The frame's new message is the template's, from a drop or not.
+    frame.NewMessage(0);
+    frame.NewMessage(1);
+    EXPECT_EQ(compositions.newMessages, (QList<bool>{false, true}));
+}
+
+// The set directories take the items in order, numbered after the recent files (at most from 7,
+// the tenth as 0); with none set one placeholder item stands.
+TEST_F(EditorWindows, FrequentDirectoriesInTheFileMenu)
+{
+    const QString forty = u"/home/taro/文書/二〇二六年度/第三四半期/顧客別/東京支店"_s;
+    ASSERT_GT(forty.size(), 30);
+    const ScopedSetting<std::array<QString, 4>> folders{
+        FrequentlyUsedDirectory, std::array<QString, 4>{u"/tmp/a"_s, QString(), forty, u"/srv/共有"_s}};
+    QMenu menu;
+    for (int id = FrequentFolderFirstCommand; id <= FrequentFolderLastCommand; ++id)
+        menu.addAction(u"よく使うディレクトリ&%1"_s.arg(id - FrequentFolderFirstCommand + 1))->setData(id);
+    const auto shown = [&menu] {
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (action->isVisible())
+                texts << action->text();
+        return texts;
+    };
+    struct Row {
+        int recentFiles;
+        QStringList texts;
+    };
+    // Its first 3 characters, "..." and its last 24.
+    const QString shortened = u"/ho..."_s + forty.right(24);
+    const Row rows[] = {
+        {4, {u"&5 /tmp/a"_s, u"&6 "_s + shortened, u"&7 /srv/共有"_s}},
+        {9, {u"&7 /tmp/a"_s, u"&8 "_s + shortened, u"&9 /srv/共有"_s}},
+    };
+    for (const Row& row : rows) {
+        const ScopedSetting<int> recent{RecentFileListCount, row.recentFiles};
+        CMainFrame::RebuildDirectoryMenu(&menu);
+        EXPECT_EQ(shown(), row.texts) << row.recentFiles;
+    }
+    // Four set at count 9: 7, 8, 9 and 0.
+    FrequentlyUsedDirectory[1] = u"/b"_s;
+    {
+        const ScopedSetting<int> recent{RecentFileListCount, 9};
+        CMainFrame::RebuildDirectoryMenu(&menu);
+        EXPECT_EQ(shown(), (QStringList{u"&7 /tmp/a"_s, u"&8 /b"_s, u"&9 "_s + shortened, u"&0 /srv/共有"_s}));
+    }
+    FrequentlyUsedDirectory = {};
+    CMainFrame::RebuildDirectoryMenu(&menu);
+    EXPECT_EQ(shown(), QStringList{u"よく使うディレクトリ"_s});
+    EXPECT_EQ(menu.actions().first()->data().toInt(), FrequentFolderFirstCommand);
+}
