@@ -99,7 +99,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
     {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.109"},
     {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
-    {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
+    {"MenuMetricsSource", "4.215"},
     {"BoardListSource", "9.103"},      {"FramePluginHost", "10.101"},
     {"BoardListQueries", "9.122"},     {"BoardReceiver", "9.121"},
 };
