@@ -563,8 +563,8 @@ QString BuildThreadHtmlParts(const QString& fileName, QStringView anchorName, QS
             ++lead;
         if (lead < line.size() && line[lead] == u'\u2514')
             ++lead;
-        links += line.left(lead) + u"<a href=\""_s + fileName + u'#' + anchor + u"\">"_s + line.mid(lead)
-                 + u"</a>\r\n"_s;
+        links
+            += line.left(lead) + u"<a href=\""_s + fileName + u'#' + anchor + u"\">"_s + line.mid(lead) + u"</a>\r\n"_s;
 
         QString text = MarkQuoteLines(EscapeHtml(source->SelectedDisplayText(i)));
         if (!atReplacement.isEmpty())

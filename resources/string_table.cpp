@@ -498,7 +498,8 @@ constexpr StringTableEntry kStringTable[] = {
      u"のチェックをパスすることもできます（非推奨）。"},
     // ---- HTML export of threads
     {59954,
-     u"現在のフォルダ中のメッセージをスレッド単位で公開用HTML形式に変換して、Korvi下のSource\\htmlXフォルダに出力しますが、"
+     u"現在のフォルダ中のメッセージをスレッド単位で公開用HTML形式に変換して、Korvi下のSource\\htmlXフォルダに出力します"
+     u"が、"
      u"よろしいですか？\nなお、本機能の詳細は、オンラインヘルプを参照してください。"},
     {59955, u"スレッド表示でない場合は、実行できません。"},
     // ---- (end of HTML export of threads)

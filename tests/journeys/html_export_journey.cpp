@@ -109,8 +109,7 @@ TEST_F(HtmlExport, ThreadsBecomePagesThatAParserReadsAsText)
     EXPECT_EQ(Strings(second[u"hrefs"_s]), QStringList{u"qvh1.html#qv0"_s});
     EXPECT_TRUE(second[u"text"_s].toString().contains(u"お昼にしましょう。"_s));
     const QJsonObject index = ReadPage(out + QString::fromUtf16(kThreadIndexPageFile));
-    EXPECT_EQ(Strings(index[u"hrefs"_s]),
-              (QStringList{u"qvh0.html#qv0"_s, u"qvh0.html#qv1"_s, u"qvh1.html#qv0"_s}));
+    EXPECT_EQ(Strings(index[u"hrefs"_s]), (QStringList{u"qvh0.html#qv0"_s, u"qvh0.html#qv1"_s, u"qvh1.html#qv0"_s}));
     user.Screenshot(u"html_export_done"_s);
 
     // Again, with the at signs replaced: the next folder.

@@ -99,9 +99,9 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"DeliveryUploader", "9.141"},     {"EditFrameKeyTranslation", "4.134"},
     {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.109"},
     {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
-    {"MenuMetricsSource", "4.215"},
-    {"BoardListSource", "9.103"},      {"FramePluginHost", "10.101"},
-    {"BoardListQueries", "9.122"},     {"BoardReceiver", "9.121"},
+    {"MenuMetricsSource", "4.215"},    {"BoardListSource", "9.103"},
+    {"FramePluginHost", "10.101"},     {"BoardListQueries", "9.122"},
+    {"BoardReceiver", "9.121"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
