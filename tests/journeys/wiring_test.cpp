@@ -88,6 +88,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"StoreRulesStep", "SortingRulesStep"},
     {"StoredMessageViews", "(anonymous namespace)::MailWindowStoredViews"},
     {"StoreViewUpdates", "ListWindowServices"},
+    {"ThreadExportSource", "ListThreadExportSource"},
     {"ToolDialogServices", "ToolDialogOwners"},
     {"TreeNeighbours", "MailWindowTreeNeighbours"},
 };
