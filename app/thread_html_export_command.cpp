@@ -112,7 +112,8 @@ QString ListThreadExportSource::SelectedDisplayText(int i) const
     QString text;
     list->ReadItemMessageText(&text, items_[size_t(i)], true);
     QString view;
-    TheMailManager().MakeViewText(text, &view, nullptr, false);
+    int headerLines = 0;
+    TheMailManager().MakeViewText(text, &view, &headerLines, false);
     return view;
 }
 
