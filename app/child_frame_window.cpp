@@ -46,13 +46,6 @@ QString PaneName(int row, int column)
     return QString::number(CChildFrame::kPaneFirstId + row * CChildFrame::kPaneRowStep + column);
 }
 
-// A share of an extent, or half of it when the share leaves under 10 pixels on either side.
-int ShareOf(int extent, int percent)
-{
-    const int share = extent * percent / 100;
-    return share < 10 || share > extent - 10 ? extent / 2 : share;
-}
-
 }  // namespace
 
 // ---- the panes' neighbours ----
@@ -852,7 +845,7 @@ void CChildFrame::PlaceInUpperPart(bool upper)
     m_keepMaximized = false;
     showNormal();
     const QRect client = area->viewport()->rect();
-    const int share = ShareOf(client.height(), MailerUpHeightPercent);
+    const int share = ArrangementShare(client.height(), MailerUpHeightPercent);
     setGeometry(0, upper ? 0 : client.height() - share, client.width(), share);
 }
 
@@ -864,7 +857,7 @@ void CChildFrame::PlaceInLeftPart(bool left)
     m_keepMaximized = false;
     showNormal();
     const QRect client = area->viewport()->rect();
-    const int share = ShareOf(client.width(), MailerLeftWidthPercent);
+    const int share = ArrangementShare(client.width(), MailerLeftWidthPercent);
     setGeometry(left ? 0 : client.width() - share, 0, share, client.height());
 }
 

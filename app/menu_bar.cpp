@@ -6,6 +6,8 @@
 #include "app/composition_template.h"
 #include "app/customize_command.h"
 #include "app/export_messages_command.h"
+#include "app/thread_html_export_command.h"
+#include "app/window_arrangement.h"
 #include "app/reassemble_command.h"
 #include "app/sort_by_rules.h"
 #include "app/template_commands.h"
@@ -281,6 +283,9 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case ID_IMPORT:
     case ID_SORT_BY_RULES:
         // ---- (end of deleting and moving messages)
+    case kExportThreadsAsHtmlCommand:
+    case kTileAboveComposersCommand:
+    case kTileLeftOfComposersCommand:
     // ---- Folder commands of the folder tree
     case CFolderTree::ID_NEW_FOLDER:
     case CFolderTree::ID_EDIT_LABEL:
@@ -641,6 +646,14 @@ bool MenuBar::Dispatch(int id)
         case ID_SORT_BY_RULES:
             OnSortByRules();
             break;
+        case kExportThreadsAsHtmlCommand:
+            if (frame)
+                RunThreadHtmlExport(*frame, mail->List());
+            break;
+        case kTileAboveComposersCommand:
+        case kTileLeftOfComposersCommand:
+            TileMailWindowWithComposers(app_, id == kTileAboveComposersCommand);
+            break;
         // ---- (end of deleting and moving messages)
         // ---- Folder commands of the folder tree: the context-menu command away from the tree
         case kContextMenuCommand:
@@ -821,7 +834,7 @@ MenuBar::State MenuBar::CommandState(int id) const
             break;
         if (id == ID_CYCLE_HEADER_VIEW)
             state.enabled = mail->List() != nullptr && !(mail->View() && mail->View()->IsMailEditMode());
-        else if (id == ID_MOVE_MENU)
+        else if (id == ID_MOVE_MENU || id == kExportThreadsAsHtmlCommand)
             state.enabled = mail->List() != nullptr;
         else if (id == ID_COMPACTION || id == ID_COMPACT_CURRENT_FOLDER)
             state.enabled = CompactionAllowed();

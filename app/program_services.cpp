@@ -11,6 +11,7 @@
 #include "app/frame_wiring.h"
 #include "app/mail_wiring.h"
 #include "app/navigation_wiring.h"
+#include "app/thread_html_export_command.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/install_address_book.h"
 #include "app/tesmo_app.h"
@@ -523,6 +524,10 @@ struct ProgramServices::Installed {
     // ---- Navigation wiring
     std::unique_ptr<NavigationWiring> navigation;
     // ----
+    // ---- HTML export of threads
+    ListThreadExportSource threadExport;
+    ThreadExportSource* previousThreadExport = nullptr;
+    // ----
 
     FrameServices* previousFrame = nullptr;
     CompositionSendNeighbours* previousSend = nullptr;
@@ -579,6 +584,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     // ---- Navigation wiring
     in.navigation = std::make_unique<NavigationWiring>(app);
     // ----
+    // ---- HTML export of threads
+    in.previousThreadExport = SetThreadExportSource(&in.threadExport);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -586,6 +594,9 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- HTML export of threads
+    SetThreadExportSource(in.previousThreadExport);
+    // ----
     // ---- Navigation wiring
     in.navigation.reset();
     // ----

@@ -52,3 +52,22 @@ bool LoadWindowPlacement(WindowPlacement& placement, const QString& profilePath)
     const QString text = platform::GetPrivateProfileString(SettingsSection, WindowPosKey, u"", profilePath);
     return ParseWindowPlacement(placement, text);
 }
+
+int ArrangementShare(int extent, int percent)
+{
+    constexpr int kLeastSide = 10;
+    const int share = int(qint64(extent) * percent / 100);
+    return share < kLeastSide || share > extent - kLeastSide ? extent / 2 : share;
+}
+
+QRect ArrangementPart(const QRect& area, bool vertical, int percent, bool sharePart)
+{
+    if (vertical) {
+        const int share = ArrangementShare(area.height(), percent);
+        return sharePart ? QRect(area.left(), area.top(), area.width(), share)
+                         : QRect(area.left(), area.top() + share, area.width(), area.height() - share);
+    }
+    const int share = ArrangementShare(area.width(), percent);
+    return sharePart ? QRect(area.left(), area.top(), share, area.height())
+                     : QRect(area.left() + share, area.top(), area.width() - share, area.height());
+}

@@ -541,6 +541,12 @@ ThreadExportSource* SetThreadExportSource(ThreadExportSource* source)
 
 QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QString& atReplacement)
 {
+    return BuildThreadHtmlParts(fileName, u"mx", index, atReplacement);
+}
+
+QString BuildThreadHtmlParts(const QString& fileName, QStringView anchorName, QString* index,
+                             const QString& atReplacement)
+{
     if (index)
         index->clear();
     const ThreadExportSource* source = threadExportSourceSeam.Installed();
@@ -550,18 +556,21 @@ QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QSt
     QString links;
     QString bodies;
     for (int i = 0; i < count; ++i) {
+        const QString anchor = anchorName.toString() + QString::number(i);
         const QString line = EscapeHtml(source->SelectedListText(i));
-        qsizetype blanks = 0;
-        while (blanks < line.size() && (line[blanks] == u' ' || line[blanks] == u'\u3000'))
-            ++blanks;
-        links += line.left(blanks) + u"<a href=\""_s + fileName + u"#mx"_s + QString::number(i) + u"\">"_s
-                 + line.mid(blanks) + u"</a>\r\n"_s;
+        qsizetype lead = 0;
+        while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\u3000'))
+            ++lead;
+        if (lead < line.size() && line[lead] == u'\u2514')
+            ++lead;
+        links
+            += line.left(lead) + u"<a href=\""_s + fileName + u'#' + anchor + u"\">"_s + line.mid(lead) + u"</a>\r\n"_s;
 
         QString text = MarkQuoteLines(EscapeHtml(source->SelectedDisplayText(i)));
         if (!atReplacement.isEmpty())
             text.replace(u'@', atReplacement);
         const qsizetype headerLength = TheMailManager().SplitHeaderBody(text);
-        bodies += u"<a name=\"mx"_s + QString::number(i) + u"\"> </a>\r\n"_s;
+        bodies += u"<a name=\""_s + anchor + u"\"> </a>\r\n"_s;
         bodies
             += u"<div><font class=\"headf\">"_s + text.left(headerLength) + u"</font></div>"_s + text.mid(headerLength);
         bodies += u"\r\n<hr>"_s;

@@ -108,3 +108,7 @@ ThreadExportSource* SetThreadExportSource(ThreadExportSource* source);
 // The HTML of the selected messages' bodies; index gets the list of links to them (fileName +
 // "#mx" + i). atReplacement, when not empty, stands for every "@" of the bodies.
 QString BuildThreadHtmlExport(const QString& fileName, QString* index, const QString& atReplacement);
+// The same with the anchors named anchorName + i. A list text's indentation, and the thread line
+// "└" right after it, stay in front of its link.
+QString BuildThreadHtmlParts(const QString& fileName, QStringView anchorName, QString* index,
+                             const QString& atReplacement);

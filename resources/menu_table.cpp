@@ -15,6 +15,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     // ---- Import and export of messages
     {Command, 33114, u"インポート(&I)...", nullptr},
+    {Command, 35289, u"スレッドをHTMLファイルに変換(&H)...", nullptr},
     {Separator, 0, nullptr, nullptr},
     // ---- (end of import and export of messages)
     // ---- The composition's sending
@@ -175,6 +176,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 34398, u"元に戻す(&R)", nullptr},
     {End, 0, nullptr, nullptr},
+    // ---- The mail window beside the composers
+    {Command, 33738, u"上下に２個並べて表示(&U)", nullptr},
+    {Command, 33739, u"左右に２個並べて表示(&L)", nullptr},
+    // ---- (end of the mail window beside the composers)
     // ---- The message list's sort orders
     {Popup, 0, u"ソート(&O)", nullptr},
     {Command, 34369, u"マーク順(&M)", nullptr},

@@ -491,6 +491,9 @@ constexpr StringTableEntry kStringTable[] = {
     {59929,
      u"通信中は終了できません。通信終了後、またはツールバーの「中止」ボタンを押す等して終了させてから、再度実行してくだ"
      u"さい。"},
+    // ---- Protocol logs
+    {59930, u"該当のプロトコルログがありません。"},
+    // ---- (end of protocol logs)
     {59931, u"Subject"},
     {59932, u"Sender"},
     {59933, u"Date"},
@@ -513,6 +516,13 @@ constexpr StringTableEntry kStringTable[] = {
     {59953,
      u"接続先のサーバー証明書は信頼された機関から発行されたものではありません。\nなお、アカウント設定：基本の設定で、こ"
      u"のチェックをパスすることもできます（非推奨）。"},
+    // ---- HTML export of threads
+    {59954,
+     u"現在のフォルダ中のメッセージをスレッド単位で公開用HTML形式に変換して、Korvi下のSource\\htmlXフォルダに出力します"
+     u"が、"
+     u"よろしいですか？\nなお、本機能の詳細は、オンラインヘルプを参照してください。"},
+    {59955, u"スレッド表示でない場合は、実行できません。"},
+    // ---- (end of HTML export of threads)
     {59961, u"Korviを管理者として実行していない場合は、本機能は無効です。"},
     // ---- Command line, data folder and single instance ----
     // ---- Document files

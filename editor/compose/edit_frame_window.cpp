@@ -55,16 +55,11 @@ constexpr int kFindHistoryChars = 80;
 // Show commands of a stored placement.
 constexpr quint32 kShowMaximized = 3;
 constexpr quint32 kShowNormal = 1;
-constexpr int kPercentWhole = 100;
 
-// The split of length at percent (at most kMostSplitPercent); a side under kLeastSplitSide makes
-// it the half.
+// The split of length at percent (at most kMostSplitPercent), as the main window's share.
 int SplitAt(int length, int percent)
 {
-    const int split = length * std::clamp(percent, 0, kMostSplitPercent) / kPercentWhole;
-    if (split < kLeastSplitSide || length - split < kLeastSplitSide)
-        return length / 2;
-    return split;
+    return ArrangementShare(length, std::clamp(percent, 0, kMostSplitPercent));
 }
 
 }  // namespace

@@ -40,9 +40,8 @@ inline constexpr int kEditFrameFindBoxId = 194;
 inline constexpr int kMostDroppedFiles = 20;
 // The address-book lookup, which the frame takes and ignores as the main window does.
 inline constexpr int kAddressBookLookupCommand = 33099;
-// The largest split percentages of the window-arrangement helpers, and the least side they leave.
+// The largest split percentage of the window-arrangement helpers.
 inline constexpr int kMostSplitPercent = 90;
-inline constexpr int kLeastSplitSide = 10;
 
 // What the frame needs of the main window and the application; the application installs them.
 // Without them the frame has no menus, runs only its own and its view's commands, and never

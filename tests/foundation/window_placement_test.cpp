@@ -86,4 +86,28 @@ TEST(WindowPlacementProfile, SavedPlacementLoadsBackAndNineNumbersDoNot)
     EXPECT_FALSE(LoadWindowPlacement(untouched, dir.filePath(u"missing.ini"_s)));
 }
 
+// The main window's share beside the composers: a share that leaves under 10 pixels on either
+// side becomes the half.
+TEST(ArrangementShare, ShareOrHalf)
+{
+    struct Case {
+        int extent;
+        int percent;
+        int share;
+    };
+    for (const Case& c : {Case{800, 5, 40}, Case{800, 1, 400}, Case{800, 99, 400}, Case{800, 50, 400},
+                          Case{800, 30, 240}, Case{100, 10, 10}, Case{100, 90, 90}, Case{0, 50, 0}}) {
+        EXPECT_EQ(ArrangementShare(c.extent, c.percent), c.share) << c.extent << " at " << c.percent << " %";
+    }
+}
+
+TEST(ArrangementShare, PartsCoverTheAreaWithoutOverlap)
+{
+    const QRect area(10, 20, 600, 800);
+    EXPECT_EQ(ArrangementPart(area, true, 30, true), QRect(10, 20, 600, 240));
+    EXPECT_EQ(ArrangementPart(area, true, 30, false), QRect(10, 260, 600, 560));
+    EXPECT_EQ(ArrangementPart(area, false, 1, true), QRect(10, 20, 300, 800));
+    EXPECT_EQ(ArrangementPart(area, false, 1, false), QRect(310, 20, 300, 800));
+}
+
 }  // namespace

@@ -89,6 +89,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"StoreRulesStep", "SortingRulesStep"},
     {"StoredMessageViews", "(anonymous namespace)::MailWindowStoredViews"},
     {"StoreViewUpdates", "ListWindowServices"},
+    {"ThreadExportSource", "ListThreadExportSource"},
     {"ToolDialogServices", "ToolDialogOwners"},
     {"TreeNeighbours", "MailWindowTreeNeighbours"},
 };
@@ -100,7 +101,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"DeliveryUploader", "9.141"},
     {"EditorDisplaySource", "11.116"}, {"FrameBars", "4.109"},
     {"MacroLanguageHooks", "10.106"},  {"MacroListSource", "10.105"},
-    {"MenuMetricsSource", "4.215"},    {"ThreadExportSource", "4.217"},
+    {"MenuMetricsSource", "4.215"},
     {"BoardListSource", "9.103"},      {"FramePluginHost", "10.101"},
     {"BoardListQueries", "9.122"},     {"BoardReceiver", "9.121"},
     {"NewAdrDialogRunner", "8.105"},

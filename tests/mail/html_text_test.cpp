@@ -165,6 +165,42 @@ TEST(HtmlText, UniqueHtmlFolder)
     EXPECT_EQ(MakeUniqueHtmlFolder(&relative), DataFolders.sourceFolder + FromUtf16(u"html1/"));
     EXPECT_EQ(relative, FromUtf16(u"Source/html1"));
     EXPECT_TRUE(QDir(DataFolders.sourceFolder + FromUtf16(u"html1")).exists());
+
+    // Every number taken: nothing is made.
+    for (int n = 2; n < 3000; ++n)
+        ASSERT_TRUE(QDir().mkdir(DataFolders.sourceFolder + FromUtf16(u"html") + QString::number(n)));
+    EXPECT_TRUE(MakeUniqueHtmlFolder(&relative).isEmpty());
+    EXPECT_TRUE(relative.isEmpty());
+}
+
+// A reply's thread line stays in front of its link; hostile subjects and bodies come out as text.
+class HostileSelection final : public ThreadExportSource {
+public:
+    int SelectedMessageCount() const override { return 2; }
+    QString SelectedListText(int i) const override
+    {
+        return i == 0 ? FromUtf16(u"<x> &") : FromUtf16(u"   └Re: <x> &");
+    }
+    QString SelectedDisplayText(int i) const override
+    {
+        return i == 0 ? FromUtf16(u"From: a@b\r\n\r\n</pre><script>\"1\"</script>")
+                      : FromUtf16(u"From: c@d\r\n\r\n＞ quoted");
+    }
+};
+
+TEST(HtmlText, ThreadPagePartsKeepTheThreadLineAndEscape)
+{
+    HostileSelection selection;
+    SetThreadExportSource(&selection);
+    QString index;
+    const QString body = BuildThreadHtmlParts(FromUtf16(u"qvh3.html"), u"qv", &index, QString());
+    SetThreadExportSource(nullptr);
+    EXPECT_EQ(index, FromUtf16(u"<a href=\"qvh3.html#qv0\">&lt;x&gt; &amp;</a>\r\n"
+                               u"   └<a href=\"qvh3.html#qv1\">Re: &lt;x&gt; &amp;</a>\r\n\r\n"));
+    EXPECT_TRUE(body.contains(FromUtf16(u"&lt;/pre&gt;&lt;script&gt;&quot;1&quot;&lt;/script&gt;")));
+    EXPECT_FALSE(body.contains(FromUtf16(u"<script")));
+    EXPECT_TRUE(body.contains(FromUtf16(u"<a name=\"qv1\"> </a>")));
+    EXPECT_TRUE(body.contains(FromUtf16(u"<span class=\"inyo\">＞ quoted</span>")));
 }
 
 }  // namespace
