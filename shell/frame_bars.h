@@ -30,8 +30,6 @@ public:
     virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
     // IMAP4 online mode is on: the online-mode bar shows in the mail window.
     virtual bool ImapOnlineMode() { return false; }
-    // The notification-area icon (CMainFrame::AddTrayIcon); true when it is there.
-    virtual bool AddTrayIcon() { return false; }
     // Hands the mail-window fonts to its views.
     virtual void SetMailWindowFonts(const MailWindowFonts& fonts) { (void)fonts; }
 };

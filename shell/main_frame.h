@@ -936,6 +936,33 @@ public:
     // main frame's own, or a composition frame's); they post their commands to this frame.
     void FillBarButtons(QToolBar* bar, bool mailer);
     int HiddenToTrayFlag() const { return hiddenToTrayFlag_; }
+
+    // ---- The tray icon and its menu
+    static constexpr int kFrameTrayIconId = 2;
+    static constexpr int ID_TRAY_NEW_MESSAGE = 33726;
+    static constexpr int ID_TRAY_RECEIVE = 33727;
+    static constexpr int ID_TRAY_EXIT = 33728;
+    static constexpr int ID_TRAY_RESTORE = 33730;
+    // The commands the tray items post on: a new message and the receive.
+    static constexpr int ID_NEW_MESSAGE_COMMAND = 33089;
+    // 1 when the icon is shown afterwards (or already was with TrayIconAlways), else 0; 0 where
+    // the desktop has no tray.
+    int AddTrayIcon();
+    // keepIconGone 0: the window comes back (the icon stays with TrayIconAlways); 1: only the icon
+    // goes (the exit).
+    void RestoreFromTray(int keepIconGone);
+    // The new-mail pop-up's way back to the window: only without TrayIconAlways.
+    void RestoreFromTrayForPopup();
+    // The icon's call-back: the right button opens the tray menu, a left click restores the
+    // window once the start-up password (when set for restores) is given.
+    void OnTrayNotify(quintptr iconId, qintptr mouseMessage);
+    // The tray menu's commands; false for another id.
+    bool DispatchTrayCommand(int id);
+    int TrayIconShown() const { return trayIconShown_; }
+    // The tray menu's exit was chosen: the close ends the program instead of hiding it.
+    bool ExitRequested() const { return exitRequested_; }
+    // The tray menu as it pops up at the icon (menu 217); the chosen command is posted here.
+    void FillTrayMenu(QMenu& menu) const;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -950,7 +977,11 @@ private:
     void PrepareShutdown();
     KeySequenceState keySequence_;
     std::map<int, std::unique_ptr<CWebProgress>> webFetchReporters_;
+    // After the tray's exit: a close that was refused shows the window again.
+    void ShowAfterRefusedExit();
     int hiddenToTrayFlag_ = 0;
+    int trayButtonDown_ = 0;
+    bool exitRequested_ = false;
     bool closing_ = false;
 
 public:

@@ -158,7 +158,9 @@ int CMainFrame::OnCreate()
     RefitTabBar();
     macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
     if (TrayIconAlways) {
-        trayIconShown_ = bars.AddTrayIcon() || bars.AddTrayIcon() ? 1 : 0;
+        // A tray that is not up yet at the log-in may take the icon at the second try.
+        if (AddTrayIcon() == 0)
+            AddTrayIcon();
     }
     return 0;
 }
