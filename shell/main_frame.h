@@ -11,8 +11,10 @@
 #include "transport/transfer_progress.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <array>
 #include <atomic>
 #include <map>
 #include <functional>
@@ -963,6 +965,23 @@ public:
     bool ExitRequested() const { return exitRequested_; }
     // The tray menu as it pops up at the icon (menu 217); the chosen command is posted here.
     void FillTrayMenu(QMenu& menu) const;
+
+    // ---- Views the frame remembers
+    static constexpr int ID_PREVIOUS_DOCUMENT = 33069;
+    static constexpr int kMaxRecentViews = 10;
+    // Ctrl+Tab presses in a row, counted from the keys the application sees.
+    void WatchCtrlTab();
+    void CountCtrlTab(bool press, int key, Qt::KeyboardModifiers modifiers);
+    int CtrlTabCount() const { return ctrlTabCount_; }
+    // The composition view activated last outside a Ctrl+Tab run, and the command that goes
+    // back to it.
+    void RememberPreviousCompositionView(QWidget* view);
+    QWidget* PreviousCompositionView() const { return previousCompositionView_.data(); }
+    void OnPreviousDocument();
+    bool OnUpdatePreviousDocument() const;
+    // A view being destroyed leaves the recent-view list (and the memory above); 0 when it was
+    // not listed.
+    int RemoveFromViewList(QWidget* view);
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -982,6 +1001,12 @@ private:
     int hiddenToTrayFlag_ = 0;
     int trayButtonDown_ = 0;
     bool exitRequested_ = false;
+    int ctrlTabCount_ = 0;
+    QObject* ctrlTabWatch_ = nullptr;
+    QPointer<QWidget> previousCompositionView_;
+    std::array<QWidget*, kMaxRecentViews> recentViews_{};
+    int recentViewCount_ = 0;
+    int recentViewIndex_ = 0;
     bool closing_ = false;
 
 public:

@@ -157,6 +157,7 @@ int CMainFrame::OnCreate()
     RestoreFloatingTabBar();
     RefitTabBar();
     macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
+    WatchCtrlTab();
     if (TrayIconAlways) {
         // A tray that is not up yet at the log-in may take the icon at the second try.
         if (AddTrayIcon() == 0)

@@ -260,6 +260,10 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     case WM_COMMAND:
         if (DispatchTrayCommand(int(wParam)))
             break;
+        if (int(wParam) == ID_PREVIOUS_DOCUMENT) {
+            OnPreviousDocument();
+            break;
+        }
         if (!DispatchPeriodicCommand(int(wParam)) && commandRouter_)
             commandRouter_(int(wParam));
         break;

@@ -11,6 +11,7 @@
 #include "resources/menu_table_widgets.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/receive_services.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -130,4 +131,10 @@ bool CMainFrame::DispatchTrayCommand(int id)
     if (next != 0)
         platform::PostFrameMessage(WM_COMMAND, quintptr(next), 0);
     return true;
+}
+
+bool ReceiveServices::MainWindowInTray()
+{
+    const CMainFrame* frame = TheMainFrame();
+    return frame && frame->HiddenToTrayFlag() != 0;
 }
