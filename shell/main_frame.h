@@ -32,6 +32,7 @@ class CWebProgress;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QWheelEvent;
 class QMdiArea;
 class QToolBar;
 class QTimer;
@@ -705,6 +706,11 @@ public:
     void OnThisLayout();
     // The child frame becomes the active MDI child.
     void ActivateMdiChild(QMdiSubWindow* frame);
+    // Files dropped on the frame: with the attaching keys (Ctrl+Shift, or none with
+    // PriorAttachmentForDragDrop) the active composition takes them (with AlwaysAttachForDD a new
+    // one is started when none is open); else the first kMaxFilesPerDrop are opened.
+    static constexpr int kMaxFilesPerDrop = 20;
+    void OnDropFiles(const QStringList& paths, Qt::KeyboardModifiers modifiers);
     // Dropped files become the active composition's attachments (the first 20, each path whole);
     // without a composition a beep. True when a composition took them.
     bool AddDroppedFilesToComposer(const QStringList& paths);
@@ -966,6 +972,14 @@ public:
     // The tray menu as it pops up at the icon (menu 217); the chosen command is posted here.
     void FillTrayMenu(QMenu& menu) const;
 
+    // ---- The mouse wheel
+    // One notch of the wheel.
+    static constexpr int kWheelDelta = 120;
+    // The wheel over no window that took it: 0 without an active composition or under a notch;
+    // else 1, the view scrolled by WheelLineCount lines a notch when it is in edit mode.
+    int OnMouseWheelRoll(int delta);
+    void wheelEvent(QWheelEvent* event) override;
+
     // ---- Views the frame remembers
     static constexpr int ID_PREVIOUS_DOCUMENT = 33069;
     static constexpr int kMaxRecentViews = 10;
@@ -1106,6 +1120,9 @@ extern int MailBarStringCounter;
 
 // The one main frame, or null.
 CMainFrame* TheMainFrame();
+// A drop attaches (rather than opens) with these keys held: Ctrl and Shift together, or, when the
+// user prefers attaching, neither.
+bool DropAttachesFiles(bool ctrl, bool shift, bool preferAttachment);
 
 // The ids the Id jumps look for, set from the reading view's selected text.
 extern QString JumpMessageId;
