@@ -267,7 +267,7 @@ void CMainFrame::CreateExtBar()
     extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
     extBar_->onOpenMenu = [](int menu, const QPoint& at) {
         platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu),
-                                   (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
+                                   PackFramePoint(at.x(), at.y()));
     };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     extBar_->hide();
