@@ -970,7 +970,7 @@ public:
     // The tray menu's exit was chosen: the close ends the program instead of hiding it.
     bool ExitRequested() const { return exitRequested_; }
     // The tray menu as it pops up at the icon (menu 217); the chosen command is posted here.
-    void FillTrayMenu(QMenu& menu) const;
+    static void FillTrayMenu(QMenu& menu);
 
     // ---- The mouse wheel
     // One notch of the wheel.

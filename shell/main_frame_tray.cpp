@@ -94,7 +94,7 @@ void CMainFrame::OnTrayNotify(quintptr iconId, qintptr mouseMessage)
     }
 }
 
-void CMainFrame::FillTrayMenu(QMenu& menu) const
+void CMainFrame::FillTrayMenu(QMenu& menu)
 {
     menu.setObjectName(u"tray-menu"_s);
     FillMenuFromTable(menu, TrayMenuTable());

@@ -64,6 +64,8 @@ TEST_F(Tray, TheWindowHidesToTheTrayComesBackWithThePasswordAndReceivesFromItsMe
     ASSERT_TRUE(user.WaitUntilIdle(u"the receive to end"_s));
     OpenFolder(u"受信"_s);
     ExpectListed({u"常駐中のお知らせ"_s});
+    // The journey's end closes the program for good.
+    ResidentMode = 0;
 }
 
 TEST_F(Tray, WithoutATrayTheResidentCloseEndsTheProgram)
