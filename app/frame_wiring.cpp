@@ -24,6 +24,7 @@
 #include "platform/beep.h"
 #include "resources/menu_table.h"
 #include "shell/frame_messages.h"
+#include "shell/help_links.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
@@ -83,6 +84,12 @@ void RegisterFrameSteps(RegisteredSteps& steps)
     steps.Add(ProgramStep::SaveReadingPosition, [] {
         if (CRegList* list = TheRegList())
             list->SaveReadingPosition(true);
+    });
+    // The user's Help-menu links, read once the menu bar is there.
+    steps.Add(ProgramStep::BuildMenus, [] {
+        TheOhManager().Load(DataFolders.templateFolder);
+        if (CMainFrame* frame = TheMainFrame())
+            frame->BuildHelpLinks();
     });
     steps.Add(ProgramStep::FlushListCache, [] {
         if (CRegList* list = TheRegList())

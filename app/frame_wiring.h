@@ -43,8 +43,8 @@ public:
 private:
     std::vector<std::unique_ptr<RegisteredStep>> steps_;
 };
-// The steps the frame's wiring registers: the address books' index, the trash at the exit and the
-// message list's cache.
+// The steps the frame's wiring registers: the address books' index, the Help menu's links, the
+// trash at the exit and the message list's cache.
 void RegisterFrameSteps(RegisteredSteps& steps);
 
 // Makes view (the list, the folder tree or the reading view) the mail window's active pane when

@@ -20,10 +20,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CComInfo;
 class CTesmoDoc;
 class CTesmoStatusBar;
+class QAction;
 class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
@@ -980,6 +982,15 @@ public:
     int OnMouseWheelRoll(int delta);
     void wheelEvent(QWheelEvent* event) override;
 
+    // ---- The user's links in the Help menu ("favor.txt")
+    static constexpr int ID_HELP_CONTENTS = 57666;
+    static constexpr int ID_FIRST_HELP_LINK = 34690;
+    static bool IsHelpLinkCommand(int id);
+    // The links appended to the Help menu after a separator (those of an earlier build removed).
+    void BuildHelpLinks();
+    // Opens link id's target (nothing for an empty one or the test marker).
+    void OnHelpLink(int id);
+
     // ---- Views the frame remembers
     static constexpr int ID_PREVIOUS_DOCUMENT = 33069;
     static constexpr int kMaxRecentViews = 10;
@@ -1015,6 +1026,7 @@ private:
     int hiddenToTrayFlag_ = 0;
     int trayButtonDown_ = 0;
     bool exitRequested_ = false;
+    std::vector<QPointer<QAction>> helpLinkActions_;
     int ctrlTabCount_ = 0;
     QObject* ctrlTabWatch_ = nullptr;
     QPointer<QWidget> previousCompositionView_;

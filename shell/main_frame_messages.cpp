@@ -264,6 +264,10 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             OnPreviousDocument();
             break;
         }
+        if (IsHelpLinkCommand(int(wParam))) {
+            OnHelpLink(int(wParam));
+            break;
+        }
         if (!DispatchPeriodicCommand(int(wParam)) && commandRouter_)
             commandRouter_(int(wParam));
         break;

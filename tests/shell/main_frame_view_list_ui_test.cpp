@@ -50,3 +50,30 @@ TEST_F(FrameViewListTest, ADestroyedViewIsForgotten)
 }
 
 }  // namespace
+
+#include "shell/help_links.h"
+
+#include <QMenuBar>
+
+namespace {
+
+TEST_F(FrameViewListTest, HelpLinksFollowTheMenusOwnItemsAndAreReplacedOnARebuild)
+{
+    QMenu* help = frame->menuBar()->addMenu(u"ヘルプ(&H)"_s);
+    help->addAction(u"目次(&C)"_s)->setData(CMainFrame::ID_HELP_CONTENTS);
+    help->addSeparator();
+    help->addAction(u"バージョン情報(&A)..."_s)->setData(57664);
+    TheOhManager().Parse(u"サポート\thttps://example.jp/\n//\n手順書\t/tmp/手順書.pdf\n"_s);
+    frame->BuildHelpLinks();
+    frame->BuildHelpLinks();
+    QStringList items;
+    for (QAction* action : help->actions())
+        items << (action->isSeparator() ? u"-"_s : action->text() + u' ' + action->data().toString());
+    EXPECT_EQ(items, (QStringList{u"目次(&C) 57666"_s, u"-"_s, u"バージョン情報(&A)... 57664"_s, u"-"_s,
+                                  u"サポート 34690"_s, u"-"_s, u"手順書 34692"_s}));
+    TheOhManager().Parse(u"//\n"_s);
+    frame->BuildHelpLinks();
+    EXPECT_EQ(help->actions().size(), 5);
+}
+
+}  // namespace
