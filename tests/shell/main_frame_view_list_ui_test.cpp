@@ -1,7 +1,10 @@
-// The frame's Ctrl+Tab counter and the views it remembers.
+// The frame's Ctrl+Tab counter, the views it remembers and the Help menu's links.
 
 #include "frame_fakes.h"
 
+#include "shell/help_links.h"
+
+#include <QMenuBar>
 #include <QWidget>
 
 namespace {
@@ -50,10 +53,6 @@ TEST_F(FrameViewListTest, ADestroyedViewIsForgotten)
 }
 
 }  // namespace
-
-#include "shell/help_links.h"
-
-#include <QMenuBar>
 
 namespace {
 
