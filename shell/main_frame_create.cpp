@@ -266,8 +266,7 @@ void CMainFrame::CreateExtBar()
         tabs->setFont(EnExtMenuBarLF ? extBarFont_ : InterfaceFont(ScreenResolution()));
     extBar_->onSelectionCleared = [] { platform::PostFrameMessage(WM_REFRESH_EXT_BAR, 0, 0); };
     extBar_->onOpenMenu = [](int menu, const QPoint& at) {
-        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu),
-                                   PackFramePoint(at.x(), at.y()));
+        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), PackFramePoint(at.x(), at.y()));
     };
     DockBar(extBar_, ExtBarPosition > 0 ? Qt::TopToolBarArea : Qt::BottomToolBarArea);
     extBar_->hide();

@@ -20,7 +20,8 @@ QMenu* HelpMenuOf(QMenuBar* bar)
         return nullptr;
     for (QAction* top : bar->actions()) {
         QMenu* menu = top->menu();
-        if (menu && !menu->actions().isEmpty() && menu->actions().first()->data().toInt() == CMainFrame::ID_HELP_CONTENTS)
+        if (menu && !menu->actions().isEmpty()
+            && menu->actions().first()->data().toInt() == CMainFrame::ID_HELP_CONTENTS)
             return menu;
     }
     return nullptr;

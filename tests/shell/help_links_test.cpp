@@ -11,7 +11,8 @@ namespace {
 TEST(HelpLinks, LinesBecomeLinksSeparatorsOrAreSkipped)
 {
     COhManeger links;
-    links.Parse(u"サポート\thttps://example.jp/\r\n//\r\n手順書\t/home/taro/手順書.pdf\textra\r\n\tno name\r\n目次だけ\r\n"_s);
+    links.Parse(
+        u"サポート\thttps://example.jp/\r\n//\r\n手順書\t/home/taro/手順書.pdf\textra\r\n\tno name\r\n目次だけ\r\n"_s);
     ASSERT_EQ(links.Links().size(), 4u);
     EXPECT_EQ(links.Links()[0].name, u"サポート"_s);
     EXPECT_EQ(links.Links()[0].target, u"https://example.jp/"_s);

@@ -90,9 +90,9 @@ TEST_F(WheelDropTest, TheWheelScrollsWholeNotchesInAnEditingComposition)
         std::vector<int> scrolled;
     };
     const Case cases[] = {
-        {60, 0, {}},      // under a notch
-        {120, 1, {-3}},   // upward
-        {-240, 1, {6}},   // two notches downward
+        {60, 0, {}},     // under a notch
+        {120, 1, {-3}},  // upward
+        {-240, 1, {6}},  // two notches downward
     };
     for (const Case& c : cases) {
         compositions.scrolled.clear();
