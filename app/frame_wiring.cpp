@@ -85,11 +85,13 @@ void RegisterFrameSteps(RegisteredSteps& steps)
         if (CRegList* list = TheRegList())
             list->SaveReadingPosition(true);
     });
-    // The user's Help-menu links, read once the menu bar is there.
+    // The user's Help-menu links, read once the menu bar is there, and the menus' pictures.
     steps.Add(ProgramStep::BuildMenus, [] {
         TheOhManager().Load(DataFolders.templateFolder);
-        if (CMainFrame* frame = TheMainFrame())
+        if (CMainFrame* frame = TheMainFrame()) {
             frame->BuildHelpLinks();
+            frame->MakeMenusOwnerDrawn();
+        }
     });
     steps.Add(ProgramStep::FlushListCache, [] {
         if (CRegList* list = TheRegList())

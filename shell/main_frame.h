@@ -991,6 +991,12 @@ public:
     // Opens link id's target (nothing for an empty one or the test marker).
     void OnHelpLink(int id);
 
+    // ---- Menus with pictures
+    // With EnBitmapMenu on, every command of the menu bar's menus (six levels deep) that has a
+    // tool-bar picture shows it; the framework's own commands stay plain.
+    void MakeMenusOwnerDrawn();
+    static void MakeMenuOwnerDrawn(QMenu* menu, int depth);
+
     // ---- Views the frame remembers
     static constexpr int ID_PREVIOUS_DOCUMENT = 33069;
     static constexpr int kMaxRecentViews = 10;
@@ -1135,6 +1141,10 @@ CMainFrame* TheMainFrame();
 // A drop attaches (rather than opens) with these keys held: Ctrl and Shift together, or, when the
 // user prefers attaching, neither.
 bool DropAttachesFiles(bool ctrl, bool shift, bool preferAttachment);
+// The framework's commands, never given a picture: the recent files, the MDI child list's first
+// id, the window arrangement commands, with includeWindowList the window list, and the system
+// commands.
+int IsFrameworkCommand(int id, bool includeWindowList);
 
 // The ids the Id jumps look for, set from the reading view's selected text.
 extern QString JumpMessageId;

@@ -1,8 +1,12 @@
-// The frame's Ctrl+Tab counter, the views it remembers and the Help menu's links.
+// The frame's Ctrl+Tab counter, the views it remembers, the Help menu's links and the menus'
+// pictures.
 
 #include "frame_fakes.h"
 
+#include "foundation/mailer_settings.h"
+#include "resources/menu_table.h"
 #include "shell/help_links.h"
+#include "support/scoped_setting.h"
 
 #include <QMenuBar>
 #include <QWidget>
@@ -73,6 +77,32 @@ TEST_F(FrameViewListTest, HelpLinksFollowTheMenusOwnItemsAndAreReplacedOnARebuil
     TheOhManager().Parse(u"//\n"_s);
     frame->BuildHelpLinks();
     EXPECT_EQ(help->actions().size(), 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameViewListTest, MenuPicturesOnlyWithEnBitmapMenuAndNeverOnFrameworkCommands)
+{
+    QMenu* mail = frame->menuBar()->addMenu(u"送受信(&M)"_s);
+    QAction* receive = mail->addAction(u"メールの受信(&R)"_s);
+    receive->setData(CMainFrame::ID_RECEIVE_MAIL);
+    QMenu* nested = mail->addMenu(u"最近使ったファイル"_s);
+    QAction* recent = nested->addAction(u"1 報告書.txt"_s);
+    recent->setData(kFirstRecentFile);
+    {
+        const ScopedSetting<int> off(EnBitmapMenu, 0);
+        frame->MakeMenusOwnerDrawn();
+        EXPECT_TRUE(receive->icon().isNull());
+    }
+    const ScopedSetting<int> on(EnBitmapMenu, 1);
+    frame->MakeMenusOwnerDrawn();
+    EXPECT_FALSE(receive->icon().isNull());
+    EXPECT_TRUE(recent->icon().isNull());
+    EXPECT_EQ(IsFrameworkCommand(33750, true), 1);
+    EXPECT_EQ(IsFrameworkCommand(33750, false), 0);
+    EXPECT_EQ(IsFrameworkCommand(61488, false), 1);
 }
 
 }  // namespace
