@@ -126,12 +126,13 @@ TEST_F(TrayTest, TheMenuCommandsLeaveTheTrayAndPostTheirCommands)
     TrayIconAlways = 1;
     struct Case {
         int id;
-        int posted;  // 0: none
+        int posted;  // what reaches the menu bar's router; 0: nothing
     };
     const Case cases[] = {
         {CMainFrame::ID_TRAY_NEW_MESSAGE, 33089},
         {CMainFrame::ID_TRAY_RECEIVE, CMainFrame::ID_RECEIVE_MAIL},
-        {CMainFrame::ID_PATROL_RECEIVE_TRAY, CMainFrame::ID_PATROL_RECEIVE},
+        // The patrol receive is the frame's own command: it never reaches the router.
+        {CMainFrame::ID_PATROL_RECEIVE_TRAY, 0},
         {CMainFrame::ID_TRAY_RESTORE, 0},
     };
     for (const Case& c : cases) {
