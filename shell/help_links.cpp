@@ -8,6 +8,8 @@ using namespace Qt::StringLiterals;
 
 void COhManeger::Parse(QStringView text)
 {
+    if (text.isEmpty())
+        return;
     std::vector<Link> links;
     qsizetype lines = 0;
     for (QStringView line : text.tokenize(u'\n')) {
@@ -24,8 +26,6 @@ void COhManeger::Parse(QStringView text)
             target = target.left(second);
         links.push_back({name.left(kMaxNameChars).toString(), target.left(kMaxTargetChars).toString()});
     }
-    if (lines == 0)
-        return;
     links_ = std::move(links);
 }
 
@@ -36,9 +36,8 @@ void COhManeger::Load(const QString& templateFolder)
         return;
     bool ok = false;
     const QString text = ReadUnicodeTextFile(path, kMaxFileBytes, &ok, true);
-    if (!ok || text.isEmpty())
-        return;
-    Parse(text);
+    if (ok)
+        Parse(text);
 }
 
 COhManeger& TheOhManager()

@@ -24,7 +24,8 @@ public:
 
     // Reads the file; a missing, empty or unreadable one leaves the links as they were.
     void Load(const QString& templateFolder);
-    // The links of a text as the file holds it (at most kMaxLinks lines).
+    // The links of a text as the file holds it (at most kMaxLinks lines); an empty text changes
+    // nothing.
     void Parse(QStringView text);
     const std::vector<Link>& Links() const { return links_; }
 
