@@ -61,10 +61,10 @@ TEST_F(Tray, TheWindowHidesToTheTrayComesBackWithThePasswordAndReceivesFromItsMe
     ScriptedTray::Shown()->Activate(platform::TrayIcon::Activation::Context);
     ASSERT_TRUE(user.MenuChosen(u"the tray menu's receive"_s));
     ASSERT_TRUE(user.WaitFor([&] { return !frame->isHidden(); }, u"the window to leave the tray"_s));
-    ASSERT_TRUE(user.WaitUntilIdle(u"the receive to end"_s));
     OpenFolder(u"受信"_s);
     ExpectListed({u"常駐中のお知らせ"_s});
-    // The journey's end closes the program for good.
+    // The journey's end closes the program for good, once the receive has ended.
+    ASSERT_TRUE(user.WaitUntilIdle(u"the receive to end"_s));
     ResidentMode = 0;
 }
 
