@@ -29,6 +29,7 @@
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 
+#include <cstdlib>
 #include <QApplication>
 #include <QFileInfo>
 #include <QMdiArea>
@@ -151,6 +152,18 @@ public:
         editor->Window()->viewport()->update();
         editor->Window()->activateWindow();
         editor->Window()->setFocus(Qt::OtherFocusReason);
+    }
+    bool IsComposerViewInEditMode(QWidget* view) override
+    {
+        auto* tesmoView = qobject_cast<CTesmoView*>(view);
+        return tesmoView && tesmoView->IsEditMode();
+    }
+    void ScrollComposerView(QWidget* view, int lines) override
+    {
+        auto* tesmoView = qobject_cast<CTesmoView*>(view);
+        auto* editor = tesmoView ? dynamic_cast<EditorForView*>(tesmoView->Editor()) : nullptr;
+        if (editor && editor->Window() && lines != 0)
+            editor->Window()->ScrollLines(lines > 0 ? 1 : 0, false, std::abs(lines));
     }
     void ApplyToAllComposerDocuments() override
     {

@@ -29,6 +29,7 @@
 #include "platform/modal.h"
 #include "resources/menu_table.h"
 #include "shell/frame_messages.h"
+#include "shell/help_links.h"
 #include "shell/imap_queueing.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
@@ -46,50 +47,25 @@
 #include <QKeySequence>
 #include <QMdiArea>
 
-namespace {
-
-// The frame's one tray icon.
-constexpr int kFrameTrayIconId = 2;
-
-}  // namespace
-
-FrameTray::~FrameTray()
+bool FrameTray::ExitRequested()
 {
-    if (shown_ && app_.mainFrame)
-        RemoveTrayIcon(app_.mainFrame.get(), kFrameTrayIconId);
+    return app_.mainFrame && app_.mainFrame->ExitRequested();
 }
 
 bool FrameTray::AddTrayIcon()
 {
-    CMainFrame* frame = app_.mainFrame.get();
-    if (!frame)
-        return false;
-    if (!shown_) {
-        const QIcon icon = frame->windowIcon().isNull() ? QApplication::windowIcon() : frame->windowIcon();
-        const QString tip = frame->windowTitle();
-        shown_ = ::AddTrayIcon(frame, kFrameTrayIconId, &icon, &tip, WM_TRAY_ICON_NOTIFY);
-    }
-    return shown_;
+    return app_.mainFrame && app_.mainFrame->AddTrayIcon() != 0;
+}
+
+bool FrameTray::TrayIconShown()
+{
+    return app_.mainFrame && app_.mainFrame->TrayIconShown() != 0;
 }
 
 void FrameTray::RestoreFromTray(int removeIcon)
 {
-    CMainFrame* frame = app_.mainFrame.get();
-    if (!frame)
-        return;
-    frame->showNormal();
-    frame->raise();
-    frame->activateWindow();
-    if (removeIcon && shown_) {
-        RemoveTrayIcon(frame, kFrameTrayIconId);
-        shown_ = false;
-    }
-}
-
-void FrameTray::Notify(int mouseMessage)
-{
-    if (mouseMessage == int(kTrayLeftButtonUp) || mouseMessage == int(kTrayLeftButtonDoubleClick))
-        RestoreFromTray(1);
+    if (app_.mainFrame)
+        app_.mainFrame->RestoreFromTray(removeIcon);
 }
 
 void RegisteredSteps::Add(ProgramStep step, ProgramSteps::Body body)
@@ -114,6 +90,14 @@ void RegisterFrameSteps(RegisteredSteps& steps)
     steps.Add(ProgramStep::SaveReadingPosition, [] {
         if (CRegList* list = TheRegList())
             list->SaveReadingPosition(true);
+    });
+    // The user's Help-menu links, read once the menu bar is there, and the menus' pictures.
+    steps.Add(ProgramStep::BuildMenus, [] {
+        TheOhManager().Load(DataFolders.templateFolder);
+        if (CMainFrame* frame = TheMainFrame()) {
+            frame->BuildHelpLinks();
+            frame->MakeMenusOwnerDrawn();
+        }
     });
     steps.Add(ProgramStep::FlushListCache, [] {
         if (CRegList* list = TheRegList())

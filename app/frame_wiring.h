@@ -19,21 +19,17 @@ class CRegList;
 class QWidget;
 class CTesmoApp;
 
-// The resident mode's tray: the frame hides to the tray on close and comes back from it. Where the
-// desktop has no tray the icon cannot be added, and the close ends the program as without it.
+// The resident mode's tray as the frame's close asks for it: the frame's own icon and flags.
 class FrameTray final : public FrameShutdownServices {
 public:
     explicit FrameTray(CTesmoApp& app) : app_(app) {}
-    ~FrameTray() override;
+    bool ExitRequested() override;
     bool AddTrayIcon() override;
-    bool TrayIconShown() override { return shown_; }
+    bool TrayIconShown() override;
     void RestoreFromTray(int removeIcon) override;
-    // The icon's mouse message: a click or a double click brings the frame back.
-    void Notify(int mouseMessage);
 
 private:
     CTesmoApp& app_;
-    bool shown_ = false;
 };
 
 // The start-up's and the exit's steps whose parts are built, registered in the program's list
@@ -47,8 +43,8 @@ public:
 private:
     std::vector<std::unique_ptr<RegisteredStep>> steps_;
 };
-// The steps the frame's wiring registers: the address books' index, the trash at the exit and the
-// message list's cache.
+// The steps the frame's wiring registers: the address books' index, the Help menu's links, the
+// trash at the exit and the message list's cache.
 void RegisterFrameSteps(RegisteredSteps& steps);
 
 // Makes view (the list, the folder tree or the reading view) the mail window's active pane when
@@ -57,7 +53,7 @@ void SetActiveMailPaneView(CChildFrame* mail, QWidget* view);
 
 class MailWindowMessageTargets final : public FrameMessageTargets {
 public:
-    MailWindowMessageTargets(CTesmoApp& app, FrameTray& tray) : app_(app), tray_(tray) {}
+    explicit MailWindowMessageTargets(CTesmoApp& app) : app_(app) {}
 
     bool ListExists() override { return List() != nullptr; }
     void DeleteFolderMessages(const QString& folder, const QByteArray& flags) override;
@@ -73,12 +69,10 @@ public:
     void NavigateTo(const QString& target) override;
     void OpenAddressRequest(const QString& text) override;
     CTesmoDoc* ComposeToAddress(const QString& text) override;
-    void TrayIconNotify(int mouseMessage) override { tray_.Notify(mouseMessage); }
 
 private:
     CRegList* List() const;
     CTesmoApp& app_;
-    FrameTray& tray_;
 };
 
 // The state tests' questions about the accounts, the shell's busy state and the main window.

@@ -781,6 +781,11 @@ MenuBar::State MenuBar::CommandState(int id) const
     const CMainFrame* frame = app_.mainFrame.get();
     const CChildFrame* mail = app_.mailWindow;
     State state;
+    // The user's Help-menu links are always there to choose; the frame runs them.
+    if (CMainFrame::IsHelpLinkCommand(id)) {
+        state.enabled = true;
+        return state;
+    }
     if (CTesmoView* view = ActiveCompositionView()) {
         CommandUpdate update;
         update.menuShown = true;

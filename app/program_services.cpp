@@ -457,7 +457,7 @@ struct ProgramServices::Installed {
         : autoForwardWindows(app),
           newsViews(app),
           tray(app),
-          targets(app, tray),
+          targets(app),
           stateTests(app),
           mainWindow(app),
           menus(app),

@@ -166,6 +166,24 @@ void MailWindowViewNeighbours::OnViewActivated(bool composition)
         frame->OnViewActivated(composition ? 1 : 0);
 }
 
+int MailWindowViewNeighbours::CtrlTabCount() const
+{
+    const CMainFrame* frame = TheMainFrame();
+    return frame ? frame->CtrlTabCount() : 0;
+}
+
+void MailWindowViewNeighbours::RememberPreviousCompositionView(CTesmoView* view)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->RememberPreviousCompositionView(view);
+}
+
+void MailWindowViewNeighbours::ForgetView(CTesmoView* view)
+{
+    if (CMainFrame* frame = TheMainFrame())
+        frame->RemoveFromViewList(view);
+}
+
 void MailWindowViewNeighbours::SetMailEditMode(bool on)
 {
     if (on)

@@ -43,6 +43,9 @@ public:
     void SelectDocumentTab(ViewDocument* document) override;
     void UpdateCodePanes(ViewDocument& document) override;
     void OnViewActivated(bool composition) override;
+    int CtrlTabCount() const override;
+    void RememberPreviousCompositionView(CTesmoView* view) override;
+    void ForgetView(CTesmoView* view) override;
     void SetMailEditMode(bool on) override;
     bool HasActiveCompositionView(CTesmoView* view) const override;
     bool ListExists() const override;

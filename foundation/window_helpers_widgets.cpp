@@ -5,6 +5,7 @@
 #include "foundation/system_helpers.h"
 #include "platform/messages.h"
 #include "platform/modal.h"
+#include "platform/tray_icon.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -22,6 +23,7 @@
 #include <QSystemTrayIcon>
 #include <QtEndian>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +37,49 @@ struct TrayKey {
 
 struct TrayEntry {
     QPointer<QObject> window;
-    std::unique_ptr<QSystemTrayIcon> icon;
+    std::unique_ptr<platform::TrayIcon> icon;
 };
+
+// The desktop's tray.
+class DesktopTrayIcon final : public platform::TrayIcon {
+public:
+    explicit DesktopTrayIcon(Handler handler)
+    {
+        QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
+                         [handler = std::move(handler)](QSystemTrayIcon::ActivationReason reason) {
+                             handler(activationOf(reason));
+                         });
+        icon_.show();
+    }
+    void SetIcon(const QIcon& icon) override { icon_.setIcon(icon); }
+    void SetToolTip(const QString& tip) override { icon_.setToolTip(tip); }
+    QString ToolTip() const override { return icon_.toolTip(); }
+
+private:
+    static Activation activationOf(QSystemTrayIcon::ActivationReason reason)
+    {
+        switch (reason) {
+        case QSystemTrayIcon::Context:
+            return Activation::Context;
+        case QSystemTrayIcon::DoubleClick:
+            return Activation::DoubleClick;
+        case QSystemTrayIcon::MiddleClick:
+            return Activation::Middle;
+        default:
+            return Activation::Click;
+        }
+    }
+    QSystemTrayIcon icon_;
+};
+
+std::unique_ptr<platform::TrayIcon> makeTrayIcon(platform::TrayIcon::Handler handler)
+{
+    if (const platform::TrayIconFactory factory = platform::InstalledTrayIconFactory())
+        return factory(std::move(handler));
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        return nullptr;
+    return std::make_unique<DesktopTrayIcon>(std::move(handler));
+}
 
 std::map<TrayKey, TrayEntry>& trayIcons()
 {
@@ -45,18 +88,21 @@ std::map<TrayKey, TrayEntry>& trayIcons()
     return *icons;
 }
 
-unsigned mouseMessageOf(QSystemTrayIcon::ActivationReason reason)
+// The mouse messages an activation stands for: a click is the press and the release.
+std::vector<unsigned> mouseMessagesOf(platform::TrayIcon::Activation activation)
 {
-    switch (reason) {
-    case QSystemTrayIcon::Context:
-        return kTrayRightButtonUp;
-    case QSystemTrayIcon::DoubleClick:
-        return kTrayLeftButtonDoubleClick;
-    case QSystemTrayIcon::MiddleClick:
-        return kTrayMiddleButtonUp;
-    default:
-        return kTrayLeftButtonUp;
+    using Activation = platform::TrayIcon::Activation;
+    switch (activation) {
+    case Activation::Context:
+        return {kTrayRightButtonDown};
+    case Activation::DoubleClick:
+        return {kTrayLeftButtonDoubleClick};
+    case Activation::Middle:
+        return {kTrayMiddleButtonUp};
+    case Activation::Click:
+        break;
     }
+    return {kTrayLeftButtonDown, kTrayLeftButtonUp};
 }
 
 QSize primaryScreenSize()
@@ -113,21 +159,20 @@ void deleteItemsFrom(QWidget* menu, qsizetype position)
 
 bool AddTrayIcon(QObject* window, int id, const QIcon* icon, const QString* tip, unsigned callbackMessage)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
-    auto trayIcon = std::make_unique<QSystemTrayIcon>();
-    if (icon)
-        trayIcon->setIcon(*icon);
-    trayIcon->setToolTip(tip ? tip->left(kMaxTrayTipChars) : QString());
     QPointer<QObject> receiver(window);
-    QObject::connect(trayIcon.get(), &QSystemTrayIcon::activated, trayIcon.get(),
-                     [receiver, id, callbackMessage](QSystemTrayIcon::ActivationReason reason) {
-                         if (receiver)
-                             QCoreApplication::postEvent(
-                                 receiver, new platform::FrameMessageEvent(callbackMessage, quintptr(id),
-                                                                           qintptr(mouseMessageOf(reason))));
-                     });
-    trayIcon->show();
+    std::unique_ptr<platform::TrayIcon> trayIcon
+        = makeTrayIcon([receiver, id, callbackMessage](platform::TrayIcon::Activation activation) {
+              for (const unsigned mouseMessage : mouseMessagesOf(activation)) {
+                  if (receiver)
+                      QCoreApplication::postEvent(receiver, new platform::FrameMessageEvent(
+                                                                callbackMessage, quintptr(id), qintptr(mouseMessage)));
+              }
+          });
+    if (!trayIcon)
+        return false;
+    if (icon)
+        trayIcon->SetIcon(*icon);
+    trayIcon->SetToolTip(tip ? tip->left(kMaxTrayTipChars) : QString());
     trayIcons()[{window, id}] = {receiver, std::move(trayIcon)};
     return true;
 }
@@ -137,7 +182,7 @@ bool ModifyTrayIcon(QObject* window, int id, const QIcon& icon)
     const auto found = trayIcons().find({window, id});
     if (found == trayIcons().end())
         return false;
-    found->second.icon->setIcon(icon);
+    found->second.icon->SetIcon(icon);
     return true;
 }
 
@@ -149,7 +194,7 @@ bool RemoveTrayIcon(QObject* window, int id)
 QString TrayIconTip(QObject* window, int id)
 {
     const auto found = trayIcons().find({window, id});
-    return found == trayIcons().end() ? QString() : found->second.icon->toolTip();
+    return found == trayIcons().end() ? QString() : found->second.icon->ToolTip();
 }
 
 void FitPointToScreen(int& x, int& y)

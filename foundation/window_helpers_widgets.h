@@ -21,17 +21,20 @@ class QObject;
 class QWidget;
 
 // The tray icon (window, id). Its activations are posted to the window as FrameMessageEvents of
-// the call-back message with wParam the id and lParam the mouse message (button up, right button
-// up, double click). All three answer false where the desktop offers no tray (and offscreen).
+// the call-back message with wParam the id and lParam the mouse message (a click: the left button's
+// press, then its release; the context request: the right button's press; a double click). All
+// three answer false where the desktop offers no tray (and offscreen), unless a scripted tray is
+// installed (platform/tray_icon.h).
 bool AddTrayIcon(QObject* window, int id, const QIcon* icon, const QString* tip, unsigned callbackMessage);
 bool ModifyTrayIcon(QObject* window, int id, const QIcon& icon);
 bool RemoveTrayIcon(QObject* window, int id);
 constexpr qsizetype kMaxTrayTipChars = 255;
 // The tip the tray icon (window, id) shows; empty when there is none.
 QString TrayIconTip(QObject* window, int id);
+constexpr unsigned kTrayLeftButtonDown = 0x0201;
 constexpr unsigned kTrayLeftButtonUp = 0x0202;
 constexpr unsigned kTrayLeftButtonDoubleClick = 0x0203;
-constexpr unsigned kTrayRightButtonUp = 0x0205;
+constexpr unsigned kTrayRightButtonDown = 0x0204;
 constexpr unsigned kTrayMiddleButtonUp = 0x0208;
 
 // Both coordinates set to 0 when the point is off the primary screen or less than the margin

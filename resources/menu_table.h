@@ -39,5 +39,8 @@ std::span<const MenuEntry> UrlPopupMenuTable();
 // Menu 170: the tab bar's menu of a composition tab (the items of its first pop-up, in order).
 std::span<const MenuEntry> WindowBarMenuTable();
 
+// Menu 217: the tray icon's menu ("アイコン"), its items in order.
+std::span<const MenuEntry> TrayMenuTable();
+
 // Menu 174: the folder tree's context menu (its first pop-up's items, in order).
 std::span<const MenuEntry> TreeContextMenuTable();

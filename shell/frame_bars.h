@@ -28,8 +28,6 @@ public:
     virtual void LoadToolButtonBitmaps() {}
     // The edit bar's button layout.
     virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
-    // The notification-area icon (CMainFrame::AddTrayIcon); true when it is there.
-    virtual bool AddTrayIcon() { return false; }
     // Hands the mail-window fonts to its views.
     virtual void SetMailWindowFonts(const MailWindowFonts& fonts) { (void)fonts; }
 };
@@ -82,6 +80,14 @@ public:
     virtual void ApplyToAllComposerDocuments() {}
     // The composition's editor counts its characters again.
     virtual void RefreshCharCount(QWidget* view) { (void)view; }
+    // The mouse wheel over a composition: lines (negative: upward) scrolled in its view when it
+    // is in edit mode.
+    virtual void ScrollComposerView(QWidget* view, int lines) { (void)view, (void)lines; }
+    virtual bool IsComposerViewInEditMode(QWidget* view)
+    {
+        (void)view;
+        return false;
+    }
     // After print preview the composition gets its edit mode back.
     virtual void RestoreEditMode(QWidget* view) { (void)view; }
 };

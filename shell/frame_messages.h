@@ -24,6 +24,17 @@ inline constexpr unsigned WM_TRAY_ICON_NOTIFY = platform::WM_USER + 20;
 inline constexpr unsigned WM_REFRESH_EXT_BAR = platform::WM_USER + 21;
 // Runs key command wParam (0-19) of the extension menu; lParam the screen point (x high, y low) or 0.
 inline constexpr unsigned WM_RUN_EXT_MENU_COMMAND = platform::WM_USER + 22;
+// The point of WM_RUN_EXT_MENU_COMMAND in one word and back. Each half is signed on its own: a
+// point left of or above the primary screen (a negative y) must not spill into x.
+inline qintptr PackFramePoint(int x, int y)
+{
+    return qintptr(qint32((quint32(quint16(x)) << 16) | quint16(y)));
+}
+inline void UnpackFramePoint(qintptr word, int* x, int* y)
+{
+    *x = qint16(quint16(quint32(word) >> 16));
+    *y = qint16(quint16(quint32(word) & 0xFFFFu));
+}
 inline constexpr unsigned WM_POSTED_STATUS = platform::WM_USER + 52;
 inline constexpr unsigned WM_POSTED_COUNTDOWN = platform::WM_USER + 56;
 inline constexpr unsigned WM_SHOW_NEW_MAIL_POPUP = platform::WM_USER + 59;

@@ -343,10 +343,8 @@ public:
         return nullptr;
     }
 
-    // One of the extension bar's menus run (point packed x high, y low,
-    // or 0); the tray icon's notification (the icon id and the mouse message).
+    // One of the extension bar's menus run (point packed x high, y low, or 0).
     virtual void RunExtMenuCommand(int index, qintptr point) { (void)index, (void)point; }
-    virtual void TrayIconNotify(int mouseMessage) { (void)mouseMessage; }
 };
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).
 FrameMessageTargets* SetFrameMessageTargets(FrameMessageTargets* targets);

@@ -12,6 +12,7 @@
 #include "transport/transfer_progress.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -20,11 +21,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CComInfo;
 class CSoundPage;
 class CTesmoDoc;
 class CTesmoStatusBar;
+class QAction;
 class QComboBox;
 class QMdiArea;
 class QMdiSubWindow;
@@ -33,6 +36,7 @@ class CWebProgress;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
+class QWheelEvent;
 class QMdiArea;
 class QToolBar;
 class QTimer;
@@ -748,6 +752,11 @@ public:
     void OnThisLayout();
     // The child frame becomes the active MDI child.
     void ActivateMdiChild(QMdiSubWindow* frame);
+    // Files dropped on the frame: with the attaching keys (Ctrl+Shift, or none with
+    // PriorAttachmentForDragDrop) the active composition takes them (with AlwaysAttachForDD a new
+    // one is started when none is open); else the first kMaxFilesPerDrop are opened.
+    static constexpr int kMaxFilesPerDrop = 20;
+    void OnDropFiles(const QStringList& paths, Qt::KeyboardModifiers modifiers);
     // Dropped files become the active composition's attachments (the first 20, each path whole);
     // without a composition a beep. True when a composition took them.
     bool AddDroppedFilesToComposer(const QStringList& paths);
@@ -1043,6 +1052,73 @@ public:
     // by the kind's counter; refreshTabs makes the tab bar follow.
     void SetComposerTitle(CTesmoDoc* doc, int kind, const QString* subject, int refreshTabs);
     int HiddenToTrayFlag() const { return hiddenToTrayFlag_; }
+
+    // ---- The tray icon and its menu
+    static constexpr int kFrameTrayIconId = 2;
+    static constexpr int ID_TRAY_NEW_MESSAGE = 33726;
+    static constexpr int ID_TRAY_RECEIVE = 33727;
+    static constexpr int ID_TRAY_EXIT = 33728;
+    static constexpr int ID_TRAY_RESTORE = 33730;
+    // The commands the tray items post on: a new message and the receive.
+    static constexpr int ID_NEW_MESSAGE_COMMAND = 33089;
+    // 1 when the icon is shown afterwards (or already was with TrayIconAlways), else 0; 0 where
+    // the desktop has no tray.
+    int AddTrayIcon();
+    // keepIconGone 0: the window comes back (the icon stays with TrayIconAlways); 1: only the icon
+    // goes (the exit).
+    void RestoreFromTray(int keepIconGone);
+    // The new-mail pop-up's way back to the window: only without TrayIconAlways.
+    void RestoreFromTrayForPopup();
+    // The icon's call-back: the right button opens the tray menu, a left click restores the
+    // window once the start-up password (when set for restores) is given.
+    void OnTrayNotify(quintptr iconId, qintptr mouseMessage);
+    // The tray menu's commands; false for another id.
+    bool DispatchTrayCommand(int id);
+    int TrayIconShown() const { return trayIconShown_; }
+    // The tray menu's exit was chosen: the close ends the program instead of hiding it.
+    bool ExitRequested() const { return exitRequested_; }
+    // The tray menu as it pops up at the icon (menu 217); the chosen command is posted here.
+    static void FillTrayMenu(QMenu& menu);
+
+    // ---- The mouse wheel
+    // One notch of the wheel.
+    static constexpr int kWheelDelta = 120;
+    // The wheel over no window that took it: 0 without an active composition or under a notch;
+    // else 1, the view scrolled by WheelLineCount lines a notch when it is in edit mode.
+    int OnMouseWheelRoll(int delta);
+    void wheelEvent(QWheelEvent* event) override;
+
+    // ---- The user's links in the Help menu ("favor.txt")
+    static constexpr int ID_HELP_CONTENTS = 57666;
+    static constexpr int ID_FIRST_HELP_LINK = 34690;
+    static bool IsHelpLinkCommand(int id);
+    // The links appended to the Help menu after a separator (those of an earlier build removed).
+    void BuildHelpLinks();
+    // Opens link id's target (nothing for an empty one or the test marker).
+    void OnHelpLink(int id);
+
+    // ---- Menus with pictures
+    // With EnBitmapMenu on, every command of the menu bar's menus (six levels deep) that has a
+    // tool-bar picture shows it; the framework's own commands stay plain.
+    void MakeMenusOwnerDrawn();
+    static void MakeMenuOwnerDrawn(QMenu* menu, int depth);
+
+    // ---- Views the frame remembers
+    static constexpr int ID_PREVIOUS_DOCUMENT = 33069;
+    static constexpr int kMaxRecentViews = 10;
+    // Ctrl+Tab presses in a row, counted from the keys the application sees.
+    void WatchCtrlTab();
+    void CountCtrlTab(bool press, int key, Qt::KeyboardModifiers modifiers);
+    int CtrlTabCount() const { return ctrlTabCount_; }
+    // The composition view activated last outside a Ctrl+Tab run, and the command that goes
+    // back to it.
+    void RememberPreviousCompositionView(QWidget* view);
+    QWidget* PreviousCompositionView() const { return previousCompositionView_.data(); }
+    void OnPreviousDocument();
+    bool OnUpdatePreviousDocument() const;
+    // A view being destroyed leaves the recent-view list (and the memory above); 0 when it was
+    // not listed.
+    int RemoveFromViewList(QWidget* view);
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -1057,7 +1133,18 @@ private:
     void PrepareShutdown();
     KeySequenceState keySequence_;
     std::map<int, std::unique_ptr<CWebProgress>> webFetchReporters_;
+    // After the tray's exit: a close that was refused shows the window again.
+    void ShowAfterRefusedExit();
     int hiddenToTrayFlag_ = 0;
+    int trayButtonDown_ = 0;
+    bool exitRequested_ = false;
+    std::vector<QPointer<QAction>> helpLinkActions_;
+    int ctrlTabCount_ = 0;
+    QObject* ctrlTabWatch_ = nullptr;
+    QPointer<QWidget> previousCompositionView_;
+    std::array<QWidget*, kMaxRecentViews> recentViews_{};
+    int recentViewCount_ = 0;
+    int recentViewIndex_ = 0;
     bool closing_ = false;
 
 public:
@@ -1169,6 +1256,13 @@ extern int MailBarStringCounter;
 
 // The one main frame, or null.
 CMainFrame* TheMainFrame();
+// A drop attaches (rather than opens) with these keys held: Ctrl and Shift together, or, when the
+// user prefers attaching, neither.
+bool DropAttachesFiles(bool ctrl, bool shift, bool preferAttachment);
+// The framework's commands, never given a picture: the recent files, the MDI child list's first
+// id, the window arrangement commands, with includeWindowList the window list, and the system
+// commands.
+int IsFrameworkCommand(int id, bool includeWindowList);
 
 // The ids the Id jumps look for, set from the reading view's selected text.
 extern QString JumpMessageId;

@@ -85,6 +85,15 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+void CMainFrame::ShowAfterRefusedExit()
+{
+    if (!exitRequested_)
+        return;
+    exitRequested_ = false;
+    if (isHidden() || hiddenToTrayFlag_ != 0)
+        RestoreFromTray(0);
+}
+
 bool CMainFrame::OnClose()
 {
     FrameShutdownServices& shutdown = InstalledFrameShutdownServices();
@@ -101,6 +110,9 @@ bool CMainFrame::OnClose()
         }
     }
     if (JobsStillRun()) {
+        // The tray's exit took the window and the icon away: a refused close must give the window
+        // back, or nothing of the program is left to reach.
+        ShowAfterRefusedExit();
         MessageBoxByStringId(ExitWhileCommunicatingStringId, MB_OK | MB_ICONWARNING);
         return false;
     }
@@ -131,6 +143,7 @@ bool CMainFrame::OnClose()
     // The framework's own close: the compositions' save prompts, the documents, the window.
     if (!compositions.SaveAllModified()) {
         closing_ = false;
+        ShowAfterRefusedExit();
         return false;
     }
     mdiArea_->closeAllSubWindows();

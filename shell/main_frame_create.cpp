@@ -90,7 +90,7 @@ bool TabBarFloats()
 // low 16 bits.
 void PostExtMenuOpening(int menu, const QPoint& at)
 {
-    platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), (qintptr(at.x()) << 16) | (at.y() & 0xFFFF));
+    platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(menu), PackFramePoint(at.x(), at.y()));
 }
 
 }  // namespace
@@ -169,8 +169,11 @@ int CMainFrame::OnCreate()
     RestoreFloatingTabBar();
     RefitTabBar();
     macroPaneIndex_ = statusBar_->CommandToIndex(MacroPaneId);
+    WatchCtrlTab();
     if (TrayIconAlways) {
-        trayIconShown_ = bars.AddTrayIcon() || bars.AddTrayIcon() ? 1 : 0;
+        // A tray that is not up yet at the log-in may take the icon at the second try.
+        if (AddTrayIcon() == 0)
+            AddTrayIcon();
     }
     return 0;
 }

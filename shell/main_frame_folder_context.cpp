@@ -33,9 +33,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// At most this many dropped files go to a composition at once.
-constexpr int kMaxDroppedFiles = 20;
-
 bool DialupFixedForCurrentAccount()
 {
     const int account = FrameCurrentAccount();
@@ -294,7 +291,7 @@ void CMainFrame::dropEvent(QDropEvent* event)
         QMainWindow::dropEvent(event);
         return;
     }
-    AddDroppedFilesToComposer(paths);
+    OnDropFiles(paths, event->modifiers());
     event->acceptProposedAction();
 }
 
@@ -306,7 +303,7 @@ bool CMainFrame::AddDroppedFilesToComposer(const QStringList& paths)
         return false;
     }
     // Each path whole: one cut at a length limit could name another file.
-    InstalledMailCommandTargets().AddComposerAttachments(view, paths.mid(0, kMaxDroppedFiles));
+    InstalledMailCommandTargets().AddComposerAttachments(view, paths.mid(0, kMaxFilesPerDrop));
     return true;
 }
 

@@ -85,8 +85,6 @@ void DispatchPluginEvent(int accountIndex, int event, qintptr word1, qintptr wor
         targets.DispatchPluginEvent(accountIndex, event, word1, word2);
 }
 
-constexpr int kTrayIconId = 2;
-
 }  // namespace
 
 FrameMessageTargets* SetFrameMessageTargets(FrameMessageTargets* targets)
@@ -115,8 +113,7 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
     FrameMessageTargets& targets = TargetsNow();
     switch (message) {
     case WM_TRAY_ICON_NOTIFY:
-        if (wParam == kTrayIconId)
-            targets.TrayIconNotify(int(lParam));
+        OnTrayNotify(wParam, lParam);
         break;
     case WM_REFRESH_EXT_BAR:
         OnExtBarChanged();
@@ -259,6 +256,16 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         ApplyPostedReplyMark(lParam);
         break;
     case WM_COMMAND:
+        if (DispatchTrayCommand(int(wParam)))
+            break;
+        if (int(wParam) == ID_PREVIOUS_DOCUMENT) {
+            OnPreviousDocument();
+            break;
+        }
+        if (IsHelpLinkCommand(int(wParam))) {
+            OnHelpLink(int(wParam));
+            break;
+        }
         if (!DispatchPeriodicCommand(int(wParam)) && commandRouter_)
             commandRouter_(int(wParam));
         break;

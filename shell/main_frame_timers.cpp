@@ -69,7 +69,7 @@ void CMainFrame::OnTimer(int id)
         break;
     case kKeySequenceTimer: {
         keySequence_.pending = 0;
-        const qintptr point = (qintptr(quint16(keySequence_.x)) << 16) | quint16(keySequence_.y);
+        const qintptr point = PackFramePoint(keySequence_.x, keySequence_.y);
         platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(keySequence_.firstKeyIndex), point);
         KillTimer(kKeySequenceTimer);
         break;

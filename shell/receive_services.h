@@ -65,8 +65,8 @@ public:
         (void)job;
         return 0;
     }
-    // The main window is hidden in the notification area.
-    virtual bool MainWindowInTray() { return false; }
+    // The main window is hidden in the notification area (the frame's own flag).
+    virtual bool MainWindowInTray();
 
     // ---- Receive tours
     // The top-level accounts with the receive-tour flag, in tree order with the selected one

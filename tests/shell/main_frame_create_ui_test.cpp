@@ -15,6 +15,7 @@
 #include "shell/tab_bar.h"
 #include "shell/tool_bar_texts.h"
 #include "support/scoped_setting.h"
+#include "support/scripted_tray.h"
 
 #include <QAction>
 #include <QHelpEvent>
@@ -32,12 +33,6 @@ namespace {
 // Bars of the later parts that note what the frame asked of them.
 class RecordingBars : public FrameBars, public CallLog {
 public:
-    bool trayWorks = false;
-    bool AddTrayIcon() override
-    {
-        Note(u"tray icon"_s);
-        return trayWorks;
-    }
 };
 
 // One MDI child stands for a composition whose document is a plain file with the given codes.
@@ -209,15 +204,19 @@ TEST_F(FrameCreateTest, TabAndExtensionBarOrder)
     }
 }
 
-TEST_F(FrameCreateTest, TrayIconIsTriedTwiceWhenAlwaysShown)
+TEST_F(FrameCreateTest, TrayIconAlwaysShowsTheIconWhereThereIsATray)
 {
     TrayIconAlways = 1;
+    {
+        ScriptedTray none(false);
+        Create();
+        EXPECT_EQ(frame->TrayIconShown(), 0);
+    }
+    ScriptedTray tray;
     Create();
-    EXPECT_EQ(bars.Calls(), (QStringList{u"tray icon"_s, u"tray icon"_s}));
-    bars.calls.clear();
-    bars.trayWorks = true;
-    Create();
-    EXPECT_EQ(bars.Calls().count(u"tray icon"_s), 1);
+    EXPECT_EQ(frame->TrayIconShown(), 1);
+    ASSERT_NE(ScriptedTray::Shown(), nullptr);
+    EXPECT_EQ(ScriptedTray::Shown()->ToolTip(), u"Korvi"_s);
 }
 
 // The user's status-bar font holds hundredths of a point.

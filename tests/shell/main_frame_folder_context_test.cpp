@@ -4,6 +4,7 @@
 
 #include "frame_fakes.h"
 
+#include "foundation/frame_settings.h"
 #include "mail/parsed_message_record.h"
 #include "shell/frame_bars.h"
 #include "shell/imap_queueing.h"

@@ -23,7 +23,7 @@ CTesmoDoc* ReEditComposer(int n)
     return reinterpret_cast<CTesmoDoc*>(&ReEditComposerSlots[size_t(n)]);
 }
 
-const QString kAccount = u"/data/Account1/"_s;
+const QString kReeditAccountFolder = u"/data/Account1/"_s;
 
 QString Stored(int n, const QString& storedId = {})
 {
@@ -76,7 +76,7 @@ public:
         QStringList numbers;
         for (int item : items)
             numbers << QString::number(item);
-        Note(u"delete "_s + from.mid(kAccount.size()) + u' ' + numbers.join(u','));
+        Note(u"delete "_s + from.mid(kReeditAccountFolder.size()) + u' ' + numbers.join(u','));
     }
     CTesmoDoc* FindComposerByStoredId(const QString& id) override { return id == u"keep-1"_s ? openWithId : nullptr; }
     void ActivateComposer(CTesmoDoc*) override { Note("activate"); }
@@ -96,10 +96,10 @@ protected:
         previousTargets_ = SetMailCommandTargets(&window);
         for (int n = 0; n < 5; ++n)
             window.messages << Stored(n + 1);
-        CurrentFolderSet.sent = kAccount + u"送信.ctx"_s;
-        CurrentFolderSet.waiting = kAccount + u"送信/待ち.ctx"_s;
-        CurrentFolderSet.drafts = kAccount + u"送信/草稿.ctx"_s;
-        CurrentFolderSet.inbox = kAccount + u"受信.ctx"_s;
+        CurrentFolderSet.sent = kReeditAccountFolder + u"送信.ctx"_s;
+        CurrentFolderSet.waiting = kReeditAccountFolder + u"送信/待ち.ctx"_s;
+        CurrentFolderSet.drafts = kReeditAccountFolder + u"送信/草稿.ctx"_s;
+        CurrentFolderSet.inbox = kReeditAccountFolder + u"受信.ctx"_s;
     }
     void TearDown() override
     {
@@ -124,14 +124,14 @@ TEST_F(ReEditTest, TheSendingFoldersAndThoseBelowTheSentFolderAllowIt)
         bool tree;
         bool allowed;
     } cases[] = {
-        {kAccount + u"送信/待ち.ctx"_s, false, true},
-        {kAccount + u"送信/草稿.ctx"_s, false, true},
-        {kAccount + u"送信.ctx"_s, false, true},
-        {kAccount + u"送信/予約.ctx"_s, false, true},  // the reserved-sending box
-        {kAccount + u"送信/2026.ctx"_s, true, true},
-        {kAccount + u"送信/2026.ctx"_s, false, false},  // below the sent folder needs the tree
-        {kAccount + u"受信.ctx"_s, true, false},
-        {kAccount + u"送信/待ち.CTX"_s, false, false},  // paths keep their case
+        {kReeditAccountFolder + u"送信/待ち.ctx"_s, false, true},
+        {kReeditAccountFolder + u"送信/草稿.ctx"_s, false, true},
+        {kReeditAccountFolder + u"送信.ctx"_s, false, true},
+        {kReeditAccountFolder + u"送信/予約.ctx"_s, false, true},  // the reserved-sending box
+        {kReeditAccountFolder + u"送信/2026.ctx"_s, true, true},
+        {kReeditAccountFolder + u"送信/2026.ctx"_s, false, false},  // below the sent folder needs the tree
+        {kReeditAccountFolder + u"受信.ctx"_s, true, false},
+        {kReeditAccountFolder + u"送信/待ち.CTX"_s, false, false},  // paths keep their case
         {QString(), true, false},
     };
     for (const auto& c : cases) {
@@ -166,7 +166,7 @@ TEST_F(ReEditTest, OnlyMessagesTheDraftsTookLeaveTheOutbox)
 
 TEST_F(ReEditTest, AReservedBoxRefusesWhileASendRuns)
 {
-    window.folder = kAccount + u"送信/予約.ctx"_s;
+    window.folder = kReeditAccountFolder + u"送信/予約.ctx"_s;
     window.selected = 1;
     SendJobFlag = 1;
     frame->ReEditSelected();

@@ -698,6 +698,17 @@ void ShootListPopupMenu(const QString& name)
     menu->hide();
 }
 
+// The tray icon's menu, its receive item under the keyboard.
+void ShootTrayMenu(const QString& name)
+{
+    QMenu menu;
+    CMainFrame::FillTrayMenu(menu);
+    menu.popup(QPoint(20, 20));
+    menu.setActiveAction(menu.actions()[1]);
+    Shoot(&menu, name);
+    menu.hide();
+}
+
 void ShootMoveMenu(const QString& name)
 {
     MoveMenuFixture fixture;
@@ -1480,6 +1491,7 @@ const ScreenshotEntry kScreenshots[] = {
     {"message_list_by_mark",
      [](const QString& name) { ShootMessageList(name, u"受信.ctx"_s, ScreenshotInbox(), 1, false, kSortByMarkKey); }},
     {"message_list_sort_menu", ShootListSortMenu},
+    {"tray_menu", ShootTrayMenu},
     {"message_list_by_unread_picture",
      [](const QString& name) {
          const ScopedSetting<int> pictures(UseTriangleImage, 1);

@@ -1,0 +1,140 @@
+// The main frame's tray icon: adding and removing it, its mouse call-back and the tray menu's
+// commands.
+
+#include "shell/main_frame.h"
+
+#include "foundation/mailer_settings.h"
+#include "foundation/startup_password.h"
+#include "foundation/window_helpers_widgets.h"
+#include "platform/messages.h"
+#include "resources/menu_table.h"
+#include "resources/menu_table_widgets.h"
+#include "shell/frame_messages.h"
+#include "shell/frame_shutdown_services.h"
+#include "shell/receive_services.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's name: the icon's tip.
+constexpr auto kTrayTip = u"Korvi";
+
+}  // namespace
+
+int CMainFrame::AddTrayIcon()
+{
+    trayButtonDown_ = 0;
+    if (trayIconShown_)
+        return TrayIconAlways != 0 ? 1 : 0;
+    const QIcon icon = windowIcon().isNull() ? QApplication::windowIcon() : windowIcon();
+    const QString tip = QString::fromUtf16(kTrayTip);
+    const bool added = ::AddTrayIcon(this, kFrameTrayIconId, &icon, &tip, WM_TRAY_ICON_NOTIFY);
+    // Where the desktop has no tray nothing may hide behind an icon that is not there.
+    trayIconShown_ = added ? 1 : 0;
+    return trayIconShown_;
+}
+
+void CMainFrame::RestoreFromTray(int keepIconGone)
+{
+    const bool wasHidden = hiddenToTrayFlag_ != 0 || isHidden();
+    const bool keepIcon = TrayIconAlways != 0 && keepIconGone == 0;
+    if (keepIconGone == 0) {
+        if (isMinimized() || !wasHidden)
+            showNormal();
+        else
+            show();
+        raise();
+        activateWindow();
+    }
+    hiddenToTrayFlag_ = 0;
+    if (!keepIcon && trayIconShown_) {
+        ::RemoveTrayIcon(this, kFrameTrayIconId);
+        trayIconShown_ = 0;
+    }
+}
+
+void CMainFrame::RestoreFromTrayForPopup()
+{
+    if (TrayIconAlways != 0)
+        return;
+    RestoreFromTray(0);
+}
+
+void CMainFrame::OnTrayNotify(quintptr iconId, qintptr mouseMessage)
+{
+    if (iconId != quintptr(kFrameTrayIconId))
+        return;
+    switch (unsigned(mouseMessage)) {
+    case kTrayRightButtonDown: {
+        const QPoint at = QCursor::pos();
+        activateWindow();
+        QMenu menu(this);
+        FillTrayMenu(menu);
+        if (QAction* chosen = menu.exec(at))
+            platform::PostFrameMessage(WM_COMMAND, quintptr(chosen->data().toInt()), 0);
+        break;
+    }
+    case kTrayLeftButtonDown:
+        trayButtonDown_ = 1;
+        break;
+    case kTrayLeftButtonUp:
+        if (trayButtonDown_ == 0)
+            break;
+        trayButtonDown_ = 0;
+        if (CheckPasswordOnRestore(this))
+            RestoreFromTray(0);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::FillTrayMenu(QMenu& menu)
+{
+    menu.setObjectName(u"tray-menu"_s);
+    FillMenuFromTable(menu, TrayMenuTable());
+}
+
+bool CMainFrame::DispatchTrayCommand(int id)
+{
+    int next = 0;
+    switch (id) {
+    case ID_TRAY_NEW_MESSAGE:
+        next = ID_NEW_MESSAGE_COMMAND;
+        break;
+    case ID_TRAY_RECEIVE:
+        next = ID_RECEIVE_MAIL;
+        break;
+    case ID_PATROL_RECEIVE_TRAY:
+        next = ID_PATROL_RECEIVE;
+        break;
+    case ID_TRAY_RESTORE:
+        break;
+    case ID_TRAY_EXIT:
+        if (!InstalledFrameCompositionServices().CloseAllCompositions(0))
+            return true;
+        exitRequested_ = true;
+        RestoreFromTray(1);
+        platform::PostFrameMessage(WM_COMMAND, quintptr(ID_APP_EXIT), 0);
+        return true;
+    default:
+        return false;
+    }
+    if (!CheckPasswordOnRestore(this))
+        return true;
+    RestoreFromTray(0);
+    if (next != 0)
+        platform::PostFrameMessage(WM_COMMAND, quintptr(next), 0);
+    return true;
+}
+
+bool ReceiveServices::MainWindowInTray()
+{
+    const CMainFrame* frame = TheMainFrame();
+    return frame && frame->HiddenToTrayFlag() != 0;
+}
