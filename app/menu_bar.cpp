@@ -482,7 +482,7 @@ void MenuBar::Build()
             if (!current)
                 break;
             for (int id = kFirstWindowListCommand; id <= kLastWindowListCommand; ++id) {
-                QAction* action = AddCommand(current, id, QString(), nullptr);
+                QAction* action = AddCommand(current, id, QString());
                 action->setVisible(false);
                 windowList_ << action;
             }

@@ -17,8 +17,8 @@ namespace {
 constexpr int kMaxOwnerDrawnDepth = 6;
 constexpr int kFirstSystemCommand = 61440;
 constexpr int kMdiFirstChildCommand = 65280;
-constexpr int kFirstWindowListCommand = 33749;
-constexpr int kLastWindowListCommand = 33766;
+constexpr int kFirstMarkPopupCommand = 33749;
+constexpr int kLastMarkPopupCommand = 33766;
 constexpr int kFirstWindowArrangeCommand = 32877;
 constexpr int kLastWindowArrangeCommand = 32880;
 
@@ -30,7 +30,7 @@ int IsFrameworkCommand(int id, bool includeWindowList)
         return 1;
     if (id == kMdiFirstChildCommand || (id >= kFirstWindowArrangeCommand && id <= kLastWindowArrangeCommand))
         return 1;
-    if (includeWindowList && id >= kFirstWindowListCommand && id <= kLastWindowListCommand)
+    if (includeWindowList && id >= kFirstMarkPopupCommand && id <= kLastMarkPopupCommand)
         return 1;
     return id >= kFirstSystemCommand && id <= 0xFFFF ? 1 : 0;
 }

@@ -18,10 +18,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int beeps = 0;
+int editorWindowBeeps = 0;
 void CountBeep()
 {
-    ++beeps;
+    ++editorWindowBeeps;
 }
 
 // Three compositions; the second refuses to be closed (its save prompt cancelled), the third is
@@ -62,7 +62,7 @@ protected:
     void SetUp() override
     {
         previous_ = SetFrameCompositionServices(&compositions);
-        beeps = 0;
+        editorWindowBeeps = 0;
         previousBeep_ = platform::SetRefusalBeep(&CountBeep);
     }
     void TearDown() override
@@ -97,16 +97,16 @@ TEST_F(EditorWindows, WindowListArrangementAndTheAllCommands)
     EXPECT_EQ(frame.CountCompositions(), 2);
     EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_WINDOW_LIST_FIRST + 2));
 
-    // Save all beeps for the write-protected one, and in view mode saves nothing at all.
+    // Save all editorWindowBeeps for the write-protected one, and in view mode saves nothing at all.
     ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_SAVE_ALL_FILES));
     EXPECT_EQ(compositions.saveWalks, 1);
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(editorWindowBeeps, 1);
     {
         const ScopedSetting<int> viewMode{ViewMode, 1};
         EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_SAVE_ALL_FILES));
         ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_SAVE_ALL_FILES));
         EXPECT_EQ(compositions.saveWalks, 1);
-        EXPECT_EQ(beeps, 2);
+        EXPECT_EQ(editorWindowBeeps, 2);
     }
 
     // The arrangement is the MDI area's, not the own-window frames'.
