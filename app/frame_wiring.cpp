@@ -83,6 +83,15 @@ RegisteredSteps::~RegisteredSteps()
         steps_.pop_back();
 }
 
+void BuildHelpLinksAndMenuPictures()
+{
+    TheOhManager().Load(DataFolders.templateFolder);
+    if (CMainFrame* frame = TheMainFrame()) {
+        frame->BuildHelpLinks();
+        frame->MakeMenusOwnerDrawn();
+    }
+}
+
 void RegisterFrameSteps(RegisteredSteps& steps)
 {
     steps.Add(ProgramStep::BuildAddressIndex, [] { TheAdrManeger().BuildAddressIndex(); });
@@ -90,14 +99,6 @@ void RegisterFrameSteps(RegisteredSteps& steps)
     steps.Add(ProgramStep::SaveReadingPosition, [] {
         if (CRegList* list = TheRegList())
             list->SaveReadingPosition(true);
-    });
-    // The user's Help-menu links, read once the menu bar is there, and the menus' pictures.
-    steps.Add(ProgramStep::BuildMenus, [] {
-        TheOhManager().Load(DataFolders.templateFolder);
-        if (CMainFrame* frame = TheMainFrame()) {
-            frame->BuildHelpLinks();
-            frame->MakeMenusOwnerDrawn();
-        }
     });
     steps.Add(ProgramStep::FlushListCache, [] {
         if (CRegList* list = TheRegList())

@@ -43,8 +43,11 @@ public:
 private:
     std::vector<std::unique_ptr<RegisteredStep>> steps_;
 };
-// The steps the frame's wiring registers: the address books' index, the Help menu's links, the
-// trash at the exit and the message list's cache.
+// The user's Help-menu links, read once the menu bar is there, and the menus' pictures (the key
+// table's menu step runs it after the key texts).
+void BuildHelpLinksAndMenuPictures();
+// The steps the frame's wiring registers: the address books' index, the trash at the exit and the
+// message list's cache.
 void RegisterFrameSteps(RegisteredSteps& steps);
 
 // Makes view (the list, the folder tree or the reading view) the mail window's active pane when

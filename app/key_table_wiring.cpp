@@ -24,12 +24,13 @@ void RegisterKeyTableSteps(RegisteredSteps& steps, CTesmoApp& app)
             CTesmoView* view = app.mailWindow ? app.mailWindow->View() : nullptr;
             return view && view->IsMailEditMode();
         };
-        MenuBar* bar = TheMenuBar(app);
-        if (!bar)
-            return;
-        // The composers' frames build their bars from the same menu.
-        table.SetMenus(bar->Bar(), bar->Bar());
-        table.SetMenuKeyTexts(false);
-        table.FillMenuCommandTables();
+        if (MenuBar* bar = TheMenuBar(app)) {
+            // The composers' frames build their bars from the same menu.
+            table.SetMenus(bar->Bar(), bar->Bar());
+            table.SetMenuKeyTexts(false);
+            table.FillMenuCommandTables();
+        }
+        // The user's Help-menu links and the menus' pictures, once the key texts are in.
+        BuildHelpLinksAndMenuPictures();
     });
 }

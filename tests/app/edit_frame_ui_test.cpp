@@ -160,7 +160,7 @@ TEST_F(EditFrameTest, NewOpensAFrameOfItsOwnWithThePanesBarsAndMenus)
     for (QAction* menu : frame->menuBar()->actions())
         menus << menu->text();
     EXPECT_EQ(menus, (QStringList{u"ファイル(&F)"_s, u"編集(&E)"_s, u"表示(&V)"_s, u"メール(&L)"_s, u"送受信(&M)"_s,
-                                  u"ツール(&T)"_s, u"設定(&S)"_s, u"ヘルプ(&H)"_s}));
+                                  u"ツール(&T)"_s, u"設定(&S)"_s, u"ウィンドウ(&W)"_s, u"ヘルプ(&H)"_s}));
 
     // The rulers of the view, and the text typed into the frame's editor.
     ASSERT_NE(frame->View()->ColumnRuler(), nullptr);
