@@ -217,6 +217,8 @@ TEST_F(TabBarJourney, ACompositionsTabIsNumberedMarkedWhenTypedInAndSavedFromIts
 {
     ASSERT_NO_FATAL_FAILURE(WriteTwoAccounts());
     WriteProfile(u"Settings"_s, u"AddDocNumber"_s, u"1"_s);
+    // Compositions other than view windows are titled by their subject only when the user asks.
+    WriteProfile(u"Mailer"_s, u"SubjectTitleForOther"_s, u"1"_s);
     StartProgram();
     WideFrame();
     // A message waiting in the outbox, edited again: its composition is titled by its subject.
