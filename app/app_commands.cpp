@@ -8,6 +8,8 @@
 #include "editor/text/conv_maneger.h"
 #include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
+#include "app/query_command.h"
+#include "rules/search/query_maneger.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/recent_file_list.h"
@@ -170,6 +172,10 @@ bool CTesmoApp::OnCommand(int id)
     } else if (id == kQuickFindCommand) {
         RunQuickFindCommand(*this);
         // ---- (end of quick search)
+        // ---- Query
+    } else if (id == kQueryCommand || id == kShowQueryResultCommand) {
+        RunQueryCommand(*this, id);
+        // ---- (end of query)
     } else if (id == CConvManeger::kFreeConvCommand) {
         RunFreeConvCommand(*this);
     } else if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand) {
@@ -199,6 +205,12 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kQuickFindCommand)
         return true;
     // ---- (end of quick search)
+    // ---- Query: refused while one runs
+    if (id == kQueryCommand)
+        return QueryRunningFlag == 0;
+    if (id == kShowQueryResultCommand)
+        return true;
+    // ---- (end of query)
     // The reject and spam lists: refused inside the command while a transfer runs.
     if (id == kRejectListCommand || id == kSpamListCommand)
         return true;

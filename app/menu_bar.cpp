@@ -13,6 +13,7 @@
 #include "app/template_commands.h"
 #include "app/folder_maintenance.h"
 #include "app/import_command.h"
+#include "app/query_command.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
 #include "app/trash_at_exit.h"
@@ -323,6 +324,10 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Quick search
     case kQuickFindCommand:
     // ---- (end of quick search)
+    // ---- Query
+    case kQueryCommand:
+    case kShowQueryResultCommand:
+    // ---- (end of query)
     case CConvManeger::kFreeConvCommand:
     case kRegisterBodiesCommand:
     case kRegisterSubjectsCommand:

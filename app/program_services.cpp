@@ -29,6 +29,7 @@
 #include "platform/beep.h"
 #include "app/reject_lists_command.h"
 #include "platform/modal.h"
+#include "app/query_command.h"
 #include "rules/forward/afwd_dialog.h"
 #include "rules/forward/auto_fwd_maneger.h"
 #include "rules/sorting/store_rules_step.h"
@@ -462,7 +463,8 @@ struct ProgramServices::Installed {
           mainWindow(app),
           menus(app),
           mailCommands(app),
-          ruleListDialogs(app)
+          ruleListDialogs(app),
+          queryViews(app)
     {}
 
     AccountFrameServices frame;
@@ -516,6 +518,10 @@ struct ProgramServices::Installed {
     // ----
     // ---- Spam and refusal lists
     AppRuleListDialogs ruleListDialogs;
+    // ---- Query
+    MailWindowQueryViews queryViews;
+    QueryResultViews* previousQueryViews = nullptr;
+    // ----
     RuleListDialogs* previousRuleListDialogs = nullptr;
     // ----
     // ---- Mail wiring
@@ -578,6 +584,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     // ---- Spam and refusal lists
     in.previousRuleListDialogs = SetRuleListDialogs(&in.ruleListDialogs);
     // ----
+    // ---- Query
+    in.previousQueryViews = SetQueryResultViews(&in.queryViews);
+    // ----
     // ---- Mail wiring
     in.mail = std::make_unique<MailWiring>(app);
     // ----
@@ -602,6 +611,9 @@ ProgramServices::~ProgramServices()
     // ----
     // ---- Mail wiring
     in.mail.reset();
+    // ----
+    // ---- Query
+    SetQueryResultViews(in.previousQueryViews);
     // ----
     // ---- Spam and refusal lists
     SetRuleListDialogs(in.previousRuleListDialogs);

@@ -2,9 +2,12 @@
 
 #include "app/view_wiring.h"
 
+#include "rules/search/query_result_views.h"
+
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/menu_bar.h"
+#include "app/query_command.h"
 #include "app/template_commands.h"
 
 #include "editor/compose/edit_frame_window.h"
@@ -101,6 +104,11 @@ void MailWindowTreeNeighbours::OnTreeActivated()
 bool MailWindowTreeNeighbours::TransferRunning()
 {
     return IsSessionBusy() || IsOnlineOperationBusy() != 0;
+}
+
+bool MailWindowTreeNeighbours::DropQueryResults(const QString& target, bool move)
+{
+    return ::DropQueryResults(target, move);
 }
 
 bool MailWindowTreeNeighbours::PatrolOrOnline()
@@ -274,8 +282,7 @@ bool MailWindowViewNeighbours::FocusMailWindowPane(MailWindowPane pane)
         return true;
     }
     case MailWindowPane::QueryResults:
-        // The query-result dialog is not part of the program yet: it is never open.
-        return false;
+        return FocusQueryResultList();
     }
     return false;
 }

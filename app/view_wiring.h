@@ -28,6 +28,7 @@ public:
     void OnTreeActivated() override;
     bool TransferRunning() override;
     bool PatrolOrOnline() override;
+    bool DropQueryResults(const QString& target, bool move) override;
     void LeaveHtmlDisplay() override;
     void DispatchPluginEvent(int account, int event) override;
     void UpdateTabBarSelection() override;

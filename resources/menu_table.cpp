@@ -336,6 +336,9 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 35236, u"IMAP4オンラインモード(&O)", nullptr},
     {Command, 35237, u"フォルダの修復(&V)...", nullptr},
     // ---- (end of auto-forward and IMAP4 switches, folder repair)
+    // ---- Query
+    {Command, 33734, u"クエリー(&Q)...", nullptr},
+    // ---- (end of query)
     // ---- Quick search
     {Command, 34374, u"クイック検索(&Q)...", nullptr},
     // ---- (end of quick search)

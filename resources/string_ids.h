@@ -239,6 +239,13 @@ inline constexpr int QuickFindSummaryStringId = 59416;
 // The File menu's item while no frequently used directory is set.
 inline constexpr int FrequentDirectoryPlaceholderStringId = 59450;
 inline constexpr int NotWhileCommunicatingStringId = 59761;
+// ---- Query
+inline constexpr int QueryOverflowStringId = 59634;
+inline constexpr int MoveNotCompletedStringId = 59711;
+inline constexpr int CopyNotCompletedStringId = 59712;
+// The field buttons' texts, body to recipient.
+inline constexpr int QueryFieldBodyStringId = 59756;
+// ---- (end of query)
 // ---- Reject list
 inline constexpr int RejectReceivedWarningStringId = 59845;
 // ----

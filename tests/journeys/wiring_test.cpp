@@ -73,6 +73,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"OutboxServices", "CMailReservedSendServices"},
     {"OutgoingServices", "(anonymous namespace)::CurrentAccountOutgoing"},
     {"PeriodicReceiveServices", "(anonymous namespace)::ListPeriodicReceive"},
+    {"QueryResultViews", "MailWindowQueryViews"},
     {"Pop3FrameHooks", "(anonymous namespace)::Pop3FrameOfShell"},
     {"QueuePostServices", "NewsClientPostServices"},
     {"ReceiveServices", "(anonymous namespace)::TreeReceiveServices"},

@@ -11,6 +11,9 @@
 class QMimeData;
 
 inline constexpr char kMessageDragMimeType[] = "application/x-korvi-messages";
+// A drag of query results out of the result window: the rows' result indexes. A drop on the folder
+// tree hands the target folder to the result window, which moves or copies the messages itself.
+inline constexpr char kQueryResultDragMimeType[] = "application/x-korvi-query-results";
 
 struct MessageDragData {
     QString folderPath;  // the folder file the rows belong to

@@ -16,6 +16,7 @@
 #include "foundation/account_paths.h"
 #include "views/list/message_drag_data.h"
 #include "views/list/message_list_model.h"
+#include "views/message/view_document.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -131,7 +132,9 @@ void CRegList::keyPressEvent(QKeyEvent* event)
         break;
     case Qt::Key_Tab:
         if (!shift) {
-            neighbours.ActivateReadingViewPane();
+            // While the query's results are open, Tab goes to their list first.
+            if (!TheMessageViewNeighbours().FocusMailWindowPane(MessageViewNeighbours::MailWindowPane::QueryResults))
+                neighbours.ActivateReadingViewPane();
             return;
         }
         [[fallthrough]];

@@ -491,6 +491,15 @@ bool CFolderTree::OnDrop(const QMimeData& data, int effect, QPoint point)
         OnDropFiles(paths);
         return true;
     }
+    // Query results are moved by their window, one message at a time, once it learns the target.
+    if (data.hasFormat(QString::fromLatin1(kQueryResultDragMimeType))) {
+        const QString targetPath = target ? MessageDropTargetPath(target) : QString();
+        if (targetPath.isEmpty() || !TheTreeNeighbours().DropQueryResults(targetPath, effect == kDropEffectMove)) {
+            MessageBeep();
+            return false;
+        }
+        return true;
+    }
     const std::optional<MessageDragData> messages = ReadMessageDragData(data);
     CRegList* list = TheRegList();
     if (!messages || list == nullptr || target == nullptr || target == SelectedItem())
@@ -510,7 +519,9 @@ bool CFolderTree::OnDrop(const QMimeData& data, int effect, QPoint point)
 void CFolderTree::dragEnterEvent(QDragEnterEvent* event)
 {
     const QMimeData* data = event->mimeData();
-    const bool ours = data && data->hasFormat(QString::fromLatin1(kMessageDragMimeType));
+    const bool ours = data
+                      && (data->hasFormat(QString::fromLatin1(kMessageDragMimeType))
+                          || data->hasFormat(QString::fromLatin1(kQueryResultDragMimeType)));
     if (data == nullptr || !(ours || data->hasUrls() || data->hasText())) {
         event->ignore();
         return;

@@ -30,6 +30,13 @@ public:
     virtual bool TransferRunning() { return false; }
     // A patrol receive runs or the IMAP4 online mode is on.
     virtual bool PatrolOrOnline() { return false; }
+    // Query results dropped on a folder: the result window moves (or copies) their messages there;
+    // false when no result window is open.
+    virtual bool DropQueryResults(const QString& target, bool move)
+    {
+        (void)target, (void)move;
+        return false;
+    }
 
     // The reading view leaves its HTML display.
     virtual void LeaveHtmlDisplay() {}
