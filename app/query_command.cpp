@@ -414,6 +414,11 @@ void QueryCommand::RunQuery(const QString& text)
         Qt::QueuedConnection);
 }
 
+CQueryResultDialog* QueryCommand::ResultWindow() const
+{
+    return result_.data();
+}
+
 void QueryCommand::OnShowQueryResult()
 {
     if (!engine_)

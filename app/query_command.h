@@ -59,7 +59,7 @@ public:
     QStringList CollectRangeFolders(int range) const;
 
     CQueryManeger* Engine() const { return engine_.get(); }
-    CQueryResultDialog* ResultWindow() const { return result_.data(); }
+    CQueryResultDialog* ResultWindow() const;
 
 private:
     CTesmoApp& app_;

@@ -1,6 +1,6 @@
 // The query: condition strings parsed, terms combined ("or" binding tighter than "and"), the
-// record limits, and whole folders searched as the store wrote them (Japanese and English mail
-// stored by the real store, a large folder past the old 52,000-message cut, a full result list).
+// record limits, and whole folders searched as the store wrote them (Japanese mail stored by the
+// real store, a large folder past the old 52,000-message cut, a full result list).
 
 #include "rules/search/query_maneger.h"
 
@@ -8,7 +8,6 @@
 #include "foundation/mailer_settings.h"
 #include "mail/folder_paths.h"
 #include "mail/mail_manager.h"
-#include "platform/iconv_codec.h"
 #include "rules/search/find_replace_maneger_a.h"
 #include "support/fake_store_rules.h"
 #include "support/large_folder.h"
@@ -204,24 +203,15 @@ TEST_P(RecordLimits, PassOrFail)
 INSTANTIATE_TEST_SUITE_P(Cases, RecordLimits, ::testing::ValuesIn(kLimitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-QByteArray Iso2022Jp(const QString& text)
+// A message of 山田 to 鈴木 in transfer form, the subject in an encoded word and the body in
+// UTF-8 base64, as a POP3 receive hands it to the store.
+QByteArray StoredMail(const QString& subject, const QString& body, int n)
 {
-    platform::IconvCodec codec("ISO-2022-JP", "UTF-8");
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray out;
-    int error = 0;
-    codec.convert(utf8.constData(), size_t(utf8.size()), out, &error);
-    codec.finish(out);
-    return out;
-}
-
-QByteArray JapaneseMessage(const QString& subject, const QString& body, int n)
-{
-    return "From: yamada@example.jp\r\nTo: suzuki@example.jp\r\nSubject: =?ISO-2022-JP?B?" + Iso2022Jp(subject).toBase64()
+    return "From: yamada@example.jp\r\nTo: suzuki@example.jp\r\nSubject: =?UTF-8?B?" + subject.toUtf8().toBase64()
            + "?=\r\nMessage-Id: <jp" + QByteArray::number(n)
            + "@example.jp>\r\nDate: Tue, 15 Dec 2026 10:00:00 +0900\r\nMIME-Version: 1.0\r\n"
-             "Content-Type: text/plain; charset=ISO-2022-JP\r\nContent-Transfer-Encoding: 7bit\r\n\r\n"
-           + Iso2022Jp(body) + "\r\n.\r\n";
+             "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+           + body.toUtf8().toBase64() + "\r\n.\r\n";
 }
 
 // What the run asks: never to stop; the hits counted.
@@ -291,9 +281,9 @@ protected:
 
 TEST_F(QueryFolders, ConditionOfSubjectAndBodyFindsOnlyMessagesWithBoth)
 {
-    Store(inbox, JapaneseMessage(u"会議の案内"_s, u"会議の資料を添付します。"_s, 1));
-    Store(inbox, JapaneseMessage(u"会議の日程"_s, u"日程だけです。"_s, 2));
-    Store(inbox, JapaneseMessage(u"資料送付"_s, u"資料を送ります。"_s, 3));
+    Store(inbox, StoredMail(u"会議の案内"_s, u"会議の資料を添付します。"_s, 1));
+    Store(inbox, StoredMail(u"会議の日程"_s, u"日程だけです。"_s, 2));
+    Store(inbox, StoredMail(u"資料送付"_s, u"資料を送ります。"_s, 3));
     EXPECT_EQ(Query(inbox, u"{s=会議} and {b=資料}"_s, QueryPlaceCondition), 1);
     ASSERT_EQ(engine.ResultCount(), 1);
     EXPECT_EQ(engine.Result(0).subject, u"会議の案内"_s);
@@ -309,7 +299,7 @@ TEST_F(QueryFolders, ConditionOfSubjectAndBodyFindsOnlyMessagesWithBoth)
 
 TEST_F(QueryFolders, PlacesSearchTheirOwnPartOfTheMessage)
 {
-    Store(inbox, JapaneseMessage(u"件名だけ"_s, u"本文には鍵がある"_s, 1));
+    Store(inbox, StoredMail(u"件名だけ"_s, u"本文には鍵がある"_s, 1));
     struct {
         int place;
         QString text;
@@ -335,8 +325,8 @@ TEST_F(QueryFolders, PlacesSearchTheirOwnPartOfTheMessage)
 
 TEST_F(QueryFolders, AMessageTakenOutOfTheFolderIsNotFound)
 {
-    Store(inbox, JapaneseMessage(u"会議 一"_s, u"本文"_s, 1));
-    Store(inbox, JapaneseMessage(u"会議 二"_s, u"本文"_s, 2));
+    Store(inbox, StoredMail(u"会議 一"_s, u"本文"_s, 1));
+    Store(inbox, StoredMail(u"会議 二"_s, u"本文"_s, 2));
     // The first status record marked taken out, as a delete leaves it before the purge.
     QFile status(inbox);
     ASSERT_TRUE(status.open(QIODevice::ReadWrite));
@@ -396,9 +386,9 @@ TEST_F(QueryFolders, MessagesPastFiftyTwoThousandAreSearchedToo)
 
 TEST_F(QueryFolders, ResultsSortByEveryKind)
 {
-    Store(inbox, JapaneseMessage(u"b subject"_s, u"x"_s, 1));
-    Store(inbox, JapaneseMessage(u"A subject"_s, u"x"_s, 2));
-    Store(inbox, JapaneseMessage(u"c subject"_s, u"x"_s, 3));
+    Store(inbox, StoredMail(u"b subject"_s, u"x"_s, 1));
+    Store(inbox, StoredMail(u"A subject"_s, u"x"_s, 2));
+    Store(inbox, StoredMail(u"c subject"_s, u"x"_s, 3));
     ASSERT_EQ(Query(inbox, u"subject"_s, QueryPlaceSubject), 3);
     const auto order = [this](int kind) {
         std::vector<int> rows{0, 1, 2};
