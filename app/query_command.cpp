@@ -111,11 +111,11 @@ private:
     bool escape_ = false;
 };
 
-QuerySettings SettingsFromProgram()
+QuerySettingsBlock SettingsFromProgram()
 {
     const CFindReplaceManegerA& finder = TheFindReplaceManegerA();
     const qint64 now = platform::CurrentLocalDateTime().toSecsSinceEpoch();
-    QuerySettings s;
+    QuerySettingsBlock s;
     s.matchCase = finder.matchCase;
     s.widthsDistinct = finder.widthsDistinct;
     s.regularExpression = finder.regularExpression;
@@ -136,7 +136,7 @@ QuerySettings SettingsFromProgram()
     return s;
 }
 
-void SettingsToProgram(const QuerySettings& s)
+void SettingsToProgram(const QuerySettingsBlock& s)
 {
     CFindReplaceManegerA& finder = TheFindReplaceManegerA();
     finder.matchCase = s.matchCase;
@@ -287,7 +287,7 @@ void QueryCommand::OnQuery(const QByteArray* played)
     }
     QueryRunningFlag = 1;
     CFindReplaceManegerA& finder = TheFindReplaceManegerA();
-    QuerySettings settings = SettingsFromProgram();
+    QuerySettingsBlock settings = SettingsFromProgram();
     bool noHistory = ThrowFindStr != 0;
     if (played) {
         if (!ReadQuerySettingsBlock(*played, platform::CurrentLocalDateTime().toSecsSinceEpoch(), &settings)) {
@@ -443,6 +443,16 @@ QueryCommand& TheQueryCommand(CTesmoApp& app)
     if (!installedQuery)
         installedQuery = std::make_unique<QueryCommand>(app);
     return *installedQuery;
+}
+
+bool DoQuery(CTesmoApp& app, const QStringList& arguments)
+{
+    QuerySettingsBlock settings;
+    if (!QuerySettingsFromMacroArguments(arguments, &settings))
+        return false;
+    const QByteArray block = MakeQuerySettingsBlock(settings);
+    TheQueryCommand(app).OnQuery(&block);
+    return true;
 }
 
 void RunQueryCommand(CTesmoApp& app, int id)

@@ -68,6 +68,9 @@ private:
 };
 
 QueryCommand& TheQueryCommand(CTesmoApp& app);
+// The macro statement "DoQuery": its 18 arguments (quotes taken off the texts) run command 33734
+// with the block they make; false (no query) for another number of arguments.
+bool DoQuery(CTesmoApp& app, const QStringList& arguments);
 void RunQueryCommand(CTesmoApp& app, int id);
 // The results dropped on the folder tree: handed to the open result window (false: none open).
 bool DropQueryResults(const QString& target, bool move);

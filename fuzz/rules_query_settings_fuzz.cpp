@@ -17,9 +17,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    QuerySettings settings;
+    QuerySettingsBlock settings;
     settings.text = QStringLiteral("untouched");
-    const QuerySettings before = settings;
+    const QuerySettingsBlock before = settings;
     if (ReadQuerySettingsBlock(bytes, 0, &settings)) {
         const QByteArray written = MakeQuerySettingsBlock(settings);
         // The short form writes back as the long one: its head and text are the same bytes.

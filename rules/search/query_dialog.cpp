@@ -279,7 +279,7 @@ QString CQueryDialog::Text() const
 
 void CQueryDialog::OnInitDialog()
 {
-    const QuerySettings& s = m_settings;
+    const QuerySettingsBlock& s = m_settings;
     text_->clear();
     text_->addItems(m_history);
     text_->setEditText(!s.text.isEmpty() ? s.text : m_history.value(0));
@@ -364,7 +364,7 @@ void CQueryDialog::accept()
         Refuse(unread_, false);
         return;
     }
-    QuerySettings& s = m_settings;
+    QuerySettingsBlock& s = m_settings;
     s.text = text;
     s.place = place_->currentIndex();
     s.range = range_->currentIndex();

@@ -59,7 +59,7 @@ public:
     // A field button (or its command): a term of that kind (1 body .. 5 recipient) into the text.
     void OnFieldButton(int kind);
 
-    QuerySettings m_settings;
+    QuerySettingsBlock m_settings;
     int m_noHistory = 0;
     QStringList m_history;
 

@@ -239,24 +239,11 @@ bool CQueryManeger::MatchValue(QStringView value, QStringView text) const
     return finder_.MatchText(value, text, true, caseSensitive_, value.size()) != nullptr;
 }
 
-bool CQueryManeger::MatchMessageText(const QString& folder, std::span<const MessageListRecord> items, int n,
-                                     QStringView text, int place) const
+bool CQueryManeger::MatchMessageText(QStringView message, QStringView text, int place) const
 {
-    const CMailManeger& mail = TheMailManager();
-    // In place from the cache's window; a message outside it is read.
-    qsizetype length = 0;
-    QString read;
-    QStringView message;
-    if (EnFastQuery != 0) {
-        if (const char16_t* inPlace = mail.GetQueryCacheText(folder, n, items.data(), int(items.size()), &length))
-            message = QStringView(inPlace, length);
-    }
-    if (message.isNull()) {
-        read = mail.ReadMessageForQuery(folder, n, items.data(), int(items.size()));
-        message = read;
-    }
     if (message.isEmpty())
         return false;
+    const CMailManeger& mail = TheMailManager();
     switch (place) {
     case QueryPlaceWhole:
         return MatchValue(message, text);
@@ -272,14 +259,8 @@ bool CQueryManeger::MatchMessageText(const QString& folder, std::span<const Mess
     }
 }
 
-bool CQueryManeger::MatchRecord(const QString& folder, std::span<const MessageListRecord> items, int n,
-                                QStringView text, int place) const
+bool CQueryManeger::MatchRecordField(const MessageListRecord& record, QStringView text, int place) const
 {
-    if (n < 0 || n >= qsizetype(items.size()))
-        return false;
-    const MessageListRecord& record = items[n];
-    if (!PassesQueryFilters(record, limits))
-        return false;
     switch (place) {
     case QueryPlaceSubject:
         return MatchValue(record.subject, text);
@@ -289,13 +270,37 @@ bool CQueryManeger::MatchRecord(const QString& folder, std::span<const MessageLi
         const qsizetype end = record.recipients.indexOf(kRecipientAppendix);
         return MatchValue(QStringView(record.recipients).left(end < 0 ? record.recipients.size() : end), text);
     }
-    case QueryPlaceWhole:
-    case QueryPlaceBody:
-    case QueryPlaceHeader:
-        return MatchMessageText(folder, items, n, text, place);
     default:
         return false;
     }
+}
+
+bool CQueryManeger::MatchRecord(const QString& folder, std::span<const MessageListRecord> items, int n,
+                                QStringView text, int place) const
+{
+    if (EnFastQuery != 0)
+        return MatchRecordFast(folder, items, n, text, place);
+    if (n < 0 || n >= qsizetype(items.size()) || !PassesQueryFilters(items[size_t(n)], limits))
+        return false;
+    if (place > QueryPlaceHeader)
+        return MatchRecordField(items[size_t(n)], text, place);
+    const QString message = TheMailManager().ReadMessageForQuery(folder, n, items.data(), int(items.size()));
+    return MatchMessageText(message, text, place);
+}
+
+bool CQueryManeger::MatchRecordFast(const QString& folder, std::span<const MessageListRecord> items, int n,
+                                    QStringView text, int place) const
+{
+    if (n < 0 || n >= qsizetype(items.size()) || !PassesQueryFilters(items[size_t(n)], limits))
+        return false;
+    if (place > QueryPlaceHeader)
+        return MatchRecordField(items[size_t(n)], text, place);
+    const CMailManeger& mail = TheMailManager();
+    qsizetype length = 0;
+    if (const char16_t* inPlace = mail.GetQueryCacheText(folder, n, items.data(), int(items.size()), &length))
+        return MatchMessageText(QStringView(inPlace, length), text, place);
+    const QString message = mail.ReadMessageForQuery(folder, n, items.data(), int(items.size()));
+    return MatchMessageText(message, text, place);
 }
 
 bool CQueryManeger::MatchConditionTerms(const QString& folder, std::span<const MessageListRecord> items, int n,

@@ -141,9 +141,13 @@ public:
     int QueryShownFolder(const QString& folder, std::span<const MessageListRecord> items, const QString& query,
                          int direction, bool caseSensitive, bool* full, bool* aborted, QueryProgress* progress);
 
-    // One record against the search text at the place (the record limits first).
+    // One record against the search text at the place (the record limits first). With
+    // EnFastQuery on, MatchRecordFast: the message text is matched in place in the preloaded
+    // window, and read only when it lies outside.
     bool MatchRecord(const QString& folder, std::span<const MessageListRecord> items, int n, QStringView text,
                      int place) const;
+    bool MatchRecordFast(const QString& folder, std::span<const MessageListRecord> items, int n, QStringView text,
+                         int place) const;
     // One record against parsed condition terms; "or" binds tighter than "and".
     bool MatchConditionTerms(const QString& folder, std::span<const MessageListRecord> items, int n, int termCount,
                              std::span<const QString, kQueryTermSlots> texts,
@@ -170,8 +174,10 @@ public:
 
 private:
     bool MatchValue(QStringView value, QStringView text) const;
-    bool MatchMessageText(const QString& folder, std::span<const MessageListRecord> items, int n, QStringView text,
-                          int place) const;
+    // Places 3 to 5 from the record; false for the others.
+    bool MatchRecordField(const MessageListRecord& record, QStringView text, int place) const;
+    // Places 0 to 2 in the message text.
+    bool MatchMessageText(QStringView message, QStringView text, int place) const;
     bool MatchOne(const QString& folder, std::span<const MessageListRecord> items, int n, int place) const;
     int QueryRecords(const QString& folder, std::span<const MessageListRecord> items, QStringView status,
                      bool* full, bool* aborted, QueryProgress* progress);

@@ -56,7 +56,7 @@ qint64 DateOfText(const QString& text, qint64 fallback)
 
 }  // namespace
 
-QByteArray MakeQuerySettingsBlock(const QuerySettings& settings)
+QByteArray MakeQuerySettingsBlock(const QuerySettingsBlock& settings)
 {
     QByteArray block;
     const std::array<int, kQueryHeadFields> head = {
@@ -80,7 +80,7 @@ QByteArray MakeQuerySettingsBlock(const QuerySettings& settings)
     return block;
 }
 
-bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettings* out)
+bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettingsBlock* out)
 {
     if (block.size() < kQueryBlockHeadBytes + 2)
         return false;
@@ -98,7 +98,7 @@ bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettings* out
     const bool longForm = block.size() == shortSize + kQueryBlockTailBytes;
     if (!longForm && block.size() != shortSize)
         return false;
-    QuerySettings settings;
+    QuerySettingsBlock settings;
     std::array<int*, kQueryHeadFields> head = {
         &settings.matchCase, &settings.widthsDistinct, &settings.regularExpression,
         &settings.escapeSequence, &settings.range, &settings.place,
@@ -126,7 +126,7 @@ bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettings* out
 
 QString QuerySettingsToMacroText(QByteArrayView block)
 {
-    QuerySettings settings;
+    QuerySettingsBlock settings;
     if (!ReadQuerySettingsBlock(block, QDateTime::currentSecsSinceEpoch(), &settings))
         return {};
     int mark = 0;
@@ -145,12 +145,12 @@ QString QuerySettingsToMacroText(QByteArrayView block)
            + MacroArgBool(settings.readOnly != 0) + MacroArgBool(settings.markOn != 0) + QString::number(mark);
 }
 
-bool QuerySettingsFromMacroArguments(const QStringList& arguments, QuerySettings* out)
+bool QuerySettingsFromMacroArguments(const QStringList& arguments, QuerySettingsBlock* out)
 {
     if (arguments.size() != kDoQueryArgumentCount)
         return false;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
-    QuerySettings settings;
+    QuerySettingsBlock settings;
     settings.matchCase = IsTrue(arguments[0]);
     settings.widthsDistinct = IsTrue(arguments[1]);
     settings.regularExpression = IsTrue(arguments[2]);

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-struct QuerySettings {
+struct QuerySettingsBlock {
     int matchCase = 0;
     int widthsDistinct = 0;
     int regularExpression = 0;
@@ -28,7 +28,7 @@ struct QuerySettings {
     int markOn = 0;
     int markIndex = -1;  // 0..7 marks 1..8, 8 any mark, -1 none
 
-    friend bool operator==(const QuerySettings&, const QuerySettings&) = default;
+    friend bool operator==(const QuerySettingsBlock&, const QuerySettingsBlock&) = default;
 };
 
 // Sizes of the block's parts.
@@ -38,14 +38,14 @@ inline constexpr qsizetype kQueryBlockTailBytes = 40;
 inline constexpr int kDoQueryArgumentCount = 18;
 inline constexpr int kDoQueryAnyMark = 100;
 
-QByteArray MakeQuerySettingsBlock(const QuerySettings& settings);
+QByteArray MakeQuerySettingsBlock(const QuerySettingsBlock& settings);
 // The settings of a block of either form; false (out untouched) for any other size, a text
 // without its terminator or a block cut short. The short form takes now for both dates.
-bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettings* out);
+bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettingsBlock* out);
 
 // The statement's argument text of a recorded block ("TRUE , FALSE , ..."); empty when the block
 // is refused. The text is cut to 80 characters.
 QString QuerySettingsToMacroText(QByteArrayView block);
 // The settings of the statement's arguments (quotes already taken off the texts); false unless
 // there are exactly 18.
-bool QuerySettingsFromMacroArguments(const QStringList& arguments, QuerySettings* out);
+bool QuerySettingsFromMacroArguments(const QStringList& arguments, QuerySettingsBlock* out);

@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void ShootQueryDialog(const QuerySettings& settings, const QStringList& history, const QString& name)
+void ShootQueryDialog(const QuerySettingsBlock& settings, const QStringList& history, const QString& name)
 {
     CQueryDialog dialog;
     dialog.m_settings = settings;
@@ -60,7 +60,7 @@ void ShootResults(const std::vector<QueryResultRecord>& hits, const QString& nam
 
 TEST(QueryScreenshots, ConditionDialogJapanese)
 {
-    QuerySettings settings;
+    QuerySettingsBlock settings;
     settings.text = u"{s=会議} and {b=資料}"_s;
     settings.place = QueryPlaceCondition;
     settings.range = QueryRangeAllAccounts;
@@ -71,7 +71,7 @@ TEST(QueryScreenshots, ConditionDialogJapanese)
 
 TEST(QueryScreenshots, ConditionDialogEnglishWithLimits)
 {
-    QuerySettings settings;
+    QuerySettingsBlock settings;
     settings.text = u"quarterly report"_s;
     settings.place = QueryPlaceWhole;
     settings.range = QueryRangeAccount;

@@ -55,17 +55,19 @@ TEST_P(FieldButtons, InsertTheirTerm)
     const QString result = InsertQueryFieldTerm(c.text, c.kind, c.orJoiner, &caret);
     EXPECT_EQ(result.isNull(), c.result.isNull());
     EXPECT_EQ(result, c.result);
-    if (!c.result.isNull())
+    if (!c.result.isNull()) {
         EXPECT_EQ(caret, c.caret);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FieldButtons, ::testing::ValuesIn(kFieldCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The query windows' controls by their ids.
 template <typename Control>
-Control* Item(QWidget* dialog, int id)
+Control* QueryControl(QWidget* window, int id)
 {
-    return dialog->findChild<Control*>(QString::number(id));
+    return window->findChild<Control*>(QString::number(id));
 }
 
 class QueryDialogKeys : public ::testing::Test {
@@ -81,7 +83,7 @@ protected:
         ShowActive(&dialog);
     }
 
-    QComboBox* Text() { return Item<QComboBox>(&dialog, CQueryDialog::TextId); }
+    QComboBox* Text() { return QueryControl<QComboBox>(&dialog, CQueryDialog::TextId); }
     void TypeText(const QString& text)
     {
         Text()->lineEdit()->selectAll();
@@ -100,31 +102,32 @@ TEST_F(QueryDialogKeys, OpensOnTheNewestHistoryEntrySelected)
 {
     EXPECT_EQ(Text()->currentText(), u"会議"_s);
     EXPECT_EQ(Text()->lineEdit()->selectedText(), u"会議"_s);
-    EXPECT_EQ(QApplication::focusWidget(), Text()->lineEdit());
+    EXPECT_TRUE(Text()->hasFocus());
     // The field buttons show only for a condition; the limits' controls follow their boxes.
-    EXPECT_FALSE(Item<QToolButton>(&dialog, CQueryDialog::FirstFieldButtonId)->isVisible());
-    EXPECT_FALSE(Item<QWidget>(&dialog, CQueryDialog::MarkId)->isEnabled());
-    Item<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceCondition);
-    EXPECT_TRUE(Item<QToolButton>(&dialog, CQueryDialog::FirstFieldButtonId)->isVisible());
-    Item<QCheckBox>(&dialog, CQueryDialog::MarkOnId)->setChecked(true);
-    EXPECT_TRUE(Item<QWidget>(&dialog, CQueryDialog::MarkId)->isEnabled());
+    EXPECT_FALSE(QueryControl<QToolButton>(&dialog, CQueryDialog::FirstFieldButtonId)->isVisible());
+    EXPECT_FALSE(QueryControl<QWidget>(&dialog, CQueryDialog::MarkId)->isEnabled());
+    QueryControl<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceCondition);
+    EXPECT_TRUE(QueryControl<QToolButton>(&dialog, CQueryDialog::FirstFieldButtonId)->isVisible());
+    QueryControl<QCheckBox>(&dialog, CQueryDialog::MarkOnId)->setChecked(true);
+    EXPECT_TRUE(QueryControl<QWidget>(&dialog, CQueryDialog::MarkId)->isEnabled());
     // and/or needs the width option on and no regular expression.
-    EXPECT_TRUE(Item<QWidget>(&dialog, CQueryDialog::AndOrId)->isEnabled());
-    Item<QCheckBox>(&dialog, CQueryDialog::RegularExpressionId)->setChecked(true);
-    EXPECT_FALSE(Item<QWidget>(&dialog, CQueryDialog::AndOrId)->isEnabled());
+    EXPECT_TRUE(QueryControl<QWidget>(&dialog, CQueryDialog::AndOrId)->isEnabled());
+    QueryControl<QCheckBox>(&dialog, CQueryDialog::RegularExpressionId)->setChecked(true);
+    EXPECT_FALSE(QueryControl<QWidget>(&dialog, CQueryDialog::AndOrId)->isEnabled());
 }
 
 TEST_F(QueryDialogKeys, FieldButtonByMnemonicWritesTheTermAndPutsTheCaretInside)
 {
-    Item<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceCondition);
+    QueryControl<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceCondition);
     TypeText(QString());
     QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Text()->currentText() == u"{s=}"_s; }));
     EXPECT_EQ(Text()->lineEdit()->cursorPosition(), 3);
-    QTest::keyClicks(Text()->lineEdit(), u"会議"_s);
+    // Japanese comes through the input method: the text is inserted at the caret.
+    Text()->lineEdit()->insert(u"会議"_s);
     QTest::keyClick(&dialog, Qt::Key_B, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Text()->currentText() == u"{s=会議} and {b=}"_s; }));
-    QTest::keyClicks(Text()->lineEdit(), u"資料"_s);
+    Text()->lineEdit()->insert(u"資料"_s);
     EXPECT_EQ(Text()->currentText(), u"{s=会議} and {b=資料}"_s);
     // Subject again: refused with a beep, the text kept.
     dialog.OnFieldButton(QueryTermSubject);
@@ -146,20 +149,20 @@ TEST_F(QueryDialogKeys, OkRefusesWithABeepAndKeepsTheDialog)
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(Text()->lineEdit()->selectedText().size(), 81);
 
-    Item<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceCondition);
+    QueryControl<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceCondition);
     TypeText(u"{s=abc"_s);
     Press(Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(beeps, 2);
 
     TypeText(u"{s=abc}"_s);
-    Item<QCheckBox>(&dialog, CQueryDialog::UnreadId)->setChecked(true);
-    Item<QCheckBox>(&dialog, CQueryDialog::ReadId)->setChecked(true);
+    QueryControl<QCheckBox>(&dialog, CQueryDialog::UnreadId)->setChecked(true);
+    QueryControl<QCheckBox>(&dialog, CQueryDialog::ReadId)->setChecked(true);
     // Setting one read limit clears the other.
-    EXPECT_FALSE(Item<QCheckBox>(&dialog, CQueryDialog::UnreadId)->isChecked());
+    EXPECT_FALSE(QueryControl<QCheckBox>(&dialog, CQueryDialog::UnreadId)->isChecked());
 
     const QString eighty(80, u'y');
-    Item<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceWhole);
+    QueryControl<QComboBox>(&dialog, CQueryDialog::PlaceId)->setCurrentIndex(QueryPlaceWhole);
     TypeText(eighty);
     Press(Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
@@ -176,9 +179,9 @@ TEST(QueryStateDialog, StopButtonAndEscSetTheStopFlag)
     progress.SetFolderProgress(u"受信"_s, 2, 5);
     progress.AddFoundCount(1);
     progress.AddFoundCount(2);
-    EXPECT_EQ(Item<QLabel>(&progress, CQueryStateDialog::AccountId)->text(), u"検索中 : 仕事"_s);
-    EXPECT_EQ(Item<QLabel>(&progress, CQueryStateDialog::FolderProgressId)->text(), u"( 2/5 )"_s);
-    EXPECT_EQ(Item<QLabel>(&progress, CQueryStateDialog::FoundCountId)->text(), u"見つかった件数 : 3"_s);
+    EXPECT_EQ(QueryControl<QLabel>(&progress, CQueryStateDialog::AccountId)->text(), u"検索中 : 仕事"_s);
+    EXPECT_EQ(QueryControl<QLabel>(&progress, CQueryStateDialog::FolderProgressId)->text(), u"( 2/5 )"_s);
+    EXPECT_EQ(QueryControl<QLabel>(&progress, CQueryStateDialog::FoundCountId)->text(), u"見つかった件数 : 3"_s);
     progress.show();
     QTest::keyClick(&progress, Qt::Key_Escape);
     EXPECT_TRUE(progress.StopRequested());

@@ -42,9 +42,9 @@ QByteArray HandBlock(bool longForm)
     return block;
 }
 
-QuerySettings HandSettings()
+QuerySettingsBlock HandSettings()
 {
-    QuerySettings s;
+    QuerySettingsBlock s;
     s.matchCase = 1;
     s.regularExpression = 1;
     s.range = 3;
@@ -67,7 +67,7 @@ TEST(QuerySettingsBlock, WritesAndReadsTheBytesOfTheLongForm)
     const QByteArray block = HandBlock(true);
     ASSERT_EQ(block.size(), 78 + 2 * 2);
     EXPECT_EQ(MakeQuerySettingsBlock(HandSettings()), block);
-    QuerySettings read;
+    QuerySettingsBlock read;
     ASSERT_TRUE(ReadQuerySettingsBlock(block, 0, &read));
     EXPECT_EQ(read, HandSettings());
 }
@@ -76,7 +76,7 @@ TEST(QuerySettingsBlock, ShortFormTakesNowAndNoLimits)
 {
     const QByteArray block = HandBlock(false);
     ASSERT_EQ(block.size(), 38 + 2 * 2);
-    QuerySettings read;
+    QuerySettingsBlock read;
     ASSERT_TRUE(ReadQuerySettingsBlock(block, 1800000000, &read));
     EXPECT_EQ(read.text, u"会議"_s);
     EXPECT_EQ(read.place, 6);
@@ -101,7 +101,7 @@ TEST(QuerySettingsBlock, RefusesBlocksOfAnyOtherShape)
         HandBlock(false).left(39),     // cut inside the text
     };
     for (const QByteArray& block : cases) {
-        QuerySettings read = HandSettings();
+        QuerySettingsBlock read = HandSettings();
         EXPECT_FALSE(ReadQuerySettingsBlock(block, 0, &read)) << block.size();
         EXPECT_EQ(read, HandSettings());
     }
@@ -109,7 +109,7 @@ TEST(QuerySettingsBlock, RefusesBlocksOfAnyOtherShape)
 
 TEST(DoQueryStatement, ArgumentsOfARecordedBlock)
 {
-    QuerySettings s = HandSettings();
+    QuerySettingsBlock s = HandSettings();
     s.startDate = QDateTime(QDate(2026, 12, 9), QTime(0, 0)).toSecsSinceEpoch();
     s.endDate = QDateTime(QDate(2026, 12, 10), QTime(0, 0)).toSecsSinceEpoch();
     EXPECT_EQ(QuerySettingsToMacroText(MakeQuerySettingsBlock(s)),
@@ -131,7 +131,7 @@ QStringList Arguments(const QString& mark)
 
 TEST(DoQueryStatement, ReadsEighteenArgumentsAndOnlyThose)
 {
-    QuerySettings s;
+    QuerySettingsBlock s;
     ASSERT_TRUE(QuerySettingsFromMacroArguments(Arguments(u"3"_s), &s));
     EXPECT_EQ(s.matchCase, 1);
     EXPECT_EQ(s.andOr, 1);
