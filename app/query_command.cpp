@@ -410,8 +410,7 @@ void QueryCommand::RunQuery(const QString& text)
         MessageBoxByStringId(QueryOverflowStringId, MB_OK | MB_ICONWARNING);
     delete progressWindow.data();
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { RunQueryCommand(app_, kShowQueryResultCommand); },
-        Qt::QueuedConnection);
+        QCoreApplication::instance(), [this] { RunQueryCommand(app_, kShowQueryResultCommand); }, Qt::QueuedConnection);
 }
 
 CQueryResultDialog* QueryCommand::ResultWindow() const

@@ -30,14 +30,11 @@ namespace {
 
 constexpr int kMessages = 100000;
 
-QByteArray Utf16Le(QStringView text)
+// The text in the message file's encoding (UTF-16LE; the machine is little-endian, as the store
+// assumes when it writes its files).
+QByteArray FileBytes(QStringView text)
 {
-    QByteArray bytes;
-    for (QChar c : text) {
-        bytes.append(char(c.unicode() & 0xFF));
-        bytes.append(char(c.unicode() >> 8));
-    }
-    return bytes;
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
 }
 
 struct Folder {
@@ -78,7 +75,7 @@ double GrepCount(const Folder& folder, QStringView pattern, int* count)
     environment.insert(u"LC_ALL"_s, u"C"_s);
     QProcess grep;
     grep.setProcessEnvironment(environment);
-    const QString patternFile = folder.PatternFile(Utf16Le(pattern));
+    const QString patternFile = folder.PatternFile(FileBytes(pattern));
     QElapsedTimer timer;
     timer.start();
     grep.start(u"grep"_s, {u"-a"_s, u"-c"_s, u"-F"_s, u"-f"_s, patternFile, folder.mailbox});
@@ -111,8 +108,8 @@ void RunQuery(benchmark::State& state, int place, const QString& query, QStringV
         bool aborted = false;
         QElapsedTimer timer;
         timer.start();
-        hits = engine.QueryFolder(folder.status, query, CFindReplaceManegerA::kForward, false, &full, &aborted,
-                                  nullptr);
+        hits
+            = engine.QueryFolder(folder.status, query, CFindReplaceManegerA::kForward, false, &full, &aborted, nullptr);
         const double seconds = timer.nsecsElapsed() / 1e9;
         state.SetIterationTime(seconds);
         ours += seconds;

@@ -181,6 +181,10 @@ CQueryDialog::CQueryDialog(QWidget* parent) : QDialog(parent)
     unread_ = MakeBox(UnreadId, u"未読(&U)"_s, this);
     read_ = MakeBox(ReadId, u"既読(&V)"_s, this);
     markOn_ = MakeBox(MarkOnId, u"マーク(&Q)"_s, this);
+    // Room for a whole date beside the calendar button.
+    const int dateWidth = fontMetrics().horizontalAdvance(u"0000/00/00"_s) + 48;
+    startDate_->setMinimumWidth(dateWidth);
+    endDate_->setMinimumWidth(dateWidth);
     mark_ = new QComboBox(this);
     mark_->setObjectName(QString::number(MarkId));
     mark_->setItemDelegate(new MarkEntryDelegate(mark_));
@@ -229,11 +233,30 @@ CQueryDialog::CQueryDialog(QWidget* parent) : QDialog(parent)
     layout->addLayout(lower);
     layout->addWidget(buttons);
 
-    QWidget* order[] = {text_,         fieldButtons_[0], fieldButtons_[1], fieldButtons_[2], fieldButtons_[3],
-                        fieldButtons_[4], place_,        range_,           matchCase_,       widthsDistinct_,
-                        regularExpression_, escapeSequence_, andOr_,       wholeWord_,       keepPosition_,
-                        noHistory_,    startOn_,         startDate_,       endOn_,           endDate_,
-                        unread_,       read_,            markOn_,          mark_};
+    QWidget* order[] = {text_,
+                        fieldButtons_[0],
+                        fieldButtons_[1],
+                        fieldButtons_[2],
+                        fieldButtons_[3],
+                        fieldButtons_[4],
+                        place_,
+                        range_,
+                        matchCase_,
+                        widthsDistinct_,
+                        regularExpression_,
+                        escapeSequence_,
+                        andOr_,
+                        wholeWord_,
+                        keepPosition_,
+                        noHistory_,
+                        startOn_,
+                        startDate_,
+                        endOn_,
+                        endDate_,
+                        unread_,
+                        read_,
+                        markOn_,
+                        mark_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 

@@ -44,7 +44,7 @@ public:
     static constexpr int MarkId = 1268;
     static constexpr int HelpId = 9;
     static constexpr int HelpContext = 99270;
-    static constexpr int FirstFieldCommand = 34671;  // 34671..34675
+    static constexpr int FirstFieldCommand = 34671;       // 34671..34675
     static constexpr int FirstFieldTextStringId = 59756;  // 59756..59760
     static constexpr int FieldButtonCount = 5;
 

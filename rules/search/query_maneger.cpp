@@ -26,8 +26,8 @@ constexpr qint64 kSecondsOfDay = 86400;
 // The recipient field's appendix starts at this character.
 constexpr QChar kRecipientAppendix = QChar(0x0001);
 // The order cheap terms run first in, when the joiners allow reordering.
-constexpr int kQueryTermOrder[] = {QueryTermSubject, QueryTermSender, QueryTermRecipient, QueryTermBody,
-                                   QueryTermHeader};
+constexpr int kQueryTermOrder[]
+    = {QueryTermSubject, QueryTermSender, QueryTermRecipient, QueryTermBody, QueryTermHeader};
 constexpr QStringView kQueryOpeners[] = {u"{b=", u"{h=", u"{s=", u"{f=", u"{t="};
 // Status records of a folder start with this character while their message is stored.
 constexpr QChar kStoredMessageMark = u'1';
@@ -152,8 +152,8 @@ int ParseQueryConditionString(QStringView condition, std::span<QString, kQueryTe
     joiners[count - 1] = kQueryJoinerAnd;
     if (count < 2)
         return count;
-    const bool uniform = std::all_of(joiners.begin(), joiners.begin() + count - 1,
-                                     [&](int joiner) { return joiner == joiners[0]; });
+    const bool uniform
+        = std::all_of(joiners.begin(), joiners.begin() + count - 1, [&](int joiner) { return joiner == joiners[0]; });
     if (!uniform)
         return count;
     // With one joiner throughout the order does not change the answer: the cheap terms go first.
@@ -216,10 +216,7 @@ bool PassesQueryFilters(const MessageListRecord& record, const QueryLimits& limi
     return true;
 }
 
-CQueryManeger::CQueryManeger(const CFindReplaceManegerA& finder)
-    : finder_(finder), results_(kQueryResultSlots)
-{
-}
+CQueryManeger::CQueryManeger(const CFindReplaceManegerA& finder) : finder_(finder), results_(kQueryResultSlots) {}
 
 CQueryManeger::~CQueryManeger() = default;
 
@@ -379,11 +376,11 @@ bool CQueryManeger::AddResults(std::span<const QueryResultRecord> hits)
 int CQueryManeger::QueryRecords(const QString& folder, std::span<const MessageListRecord> items, QStringView status,
                                 bool* full, bool* aborted, QueryProgress* progress)
 {
-    const bool needsText = place_ <= QueryPlaceHeader
-                           || (place_ == QueryPlaceCondition
-                               && std::any_of(kinds_.begin(), kinds_.begin() + termCount_, [](int kind) {
-                                      return kind == QueryTermBody || kind == QueryTermHeader;
-                                  }));
+    const bool needsText
+        = place_ <= QueryPlaceHeader
+          || (place_ == QueryPlaceCondition && std::any_of(kinds_.begin(), kinds_.begin() + termCount_, [](int kind) {
+                  return kind == QueryTermBody || kind == QueryTermHeader;
+              }));
     const bool cacheLoaded = needsText && EnFastQuery != 0 && LoadQueryMailboxCache(folder);
     int hits = 0;
     for (qsizetype n = 0; n < qsizetype(items.size()); ++n) {
@@ -536,9 +533,9 @@ int CQueryManeger::CompareResults(int a, int b, int kind) const
     case 9:
     case 10: {
         const CAccountManeger& accounts = TheAccountManager();
-        return ordered(CompareIgnoringCase(accounts.GetAccountNameOfFolder(x.folder),
-                                           accounts.GetAccountNameOfFolder(y.folder)),
-                       descending);
+        return ordered(
+            CompareIgnoringCase(accounts.GetAccountNameOfFolder(x.folder), accounts.GetAccountNameOfFolder(y.folder)),
+            descending);
     }
     default:
         return 0;

@@ -179,8 +179,8 @@ private:
     // Places 0 to 2 in the message text.
     bool MatchMessageText(QStringView message, QStringView text, int place) const;
     bool MatchOne(const QString& folder, std::span<const MessageListRecord> items, int n, int place) const;
-    int QueryRecords(const QString& folder, std::span<const MessageListRecord> items, QStringView status,
-                     bool* full, bool* aborted, QueryProgress* progress);
+    int QueryRecords(const QString& folder, std::span<const MessageListRecord> items, QStringView status, bool* full,
+                     bool* aborted, QueryProgress* progress);
 
     const CFindReplaceManegerA& finder_;
     std::vector<QueryResultRecord> results_;

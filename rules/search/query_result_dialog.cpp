@@ -43,8 +43,8 @@ QColor ResultColourOfRef(int colour)
 
 int* ColumnWidthSetting(int column)
 {
-    int* widths[] = {&QRSubjectColumnPix, &QRSenderColumnPix, &QRDateColumnPix, &QRFolderColumnPix,
-                     &QRAccountColumnPix};
+    int* widths[]
+        = {&QRSubjectColumnPix, &QRSenderColumnPix, &QRDateColumnPix, &QRFolderColumnPix, &QRAccountColumnPix};
     return widths[column];
 }
 
@@ -282,8 +282,8 @@ void CQueryResultDialog::Refill()
     const QIcon icon = style()->standardIcon(QStyle::SP_FileIcon);
     for (int i = 0; i < count; ++i) {
         const QueryResultTexts texts = engine_.GetResultTexts(i);
-        auto* item = new QTreeWidgetItem(QStringList{texts.subject, texts.sender, texts.date, texts.folder,
-                                                     texts.account});
+        auto* item
+            = new QTreeWidgetItem(QStringList{texts.subject, texts.sender, texts.date, texts.folder, texts.account});
         item->setData(0, kResultRole, i);
         if (list_->m_drawImage)
             item->setIcon(0, icon);

@@ -59,10 +59,10 @@ qint64 DateOfText(const QString& text, qint64 fallback)
 QByteArray MakeQuerySettingsBlock(const QuerySettingsBlock& settings)
 {
     QByteArray block;
-    const std::array<int, kQueryHeadFields> head = {
-        settings.matchCase, settings.widthsDistinct, settings.regularExpression,
-        settings.escapeSequence, settings.range, settings.place,
-        settings.andOr, settings.wholeWord, settings.keepPosition};
+    const std::array<int, kQueryHeadFields> head
+        = {settings.matchCase,      settings.widthsDistinct, settings.regularExpression,
+           settings.escapeSequence, settings.range,          settings.place,
+           settings.andOr,          settings.wholeWord,      settings.keepPosition};
     for (int value : head)
         AppendU32(&block, quint32(value));
     for (QChar c : settings.text) {
@@ -99,10 +99,10 @@ bool ReadQuerySettingsBlock(QByteArrayView block, qint64 now, QuerySettingsBlock
     if (!longForm && block.size() != shortSize)
         return false;
     QuerySettingsBlock settings;
-    std::array<int*, kQueryHeadFields> head = {
-        &settings.matchCase, &settings.widthsDistinct, &settings.regularExpression,
-        &settings.escapeSequence, &settings.range, &settings.place,
-        &settings.andOr, &settings.wholeWord, &settings.keepPosition};
+    std::array<int*, kQueryHeadFields> head
+        = {&settings.matchCase,      &settings.widthsDistinct, &settings.regularExpression,
+           &settings.escapeSequence, &settings.range,          &settings.place,
+           &settings.andOr,          &settings.wholeWord,      &settings.keepPosition};
     for (int i = 0; i < kQueryHeadFields; ++i)
         *head[size_t(i)] = int(U32At(block, 4 * i));
     settings.text.resize(n);

@@ -107,11 +107,12 @@ TEST(QueryScreenshots, ProgressWindow)
 TEST(QueryScreenshots, ResultWindow)
 {
     const qint64 base = QDateTime(QDate(2026, 12, 10), QTime(9, 30)).toSecsSinceEpoch();
-    ShootResults({Hit(u"定例会議の資料について"_s, u"山田 太郎 <taro.yamada@example.co.jp>"_s, base, u"/d/Account1/受信.ctx"_s),
-                  Hit(u"会議資料の送付（第3四半期の売上報告と来期の計画についての詳細な説明）"_s,
-                      u"鈴木 花子 <hanako@example.jp>"_s, base + 3600, u"/d/Account1/受信/プロジェクト.ctx"_s),
-                  Hit(u"Re: 会議の議事録と資料"_s, u"佐藤 <sato@example.jp>"_s, base + 7200, u"/d/Account2/送信済み.ctx"_s)},
-                 u"query_result_dialog"_s);
+    ShootResults(
+        {Hit(u"定例会議の資料について"_s, u"山田 太郎 <taro.yamada@example.co.jp>"_s, base, u"/d/Account1/受信.ctx"_s),
+         Hit(u"会議資料の送付（第3四半期の売上報告と来期の計画についての詳細な説明）"_s,
+             u"鈴木 花子 <hanako@example.jp>"_s, base + 3600, u"/d/Account1/受信/プロジェクト.ctx"_s),
+         Hit(u"Re: 会議の議事録と資料"_s, u"佐藤 <sato@example.jp>"_s, base + 7200, u"/d/Account2/送信済み.ctx"_s)},
+        u"query_result_dialog"_s);
     ShootResults({Hit(u"Quarterly report for the board meeting"_s, u"John Smith <john@example.com>"_s, base,
                       u"/d/Account3/Inbox.ctx"_s),
                   Hit(u"Re: Board meeting agenda"_s, u"Alice <alice@example.com>"_s, base + 86400,

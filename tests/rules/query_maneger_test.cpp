@@ -35,19 +35,37 @@ struct ParseCase {
 
 const ParseCase kParseCases[] = {
     {"one_subject_term", u"{s=abc}"_s, 1, {u"abc"_s}, {QueryTermSubject}, {}},
-    {"uniform_and_reordered_subject_first", u"{b=xyz} and {s=abc}"_s, 2, {u"abc"_s, u"xyz"_s},
-     {QueryTermSubject, QueryTermBody}, {kQueryJoinerAnd}},
-    {"mixed_joiners_keep_written_order", u"{s=a} or {b=b} and {f=c}"_s, 3, {u"a"_s, u"b"_s, u"c"_s},
-     {QueryTermSubject, QueryTermBody, QueryTermSender}, {kQueryJoinerOr, kQueryJoinerAnd}},
+    {"uniform_and_reordered_subject_first",
+     u"{b=xyz} and {s=abc}"_s,
+     2,
+     {u"abc"_s, u"xyz"_s},
+     {QueryTermSubject, QueryTermBody},
+     {kQueryJoinerAnd}},
+    {"mixed_joiners_keep_written_order",
+     u"{s=a} or {b=b} and {f=c}"_s,
+     3,
+     {u"a"_s, u"b"_s, u"c"_s},
+     {QueryTermSubject, QueryTermBody, QueryTermSender},
+     {kQueryJoinerOr, kQueryJoinerAnd}},
     {"uniform_or_keeps_first_of_a_kind", u"{s=a} or {s=b}"_s, 1, {u"a"_s}, {QueryTermSubject}, {}},
-    {"no_blanks_around_joiner", u"{s=a}and{f=b}"_s, 2, {u"a"_s, u"b"_s}, {QueryTermSubject, QueryTermSender},
+    {"no_blanks_around_joiner",
+     u"{s=a}and{f=b}"_s,
+     2,
+     {u"a"_s, u"b"_s},
+     {QueryTermSubject, QueryTermSender},
      {kQueryJoinerAnd}},
     {"brace_inside_text", u"{s=a}}"_s, 1, {u"a}"_s}, {QueryTermSubject}, {}},
-    {"all_five_kinds_reordered", u"{h=5} and {b=4} and {t=3} and {f=2} and {s=1}"_s, 5,
+    {"all_five_kinds_reordered",
+     u"{h=5} and {b=4} and {t=3} and {f=2} and {s=1}"_s,
+     5,
      {u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s},
      {QueryTermSubject, QueryTermSender, QueryTermRecipient, QueryTermBody, QueryTermHeader},
      {kQueryJoinerAnd, kQueryJoinerAnd, kQueryJoinerAnd, kQueryJoinerAnd}},
-    {"japanese_terms", u"{s=会議} and {b=資料}"_s, 2, {u"会議"_s, u"資料"_s}, {QueryTermSubject, QueryTermBody},
+    {"japanese_terms",
+     u"{s=会議} and {b=資料}"_s,
+     2,
+     {u"会議"_s, u"資料"_s},
+     {QueryTermSubject, QueryTermBody},
      {kQueryJoinerAnd}},
     {"unknown_letter", u"{x=a}"_s, 0, {}, {}, {}},
     {"upper_case_letter", u"{S=abc}"_s, 0, {}, {}, {}},
@@ -305,10 +323,10 @@ TEST_F(QueryFolders, PlacesSearchTheirOwnPartOfTheMessage)
         QString text;
         int hits;
     } const cases[] = {
-        {QueryPlaceWhole, u"鍵"_s, 1},        {QueryPlaceBody, u"鍵"_s, 1},
-        {QueryPlaceHeader, u"鍵"_s, 0},       {QueryPlaceHeader, u"Message-Id"_s, 1},
-        {QueryPlaceBody, u"Message-Id"_s, 0}, {QueryPlaceSubject, u"件名"_s, 1},
-        {QueryPlaceSubject, u"鍵"_s, 0},      {QueryPlaceSender, u"yamada"_s, 1},
+        {QueryPlaceWhole, u"鍵"_s, 1},         {QueryPlaceBody, u"鍵"_s, 1},
+        {QueryPlaceHeader, u"鍵"_s, 0},        {QueryPlaceHeader, u"Message-Id"_s, 1},
+        {QueryPlaceBody, u"Message-Id"_s, 0},  {QueryPlaceSubject, u"件名"_s, 1},
+        {QueryPlaceSubject, u"鍵"_s, 0},       {QueryPlaceSender, u"yamada"_s, 1},
         {QueryPlaceRecipient, u"suzuki"_s, 1}, {QueryPlaceRecipient, u"yamada"_s, 0},
     };
     for (const auto& c : cases) {
@@ -392,8 +410,7 @@ TEST_F(QueryFolders, ResultsSortByEveryKind)
     ASSERT_EQ(Query(inbox, u"subject"_s, QueryPlaceSubject), 3);
     const auto order = [this](int kind) {
         std::vector<int> rows{0, 1, 2};
-        std::stable_sort(rows.begin(), rows.end(),
-                         [&](int a, int b) { return engine.CompareResults(a, b, kind) < 0; });
+        std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) { return engine.CompareResults(a, b, kind) < 0; });
         return rows;
     };
     EXPECT_EQ(order(0), (std::vector<int>{2, 1, 0}));  // newest found first

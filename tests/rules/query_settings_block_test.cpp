@@ -124,9 +124,9 @@ TEST(DoQueryStatement, ArgumentsOfARecordedBlock)
 
 QStringList Arguments(const QString& mark)
 {
-    return {u"TRUE"_s,  u"FALSE"_s, u"FALSE"_s, u"FALSE"_s,      u"TRUE"_s,       u"FALSE"_s,
-            u"FALSE"_s, u"3"_s,     u"6"_s,     u"{s=会議}"_s,   u"2026/12/09"_s, u"2026/12/10"_s,
-            u"TRUE"_s,  u"FALSE"_s, u"FALSE"_s, u"FALSE"_s,      u"TRUE"_s,       mark};
+    return {u"TRUE"_s,  u"FALSE"_s, u"FALSE"_s, u"FALSE"_s,    u"TRUE"_s,       u"FALSE"_s,
+            u"FALSE"_s, u"3"_s,     u"6"_s,     u"{s=会議}"_s, u"2026/12/09"_s, u"2026/12/10"_s,
+            u"TRUE"_s,  u"FALSE"_s, u"FALSE"_s, u"FALSE"_s,    u"TRUE"_s,       mark};
 }
 
 TEST(DoQueryStatement, ReadsEighteenArgumentsAndOnlyThose)
@@ -146,8 +146,8 @@ TEST(DoQueryStatement, ReadsEighteenArgumentsAndOnlyThose)
     struct {
         QString mark;
         int index;
-    } const marks[] = {{u"1"_s, 0}, {u"8"_s, 7}, {u"100"_s, 8}, {u"9"_s, 0}, {u"99"_s, 0}, {u"0"_s, -1},
-                       {u"101"_s, -1}, {u"-3"_s, -1}};
+    } const marks[] = {{u"1"_s, 0},  {u"8"_s, 7},  {u"100"_s, 8},  {u"9"_s, 0},
+                       {u"99"_s, 0}, {u"0"_s, -1}, {u"101"_s, -1}, {u"-3"_s, -1}};
     for (const auto& m : marks) {
         ASSERT_TRUE(QuerySettingsFromMacroArguments(Arguments(m.mark), &s));
         EXPECT_EQ(s.markIndex, m.index) << m.mark.toStdString();
