@@ -16,6 +16,7 @@
 
 #include "message_count.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -45,6 +46,8 @@ struct Folder {
 
     Folder()
     {
+        // The folder's message and index files live in the directory of its name.
+        QDir(dir.path()).mkpath(u"受信"_s);
         status = dir.filePath(u"受信.ctx"_s);
         mailbox = GetMailboxPath(status);
         messages = MessageCountFromEnvironment("KORVI_BENCH_MESSAGES", kMessages);
