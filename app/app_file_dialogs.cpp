@@ -2,6 +2,7 @@
 // the composition editor installs its own.
 
 #include "app/app_file_dialogs.h"
+#include "foundation/file_name_filters.h"
 #include "platform/seam.h"
 
 #include <QFileDialog>
@@ -12,7 +13,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMaxFilterPairs = 10;
 constexpr std::array<const char16_t*, 3> kDefaultExtensions = {u"txt", u"c", u"cpp"};
 
 class ToolkitFileDialogRunner final : public FileDialogRunner {
@@ -81,24 +81,4 @@ QString DefaultExtensionForFilter(int filterIndex)
     if (filterIndex < 1 || filterIndex > int(kDefaultExtensions.size()))
         return {};
     return QString::fromUtf16(kDefaultExtensions[filterIndex - 1]);
-}
-
-QStringList NameFiltersOf(const QString& filter)
-{
-    QStringList filters;
-    const QStringList fields = filter.split(u'|');
-    for (qsizetype i = 0; i + 1 < fields.size() && filters.size() < kMaxFilterPairs; i += 2) {
-        const QString& description = fields[i];
-        if (description.isEmpty())
-            break;
-        QStringList patterns = fields[i + 1].split(u';', Qt::SkipEmptyParts);
-        for (QString& pattern : patterns) {
-            pattern = pattern.trimmed();
-            // A name needs no dot to be a file here.
-            if (pattern == u"*.*")
-                pattern = u"*"_s;
-        }
-        filters << description + u" ("_s + patterns.join(u' ') + u")"_s;
-    }
-    return filters;
 }

@@ -46,9 +46,6 @@ FileDialogRunner& TheFileDialogRunner();
 
 // The default extension the filter (from 1) gives: "txt", "c", "cpp", else none.
 QString DefaultExtensionForFilter(int filterIndex);
-// The filter list as the toolkit's name filters, one per pair: its description followed by its
-// patterns in brackets; "*.*" reads as every file. At most 10 pairs; an empty description ends it.
-QStringList NameFiltersOf(const QString& filter);
 // Gives the dialog the request's name filters with its filter chosen; the filters given.
 QStringList SetNameFilters(QFileDialog& dialog, const FileDialogRequest& request);
 // The files the accepted dialog chose and the filter it ended on (from 1); the code as requested.

@@ -6,6 +6,7 @@
 #include "scripted_file_dialog.h"
 #include "app/app_command_neighbours.h"
 #include "app/app_file_dialogs.h"
+#include "foundation/file_name_filters.h"
 #include "app/recent_file_list.h"
 #include "app/single_instance.h"
 #include "app/tesmo_app.h"
