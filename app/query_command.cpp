@@ -39,7 +39,7 @@ namespace {
 // Waiting events run at most this often while the query walks a folder's messages.
 constexpr qint64 kQueryPumpIntervalMs = 30;
 
-std::unique_ptr<QueryCommand> installedQuery;
+QPointer<QueryCommand> installedQuery;
 
 CFolderTree* TreeOf(const CTesmoApp& app)
 {
@@ -268,7 +268,7 @@ bool MailWindowQueryViews::Communicating() const
 
 // ---- The command
 
-QueryCommand::QueryCommand(CTesmoApp& app) : app_(app) {}
+QueryCommand::QueryCommand(CTesmoApp& app) : QObject(app.mainFrame.get()), app_(app) {}
 
 QueryCommand::~QueryCommand()
 {
@@ -409,8 +409,9 @@ void QueryCommand::RunQuery(const QString& text)
     if (full && stoppedAt >= 0 && stoppedAt < folders.size() - 1)
         MessageBoxByStringId(QueryOverflowStringId, MB_OK | MB_ICONWARNING);
     delete progressWindow.data();
+    // As a posted command 33735: the result window comes once the frame's events run again.
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [this] { RunQueryCommand(app_, kShowQueryResultCommand); }, Qt::QueuedConnection);
+        this, [this] { OnShowQueryResult(); }, Qt::QueuedConnection);
 }
 
 CQueryResultDialog* QueryCommand::ResultWindow() const
@@ -425,7 +426,7 @@ void QueryCommand::OnShowQueryResult()
     if (!result_) {
         result_ = new CQueryResultDialog(*engine_, app_.mainFrame.get());
         // The engine goes with its window, unless a query runs meanwhile.
-        QObject::connect(result_.data(), &QObject::destroyed, QCoreApplication::instance(), [this] {
+        QObject::connect(result_.data(), &QObject::destroyed, this, [this] {
             if (QueryRunningFlag == 0)
                 engine_.reset();
         });
@@ -437,11 +438,11 @@ void QueryCommand::OnShowQueryResult()
     result_->List()->setFocus(Qt::OtherFocusReason);
 }
 
-QueryCommand& TheQueryCommand(CTesmoApp& app)
+QueryCommand* TheQueryCommand(CTesmoApp& app)
 {
-    if (!installedQuery)
-        installedQuery = std::make_unique<QueryCommand>(app);
-    return *installedQuery;
+    if (!installedQuery && app.mainFrame)
+        installedQuery = new QueryCommand(app);
+    return installedQuery.data();
 }
 
 bool DoQuery(CTesmoApp& app, const QStringList& arguments)
@@ -449,17 +450,23 @@ bool DoQuery(CTesmoApp& app, const QStringList& arguments)
     QuerySettingsBlock settings;
     if (!QuerySettingsFromMacroArguments(arguments, &settings))
         return false;
+    QueryCommand* command = TheQueryCommand(app);
+    if (!command)
+        return false;
     const QByteArray block = MakeQuerySettingsBlock(settings);
-    TheQueryCommand(app).OnQuery(&block);
+    command->OnQuery(&block);
     return true;
 }
 
 void RunQueryCommand(CTesmoApp& app, int id)
 {
+    QueryCommand* command = TheQueryCommand(app);
+    if (!command)
+        return;
     if (id == kQueryCommand)
-        TheQueryCommand(app).OnQuery();
+        command->OnQuery();
     else if (id == kShowQueryResultCommand)
-        TheQueryCommand(app).OnShowQueryResult();
+        command->OnShowQueryResult();
 }
 
 bool DropQueryResults(const QString& target, bool move)

@@ -8,6 +8,7 @@
 #include "rules/search/query_settings_block.h"
 
 #include <QByteArray>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -44,10 +45,11 @@ private:
     CTesmoApp& app_;
 };
 
-class QueryCommand {
+// One per main frame (a child of it, made at first use), so that a new frame gets its own.
+class QueryCommand : public QObject {
 public:
     explicit QueryCommand(CTesmoApp& app);
-    ~QueryCommand();
+    ~QueryCommand() override;
 
     // Command 33734; played gives a recorded settings block instead of the dialog.
     void OnQuery(const QByteArray* played = nullptr);
@@ -67,7 +69,8 @@ private:
     QPointer<CQueryResultDialog> result_;
 };
 
-QueryCommand& TheQueryCommand(CTesmoApp& app);
+// The frame's command; null without a main frame.
+QueryCommand* TheQueryCommand(CTesmoApp& app);
 // The macro statement "DoQuery": its 18 arguments (quotes taken off the texts) run command 33734
 // with the block they make; false (no query) for another number of arguments.
 bool DoQuery(CTesmoApp& app, const QStringList& arguments);
