@@ -560,6 +560,31 @@ qint64 File::read(void* buffer, qint64 n)
     return total;
 }
 
+qint64 File::readAt(qint64 position, void* buffer, qint64 n)
+{
+    if (!ready(FileOp::Read))
+        return -1;
+    if (position < 0) {
+        fail(FileError::BadSeek);
+        return -1;
+    }
+    char* out = static_cast<char*>(buffer);
+    qint64 total = 0;
+    while (total < n) {
+        const ssize_t got = ::pread(fd_, out + total, size_t(n - total), off_t(position + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            fail(ErrorFromErrno(errno, path_));
+            return -1;
+        }
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
 bool File::write(const void* data, qint64 n)
 {
     return writeAt(-1, data, n);
