@@ -54,15 +54,15 @@ QString ReadMailboxStretch(const QString& folder, qint64 offset, qint64 length, 
         return {};
     QString text(qsizetype(length / 2), Qt::Uninitialized);
     const std::span<char16_t> room(reinterpret_cast<char16_t*>(text.data()), size_t(text.size()));
-    const qsizetype read = kept && kept->KeepsMailboxOf(folder) ? kept->ReadKeptMailbox(offset, room)
-                                                                : ReadFilePartWide(GetMailboxPath(folder), offset, room);
+    const qsizetype read = kept && kept->KeepsMailboxOf(folder)
+                               ? kept->ReadKeptMailbox(offset, room)
+                               : ReadFilePartWide(GetMailboxPath(folder), offset, room);
     text.truncate(std::max<qsizetype>(read, 0));
     return text;
 }
 
 // The text an index record points at; empty when its offset or length is no number.
-QString ReadRecordMessage(const QString& folder, const FolderIndexRecord& record,
-                          const FolderIndexText* kept = nullptr)
+QString ReadRecordMessage(const QString& folder, const FolderIndexRecord& record, const FolderIndexText* kept = nullptr)
 {
     bool offsetOk = false, lengthOk = false;
     const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);

@@ -64,7 +64,6 @@ QString GroupOfFolder(const QString& folderPath)
     return QFileInfo(folderPath).completeBaseName();
 }
 
-
 // Puts the switches a send-then-receive command changes back as they were, on every path out.
 class SendThenReceiveSwitches {
 public:
