@@ -23,12 +23,14 @@
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/worker_threads.h"
+#include "views/list/purge_progress.h"
 #include "views/list/reg_list.h"
 #include "views/tree/folder_tree.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QStatusBar>
 
 using namespace Qt::StringLiterals;
 
@@ -39,6 +41,18 @@ void ShowProgress(const QString& text)
 {
     if (CMainFrame* frame = TheMainFrame())
         frame->ShowStatusText(text);
+}
+
+// The folder's compaction text with the part of its kept messages copied so far, drawn at once:
+// the copy holds the interface thread, so no event may run before it ends.
+void ShowCompactionProgress(const QString& text, qint64 copied, qint64 total)
+{
+    CMainFrame* frame = TheMainFrame();
+    if (!frame || total <= 0)
+        return;
+    frame->ShowStatusText(text + u"  %1%"_s.arg(copied * 100 / total));
+    if (QStatusBar* bar = frame->statusBar())
+        bar->repaint();
 }
 
 bool CurrentAccountIsImap()
@@ -149,8 +163,19 @@ bool CompactFolders(int range)
         if (escape.Pressed())
             return false;
         manager.DeleteThreadIndexFile(folder);
-        ShowProgress(StringTableText(CompactingFolderStringId).replace(u"%1"_s, QFileInfo(folder).completeBaseName()));
+        const QString text
+            = StringTableText(CompactingFolderStringId).replace(u"%1"_s, QFileInfo(folder).completeBaseName());
+        ShowProgress(text);
         list->FlushBeforeFolderChange(folder);
+        // Each whole percent of the copy is shown once.
+        qint64 shownPercent = -1;
+        const ScopedPurgeProgress progress([&](qint64 copied, qint64 total) {
+            const qint64 percent = total > 0 ? copied * 100 / total : 0;
+            if (percent != shownPercent) {
+                shownPercent = percent;
+                ShowCompactionProgress(text, copied, total);
+            }
+        });
         if (list->PurgeDeletedMessages(folder, true) == 0) {
             platform::RefusalBeep();
             return false;

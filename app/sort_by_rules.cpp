@@ -61,7 +61,7 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
     if (count <= 0)
         return 0;
     QString status = manager.ReadFolderStatus(folder);
-    const FolderIndexText index(manager.ReadFolderIndex(folder));
+    FolderIndexText index(manager.ReadFolderIndex(folder));
     if (!manager.IsMessageIndexValid(count - 1, index.Text())) {
         MessageBoxByStringId(BadSortSourceStringId, platform::MB_OK | platform::MB_ICONWARNING);
         return -1;
@@ -75,6 +75,8 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
     // Whether a rule's target may take messages, asked once per target of the run.
     QHash<QString, bool> targets;
     QString text;
+    // Read through one open of the mailbox; without it each message opens the file itself.
+    index.KeepMailboxOpen(folder);
     for (const int n : numbers) {
         if (n < 0 || n >= count)
             continue;
@@ -97,6 +99,8 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
             ++movedCount;
         }
     }
+    // The removal below writes the mailbox, which the kept open would refuse.
+    index.LetMailboxGo();
     if (statusChanged && !manager.WriteFolderStatus(folder, status))
         platform::RefusalBeep();
     CRegList* list = TheRegList();

@@ -4,9 +4,11 @@
 // 8 n lines from the top, which made a run over a large folder quadratic.
 
 #include "mail/folder_files.h"
+#include "platform/file.h"
 
 #include <QString>
 #include <QStringView>
+#include <span>
 #include <vector>
 
 class FolderIndexText {
@@ -24,7 +26,21 @@ public:
     // there is no record n.
     bool ReadRecord(qsizetype n, FolderIndexRecord* record) const;
 
+    // Keeps the folder's ".mbx" open for reading, so that a run over many of its messages opens
+    // it once instead of once a message. While it is kept no part of the program may open the
+    // file for writing (such an open is refused): a run lets it go before it changes the folder.
+    bool KeepMailboxOpen(const QString& folder);
+    void LetMailboxGo();
+    // Whether the mailbox of this folder is the one kept open.
+    bool KeepsMailboxOf(const QString& folder) const { return mailbox_.isOpen() && mailboxFolder_ == folder; }
+    // Reads the stretch at offset of the kept mailbox into buffer; the count of characters read
+    // (0 at or past the end, or on failure).
+    qsizetype ReadKeptMailbox(qint64 offset, std::span<char16_t> buffer) const;
+
 private:
     QString text_;
     std::vector<qsizetype> starts_;
+    QString mailboxFolder_;
+    // Reading moves no shared state of the index; the file's own error word is all that changes.
+    mutable platform::File mailbox_;
 };

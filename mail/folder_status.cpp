@@ -47,25 +47,27 @@ bool IsUnreadAndNew(QStringView status, qsizetype record)
 
 // The text of a stored message: length bytes at offset of ".mbx" (taken as unsigned, so that a
 // negative length is as unusable as a huge one); what lies inside the file of a stretch that
-// runs past its end.
-QString ReadMailboxStretch(const QString& folder, qint64 offset, qint64 length)
+// runs past its end. Through the index's kept open of the folder's mailbox when it has one.
+QString ReadMailboxStretch(const QString& folder, qint64 offset, qint64 length, const FolderIndexText* kept = nullptr)
 {
     if (offset < 0 || quint64(length) > quint64(kMaxMessageBytes) || length < 2)
         return {};
     QString text(qsizetype(length / 2), Qt::Uninitialized);
-    const qsizetype read = ReadFilePartWide(GetMailboxPath(folder), offset,
-                                            {reinterpret_cast<char16_t*>(text.data()), size_t(text.size())});
+    const std::span<char16_t> room(reinterpret_cast<char16_t*>(text.data()), size_t(text.size()));
+    const qsizetype read = kept && kept->KeepsMailboxOf(folder)
+                               ? kept->ReadKeptMailbox(offset, room)
+                               : ReadFilePartWide(GetMailboxPath(folder), offset, room);
     text.truncate(std::max<qsizetype>(read, 0));
     return text;
 }
 
 // The text an index record points at; empty when its offset or length is no number.
-QString ReadRecordMessage(const QString& folder, const FolderIndexRecord& record)
+QString ReadRecordMessage(const QString& folder, const FolderIndexRecord& record, const FolderIndexText* kept = nullptr)
 {
     bool offsetOk = false, lengthOk = false;
     const qint64 offset = record.lines[FolderIndexRecord::Offset].toLongLong(&offsetOk);
     const qint64 length = record.lines[FolderIndexRecord::ByteLength].toLongLong(&lengthOk);
-    return offsetOk && lengthOk ? ReadMailboxStretch(folder, offset, length) : QString();
+    return offsetOk && lengthOk ? ReadMailboxStretch(folder, offset, length, kept) : QString();
 }
 
 // StatusByteLock entered directly, and only while SyncItemExistCheck is on.
@@ -236,7 +238,7 @@ QString CMailManeger::ReadMessageText(const QString& folder, int n, const Folder
     index.ReadRecord(n, &record);
     if (lines)
         *lines = record;
-    return ReadRecordMessage(folder, record);
+    return ReadRecordMessage(folder, record, &index);
 }
 
 bool CMailManeger::IsMessageIndexValid(int n, QStringView indexText) const

@@ -223,6 +223,9 @@ public:
     // undone and its thread ids kept; flag 0x20 is set when the message may carry PGP data.
     bool LoadMessageRecord(const QString& folder, const QString& indexText, int n, ParsedMessageRecord& record,
                            QString* extraHeader = nullptr, QString* htmlPath = nullptr, int* htmlBody = nullptr) const;
+    // The same for a message text already read.
+    bool LoadMessageRecordFromText(const QString& text, ParsedMessageRecord& record, QString* extraHeader = nullptr,
+                                   QString* htmlPath = nullptr, int* htmlBody = nullptr) const;
     // A record of a text file: the file (at most half of MaxReceiveMailLen) in the system code
     // page with CR LF line ends as body, the active account's From text as sender and only
     // recipient, the file name as subject. False when the file cannot be read or is too large.

@@ -435,7 +435,12 @@ bool CMailManeger::LoadMessageRecord(const QString& folder, const QString& index
                                      ParsedMessageRecord& record, QString* extraHeader, QString* htmlPath,
                                      int* htmlBody) const
 {
-    const QString text = ReadMessageText(folder, n, indexText);
+    return LoadMessageRecordFromText(ReadMessageText(folder, n, indexText), record, extraHeader, htmlPath, htmlBody);
+}
+
+bool CMailManeger::LoadMessageRecordFromText(const QString& text, ParsedMessageRecord& record, QString* extraHeader,
+                                             QString* htmlPath, int* htmlBody) const
+{
     const bool parsed = ParseMessageHeader(text, record, true, true, extraHeader, htmlPath, htmlBody);
     if (GetPgpState(record, text) != kNoPgpData)
         record.flags |= ParsedMessageRecord::kMayCarryPgpFlag;

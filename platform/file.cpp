@@ -240,6 +240,25 @@ bool WriteAll(int fd, const char* data, qint64 n, qint64 position = -1)
     return true;
 }
 
+// Reads until n bytes or the end of the file, at position or at the file's own position when it
+// is negative; the count read, -1 on failure (errno tells why).
+qint64 ReadAll(int fd, char* out, qint64 n, qint64 position = -1)
+{
+    qint64 total = 0;
+    while (total < n) {
+        const ssize_t got = position < 0 ? ::read(fd, out + total, size_t(n - total))
+                                         : ::pread(fd, out + total, size_t(n - total), off_t(position + total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    return total;
+}
+
 void SyncFolderOf(const QString& path)
 {
     const int fd
@@ -543,20 +562,23 @@ qint64 File::read(void* buffer, qint64 n)
 {
     if (!ready(FileOp::Read))
         return -1;
-    char* out = static_cast<char*>(buffer);
-    qint64 total = 0;
-    while (total < n) {
-        const ssize_t got = ::read(fd_, out + total, size_t(n - total));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            fail(ErrorFromErrno(errno, path_));
-            return -1;
-        }
-        if (got == 0)
-            break;
-        total += got;
+    const qint64 total = ReadAll(fd_, static_cast<char*>(buffer), n);
+    if (total < 0)
+        fail(ErrorFromErrno(errno, path_));
+    return total;
+}
+
+qint64 File::readAt(qint64 position, void* buffer, qint64 n)
+{
+    if (!ready(FileOp::Read))
+        return -1;
+    if (position < 0) {
+        fail(FileError::BadSeek);
+        return -1;
     }
+    const qint64 total = ReadAll(fd_, static_cast<char*>(buffer), n, position);
+    if (total < 0)
+        fail(ErrorFromErrno(errno, path_));
     return total;
 }
 

@@ -80,6 +80,8 @@ public:
     qint64 seekToEnd();  // the new position (the length), -1 on failure
     // Reads until n bytes or the end of the file; returns the count, -1 on failure.
     qint64 read(void* buffer, qint64 n);
+    // The same from the given position, without moving the file's own position.
+    qint64 readAt(qint64 position, void* buffer, qint64 n);
     // Writes all n bytes; a short write is a failure.
     bool write(const void* data, qint64 n);
     // The same at the given position, without moving the file's own position.

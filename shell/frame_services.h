@@ -39,6 +39,14 @@ public:
     virtual void RecordOperation(int kind, int commandId) = 0;
     virtual bool MacroRecording() = 0;
     virtual bool MacroPlaying() = 0;
+    // A command recorded with its parameter data; and, while a macro plays, the parameter data
+    // of the record being played, which a command takes instead of asking its dialog.
+    virtual void RecordOperationData(int kind, int commandId, const QByteArray& data)
+    {
+        (void)data;
+        RecordOperation(kind, commandId);
+    }
+    virtual QByteArray MacroParameter() { return {}; }
     // Switches the recording on or off (the send-then-receive commands hold it off meanwhile).
     virtual void SetMacroRecording(bool recording) { (void)recording; }
 
@@ -146,11 +154,19 @@ inline void RecordFrameCommand(int id)
 {
     COperationManeger::RecordOperation(kRecordCommand, id);
 }
+inline void RecordFrameCommand(int id, const QByteArray& parameter)
+{
+    COperationManeger::RecordOperation(kRecordCommand, id, parameter);
+}
 // The same for a command of the message list.
 inline void RecordListCommand(int id)
 {
     COperationManeger::RecordOperation(kRecordListCommand, id);
 }
+// The account of a command that asks for one with the account dialog (mode 0 dial, 1 receive,
+// 2 send; preset with accountIndex): while a macro plays the one its recorded parameter names,
+// else the dialog's choice; the command is recorded with it. -1 when the dialog was cancelled.
+int ChooseCommandAccount(int commandId, int accountIndex, int mode);
 // The account's flags and the current account as the installed services report them; without
 // services, no flags and the account table's current account.
 int FrameAccountFlags(int accountIndex);

@@ -6,6 +6,7 @@
 
 #include "foundation/admin_profile.h"
 #include "foundation/busy_state.h"
+#include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
@@ -20,6 +21,7 @@
 #include "transport/dialup.h"
 #include "transport/worker_threads.h"
 
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -148,14 +150,12 @@ void CMainFrame::OnDialupConnect()
         MessageBoxByStringId(ForbiddenByAdministratorStringId, MB_OK | MB_ICONWARNING);
         return;
     }
-    DialupWindows* windows = InstalledDialupWindows();
     FrameServices* services = InstalledFrameServices();
-    if (!windows || !services)
+    if (!services)
         return;
-    const int account = windows->ChooseAccount(ConnectAccountIndex, 0);
+    const int account = ChooseCommandAccount(ID_DIALUP_CONNECT, ConnectAccountIndex, 0);
     if (account < 0)
         return;
-    RecordFrameCommand(ID_DIALUP_CONNECT);
     ConnectAccountIndex = account;
     std::unique_ptr<CComInfo> job = services->NewAccountInfo(account);
     if (!job)
@@ -232,13 +232,22 @@ void CMainFrame::OnOpenThisFolder()
         return;
     targets.StoreMessageBeingEdited();
     CThisFolder dialog(this);
-    dialog.folderPath = *selected;
-    const int account = TheAccountManager().GetAccountIndexOfFolder(*selected);
-    dialog.accountName = TheAccountManager().GetAccountName(account);
-    dialog.displayPath = TheAccountManager().MakeFolderDisplayPathFromFull(*selected);
-    if (dialog.DoModal() != IDOK)
-        return;
-    RecordFrameCommand(ID_OPEN_THIS_FOLDER);
+    FrameServices* services = InstalledFrameServices();
+    if (services && services->MacroPlaying()) {
+        // A played path may be relative to the data folder.
+        if (!dialog.ReadMacroParameter(services->MacroParameter()))
+            return;
+        if (QDir::isRelativePath(dialog.folderPath))
+            dialog.folderPath = DataFolders.baseFolder + dialog.folderPath;
+    } else {
+        dialog.folderPath = *selected;
+        const int account = TheAccountManager().GetAccountIndexOfFolder(*selected);
+        dialog.accountName = TheAccountManager().GetAccountName(account);
+        dialog.displayPath = TheAccountManager().MakeFolderDisplayPathFromFull(*selected);
+        if (dialog.DoModal() != IDOK)
+            return;
+    }
+    RecordFrameCommand(ID_OPEN_THIS_FOLDER, dialog.WriteMacroParameter());
     const QString path = dialog.folderPath;
     const int folderAccount = TheAccountManager().GetAccountIndexOfFolder(path);
     if (folderAccount >= 0 && folderAccount < kMaxAccounts)
@@ -254,9 +263,14 @@ void CMainFrame::OnThisLayout()
     CThisLayoutDialog dialog(this);
     if (!targets.GetMailWindowLayout(&dialog.layout))
         return;
-    if (dialog.DoModal() != IDOK)
+    FrameServices* services = InstalledFrameServices();
+    if (services && services->MacroPlaying()) {
+        if (!dialog.ReadMacroParameter(services->MacroParameter()))
+            return;
+    } else if (dialog.DoModal() != IDOK) {
         return;
-    RecordFrameCommand(ID_THIS_LAYOUT);
+    }
+    RecordFrameCommand(ID_THIS_LAYOUT, dialog.WriteMacroParameter());
     targets.SetMailWindowLayout(dialog.layout);
 }
 

@@ -64,14 +64,6 @@ QString GroupOfFolder(const QString& folderPath)
     return QFileInfo(folderPath).completeBaseName();
 }
 
-// The account dialog for the mode (1 receive, 2 send), the current account preselected; the
-// chosen account, or -1 when it was cancelled.
-int ChooseAccount(int mode)
-{
-    DialupWindows* windows = InstalledDialupWindows();
-    return windows ? windows->ChooseAccount(FrameCurrentAccount(), mode) : -1;
-}
-
 // Puts the switches a send-then-receive command changes back as they were, on every path out.
 class SendThenReceiveSwitches {
 public:
@@ -261,15 +253,35 @@ bool CMainFrame::OnUpdateSendReceiveCommand(int id, bool* checked) const
 
 // ---- Receive or send for a chosen account
 
+int ChooseCommandAccount(int commandId, int accountIndex, int mode)
+{
+    DialupWindows* windows = InstalledDialupWindows();
+    FrameServices* services = InstalledFrameServices();
+    if (!windows)
+        return -1;
+    int account = -1;
+    if (services && services->MacroPlaying()) {
+        account = windows->ReadAccountParameter(services->MacroParameter());
+        // A parameter naming no account slot takes the first, as the macro text's does.
+        if (account < 0 || account >= kMaxAccounts)
+            account = 0;
+    } else {
+        account = windows->ChooseAccount(accountIndex, mode);
+    }
+    if (account < 0)
+        return -1;
+    RecordFrameCommand(commandId, windows->WriteAccountParameter(account));
+    return account;
+}
+
 void CMainFrame::OnReceiveFromAccount()
 {
     FrameServices* services = InstalledFrameServices();
     if (!services)
         return;
-    const int account = ChooseAccount(1);
+    const int account = ChooseCommandAccount(ID_RECEIVE_FROM_ACCOUNT, FrameCurrentAccount(), 1);
     if (account < 0)
         return;
-    services->RecordOperation(kRecordCommand, ID_RECEIVE_FROM_ACCOUNT);
     if (!TheAccountManager().IsAccountUsed(account) || IsBusy(0) != 0) {
         Beep();
         return;
@@ -292,10 +304,9 @@ void CMainFrame::OnSendFromAccount()
         Beep();
         return;
     }
-    const int account = ChooseAccount(2);
+    const int account = ChooseCommandAccount(ID_SEND_FROM_ACCOUNT, FrameCurrentAccount(), 2);
     if (account < 0)
         return;
-    services->RecordOperation(kRecordCommand, ID_SEND_FROM_ACCOUNT);
     if (!TheAccountManager().IsAccountUsed(account)) {
         Beep();
         return;

@@ -1,6 +1,7 @@
 #include "shell/outbox_services.h"
 
 #include "foundation/account_records.h"
+#include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/md5.h"
 #include "foundation/paths.h"
@@ -72,13 +73,16 @@ bool CMailOutboxServices::ReadOutbox(const QString& outbox)
 {
     folder_ = outbox;
     statusText_ = TheMailManager().ReadFolderStatus(outbox);
-    indexText_ = TheMailManager().ReadFolderIndex(outbox);
-    return !statusText_.isEmpty() && !indexText_.isEmpty();
+    index_ = FolderIndexText(TheMailManager().ReadFolderIndex(outbox));
+    const qsizetype lines = CountTextLines(index_.Text());
+    wholeRecords_ = lines % FolderIndexRecord::LineCount == 0 ? lines / FolderIndexRecord::LineCount : 0;
+    return !statusText_.isEmpty() && !index_.Text().isEmpty();
 }
 
 bool CMailOutboxServices::IsMessageIndexValid(int index)
 {
-    return TheMailManager().IsMessageIndexValid(index, indexText_);
+    // As the mail manager's test, with the lines counted once a run rather than once a message.
+    return index >= 0 && index < wholeRecords_;
 }
 
 bool CMailOutboxServices::IsMessageWaiting(int index)
@@ -91,9 +95,10 @@ bool CMailOutboxServices::LoadMessageRecord(int index, QString* firstRecipient)
     record_->Clear();
     extraText_.clear();
     division_->count = 0;
-    const QString text = TheMailManager().ReadMessageText(folder_, index, indexText_);
+    // Read once, through the record's start found once: the digest and the record share the text.
+    const QString text = TheMailManager().ReadMessageText(folder_, index, index_);
     identity_ = DigestOf(text);
-    const bool loaded = TheMailManager().LoadMessageRecord(folder_, indexText_, index, *record_, &extraText_);
+    const bool loaded = TheMailManager().LoadMessageRecordFromText(text, *record_, &extraText_);
     if (firstRecipient)
         *firstRecipient = record_->toCount > 0 ? record_->to[0] : QString();
     return loaded;

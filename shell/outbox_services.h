@@ -4,6 +4,7 @@
 // One run at a time uses them (only one send job runs), which keeps the loaded outbox and the
 // message being sent here between the loop's calls.
 
+#include "mail/folder_index_text.h"
 #include "shell/frame_services.h"
 
 #include <memory>
@@ -47,7 +48,10 @@ protected:
     CSendProgress* openingProgress_ = nullptr;
     QString folder_;
     QString statusText_;
-    QString indexText_;
+    // The outbox's index with its records found once a run, and how many whole records it has
+    // (none when its line count is no multiple of a record's).
+    FolderIndexText index_;
+    qsizetype wholeRecords_ = 0;
     std::unique_ptr<ParsedMessageRecord> record_;
     QString extraText_;
     QByteArray identity_;

@@ -30,7 +30,7 @@ bool CMailReservedSendServices::ReadListRecords(const QString& box)
 {
     const int count = int(statusText_.size() / FolderStatusRecord::Length);
     items_.assign(size_t(count), MessageListRecord());
-    return FillListRecords(items_, indexText_, statusText_) == qsizetype(count) && folder_ == box;
+    return FillListRecords(items_, index_.Text(), statusText_) == qsizetype(count) && folder_ == box;
 }
 
 qint64 CMailReservedSendServices::EvaluateMessage(int n, int accountIndex, qint64 now, qint64* next,

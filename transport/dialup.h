@@ -9,6 +9,7 @@
 #include "foundation/global_locks.h"
 #include "platform/dialup.h"
 
+#include <QByteArray>
 #include <QString>
 #include <atomic>
 
@@ -84,6 +85,18 @@ public:
     virtual int ChooseAccount(int accountIndex, int mode)
     {
         (void)accountIndex, (void)mode;
+        return -1;
+    }
+    // The account dialog's macro form: the parameter recorded for the account chosen, and the
+    // account a played parameter names (-1 when it names none).
+    virtual QByteArray WriteAccountParameter(int accountIndex)
+    {
+        (void)accountIndex;
+        return {};
+    }
+    virtual int ReadAccountParameter(const QByteArray& data)
+    {
+        (void)data;
         return -1;
     }
 };

@@ -136,6 +136,19 @@ public:
         return chosen;
     }
 
+    QByteArray WriteAccountParameter(int accountIndex) override
+    {
+        CDialupConnectDialog dialog;
+        dialog.accountIndex = accountIndex;
+        return dialog.WriteMacroParameter();
+    }
+
+    int ReadAccountParameter(const QByteArray& data) override
+    {
+        CDialupConnectDialog dialog;
+        return dialog.ReadMacroParameter(data) ? dialog.accountIndex : -1;
+    }
+
     int AskDialLogOn(QString* userName, QString* password) override
     {
         // The log-on prompt for the dial-up entry, preset with the pair.

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -37,6 +38,28 @@ QStringList RunReader(const QStringList& arguments)
         return {u"(reader failed: "_s + QString::fromUtf8(python.readAllStandardError()) + u')'};
     return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
+
+// The texts the status bar's first pane showed as it was drawn.
+class PaneTextWatch : public QObject {
+public:
+    explicit PaneTextWatch(CTesmoStatusBar* bar) : bar_(bar)
+    {
+        for (QWidget* pane : bar->findChildren<QWidget*>())
+            pane->installEventFilter(this);
+    }
+    QStringList drawn;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && (drawn.isEmpty() || drawn.last() != bar_->GetPaneText(0)))
+            drawn.append(bar_->GetPaneText(0));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    CTesmoStatusBar* bar_;
+};
 
 QStringList FolderIds(const QString& folder)
 {
@@ -92,9 +115,15 @@ TEST_F(Maintenance, DuplicatesCompactionAndTheTrash)
     const QString expected = home.path() + u"/expected"_s;
     ASSERT_TRUE(RunReader({u"purge"_s, inbox, expected}).isEmpty());
     const qint64 before = QFileInfo(GetMailboxPath(inbox)).size();
+    // The first pane tells how far the copy of the kept mail has come, up to all of it.
+    ASSERT_NE(user.Frame()->StatusBar(), nullptr);
+    PaneTextWatch pane(user.Frame()->StatusBar());
     ASSERT_TRUE(user.RunCommand(MenuBar::ID_COMPACT_CURRENT_FOLDER));
     ASSERT_TRUE(user.WaitFor([&] { return Bytes(GetMailboxPath(inbox)) == Bytes(expected + u".mbx"_s); },
                              u"the compaction to rewrite the folder"_s));
+    const QStringList percentages = pane.drawn.filter(QRegularExpression(u"\\d+%$"_s));
+    ASSERT_FALSE(percentages.isEmpty()) << pane.drawn.join(u'\n').toStdString();
+    EXPECT_TRUE(percentages.last().endsWith(u" 100%"_s)) << percentages.join(u'\n').toStdString();
     EXPECT_LE(QFileInfo(GetMailboxPath(inbox)).size(), before);
     EXPECT_EQ(Bytes(GetIndexPath(inbox)), Bytes(expected + u".hdx"_s));
     ExpectListed({u"会議のお知らせ"_s, u"議事録"_s});

@@ -8,17 +8,21 @@
 #include "app/app_command_neighbours.h"
 #include "editor/compose/header_bar_rules.h"
 #include "editor/document/tesmo_doc.h"
+#include "foundation/busy_state.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/scope_guards.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
+#include "support/cutting_proxy.h"
 #include "support/loopback_ports.h"
+#include "transport/worker_threads.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -139,6 +143,49 @@ TEST_F(SendReceive, AFailedSendReceivesNothingAndTheSwitchesComeBack)
     EXPECT_TRUE(user.ListSubjects().isEmpty()) << user.ListSubjects().join(u'\n').toStdString();
     EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
     EXPECT_EQ(EnableAutoDisconnectSwitch, autoDisconnect);
+}
+
+// With EnMultiAfterSend on, the send-then-receive command hands the window back once the send
+// is done while its receive still runs; off, the command returns only when both have ended. The
+// POP3 connection is held at a proxy, so that the receive is surely still running when looked at.
+TEST_F(SendReceive, WithMultiAfterSendTheWindowAnswersWhileTheReceiveRuns)
+{
+    StartMailServers();
+    peers::CuttingProxy proxy(servers.account.pop3Port);
+    ASSERT_TRUE(proxy.Start());
+    servers.account.pop3Port = proxy.Port();
+    WriteMailAccount();
+    StartProgram();
+    const ScopedSetting<int> multiAfterSend(EnMultiAfterSend);
+    const int workerThreads = WorkerThreadSwitch.load();
+
+    // Off: both steps run before the command returns.
+    EnMultiAfterSend = 0;
+    ASSERT_NO_FATAL_FAILURE(QueueMessageToSelf(u"続けて受信"_s, u"一度に送って受ける。"_s));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_THEN_RECEIVE));
+    EXPECT_EQ(ReceiveJobFlag.load(), 0);
+    EXPECT_EQ(RunningJobBodies.load(), 0);
+    EXPECT_EQ(CommunicatingFlag.load(), 0);
+    ASSERT_TRUE(user.WaitUntilIdle(u"the send and the receive to end"_s));
+
+    // On: the receive waits at the proxy while the window goes on answering.
+    EnMultiAfterSend = 1;
+    ASSERT_NO_FATAL_FAILURE(QueueMessageToSelf(kSubject, u"受信の間も窓は答えます。"_s));
+    const int deliveries = servers.servers.postfix->DeliveryCount();
+    proxy.Hold(true);
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_SEND_THEN_RECEIVE));
+    ASSERT_TRUE(servers.servers.postfix->WaitForDeliveries(deliveries + 1)) << "Postfix delivered nothing";
+    bool answered = false;
+    QTimer::singleShot(0, user.Frame(), [&answered] { answered = true; });
+    EXPECT_TRUE(user.WaitFor([&] { return answered; }, u"the window to answer during the receive"_s, 5000));
+    EXPECT_NE(ReceiveJobFlag.load() + RunningJobBodies.load(), 0) << "the receive ended before the proxy let it on";
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
+    proxy.Hold(false);
+    ASSERT_TRUE(user.WaitUntilIdle(u"the held receive to end"_s));
+    OpenFolder(u"受信"_s);
+    ExpectListed({kSubject});
+    EXPECT_EQ(user.ListSubjects().count(kSubject), 1) << user.ListSubjects().join(u'\n').toStdString();
+    EXPECT_EQ(WorkerThreadSwitch.load(), workerThreads);
 }
 
 }  // namespace

@@ -183,6 +183,24 @@ TEST_F(FileTest, SeekReadWriteAndSetLength)
     EXPECT_EQ(file.length(), 0) << "create truncates";
 }
 
+// A read at a position leaves the file's own position where it was, so that readers of one open
+// file need not seek before each read.
+TEST_F(FileTest, ReadAtLeavesTheFilesPositionAlone)
+{
+    writeFile("p.mbx", "hello world");
+    File file;
+    ASSERT_TRUE(file.open(path("p.mbx"), File::Mode::Read));
+    ASSERT_TRUE(file.seek(1));
+    char buffer[16] = {};
+    EXPECT_EQ(file.readAt(6, buffer, sizeof buffer), 5) << "a read stops at the end";
+    EXPECT_EQ(QByteArray(buffer, 5), "world");
+    EXPECT_EQ(file.readAt(11, buffer, sizeof buffer), 0);
+    EXPECT_EQ(file.read(buffer, 4), 4);
+    EXPECT_EQ(QByteArray(buffer, 4), "ello") << "the own position stayed at 1";
+    EXPECT_EQ(file.readAt(-1, buffer, 1), -1);
+    EXPECT_EQ(file.error(), FileError::BadSeek);
+}
+
 TEST_F(FileTest, FaultHookFailsTheChosenOperationOnTheChosenPath)
 {
     writeFile("a.mbx", "0123456789");

@@ -89,6 +89,15 @@ public:
     int AccountFlags(int) override { return flags; }
     QString AccountName(int accountIndex) override { return u"アカウント%1"_s.arg(accountIndex + 1); }
     void RecordOperation(int kind, int commandId) override { Note(u"record %1 %2"_s.arg(kind).arg(commandId)); }
+    // The parameter of the last command recorded with one; the one a played record carries.
+    QByteArray recordedParameter;
+    QByteArray playedParameter;
+    void RecordOperationData(int kind, int commandId, const QByteArray& data) override
+    {
+        recordedParameter = data;
+        RecordOperation(kind, commandId);
+    }
+    QByteArray MacroParameter() override { return playedParameter; }
     bool MacroRecording() override { return recording; }
     bool MacroPlaying() override { return playing; }
     void SetMacroRecording(bool on) override { recording = on; }

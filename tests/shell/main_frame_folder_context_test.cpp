@@ -12,8 +12,13 @@
 #include "support/scoped_setting.h"
 #include "transport/worker_threads.h"
 
+#include "foundation/data_folder.h"
+#include "platform/modal.h"
+#include "transport/dialup.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QtEndian>
 
 namespace {
 
@@ -90,7 +95,76 @@ public:
         attached += paths;
     }
     bool IsCompositionFrame(const QMdiSubWindow* child) override { return child && child == composer; }
+
+    // The tree with one folder selected and the mail window's layout.
+    QString selectedFolder = u"/data/Account1/受信.ctx"_s;
+    QStringList selectedPaths;
+    std::array<int, 5> layout{220, 180, 1, 0, 640};
+    std::vector<std::array<int, 5>> layoutsSet;
+    std::optional<QString> TreeSelectedFolderPath() override { return selectedFolder; }
+    bool SelectFolderByPath(const QString& path) override
+    {
+        selectedPaths << path;
+        return true;
+    }
+    bool GetMailWindowLayout(std::array<int, 5>* current) override
+    {
+        *current = layout;
+        return true;
+    }
+    void SetMailWindowLayout(const std::array<int, 5>& value) override { layoutsSet.push_back(value); }
 };
+
+// The account dialog's macro form as the dialog writes it: the index as four little-endian bytes.
+class AccountChooser final : public DialupWindows {
+public:
+    int chosen = 3;
+    int asked = 0;
+    bool OpenDialWindow(const DialupBlock&) override { return false; }
+    void CancelDialWindow() override {}
+    void OpenDisconnectWaitWindow(int) override {}
+    void CloseDisconnectWaitWindow() override {}
+    int AskDialLogOn(QString*, QString*) override { return platform::IDCANCEL; }
+    bool EscapeDown() override { return false; }
+    bool DiscardPendingEscape() override { return false; }
+    int ChooseAccount(int, int) override
+    {
+        ++asked;
+        return chosen;
+    }
+    QByteArray WriteAccountParameter(int accountIndex) override
+    {
+        QByteArray data(4, '\0');
+        qToLittleEndian<qint32>(accountIndex, data.data());
+        return data;
+    }
+    int ReadAccountParameter(const QByteArray& data) override
+    {
+        return data.size() < 4 ? -1 : qFromLittleEndian<qint32>(data.constData());
+    }
+};
+
+QByteArray Words(std::initializer_list<quint32> words)
+{
+    QByteArray data;
+    for (const quint32 word : words) {
+        char bytes[4];
+        qToLittleEndian(word, bytes);
+        data.append(bytes, 4);
+    }
+    return data;
+}
+
+QByteArray Utf16Z(const QString& text)
+{
+    QByteArray data;
+    for (const QChar unit : text) {
+        char bytes[2];
+        qToLittleEndian(quint16(unit.unicode()), bytes);
+        data.append(bytes, 2);
+    }
+    return data + QByteArray(2, '\0');
+}
 
 CTesmoDoc* Doc(int n)
 {
@@ -168,6 +242,66 @@ TEST_F(FolderContextTest, CloseAllViewsClosesPlainFilesUntilOneStays)
     EXPECT_EQ(fakes.docs, std::vector<CTesmoDoc*>{Doc(2)});
     EXPECT_FALSE(frame->HasPlainFileDocument());
     EXPECT_TRUE(frame->HasNonFileComposer());
+}
+
+// The commands whose dialogs exist for macros: recorded, each carries its dialog's choice as its
+// parameter; played, each takes the recorded parameter and shows no dialog.
+TEST_F(FolderContextTest, DialogCommandsRecordTheirChoiceAndTakeItBackWhenPlayed)
+{
+    int dialogs = 0;
+    const platform::ModalHook previousHook = platform::SetModalHook([&](const platform::ModalRequest& request) {
+        dialogs += request.kind == platform::ModalRequest::Kind::Dialog;
+        return int(platform::IDOK);
+    });
+    AccountChooser chooser;
+    DialupWindows* previousWindows = SetDialupWindows(&chooser);
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    DataFolders.baseFolder = u"/home/taro/korvi/"_s;
+    const ScopedSetting<int> connectAccount(ConnectAccountIndex, 0);
+
+    // Recorded: the layout dialog shown, its five values and a trailing 0 as the parameter.
+    frame->OnFolderContextCommand(CMainFrame::ID_THIS_LAYOUT);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(services.recordedParameter, Words({220, 180, 1, 0, 640, 0}));
+    ASSERT_EQ(fakes.layoutsSet.size(), 1u);
+    EXPECT_EQ(fakes.layoutsSet[0], fakes.layout);
+
+    // The folder dialog: the tree's folder as UTF-16 with its NUL.
+    frame->OnFolderContextCommand(CMainFrame::ID_OPEN_THIS_FOLDER);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(services.recordedParameter, Utf16Z(fakes.selectedFolder));
+    EXPECT_EQ(fakes.selectedPaths, QStringList{fakes.selectedFolder});
+
+    // The account chooser of the receive from one account: the chosen index.
+    frame->OnSendReceiveCommand(CMainFrame::ID_RECEIVE_FROM_ACCOUNT);
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(services.recordedParameter, chooser.WriteAccountParameter(3));
+
+    // Played: no dialog; each command takes its values from the record and records them again.
+    services.playing = true;
+    services.playedParameter = Words({300, 90, 0, 1, 500, 0});
+    frame->OnFolderContextCommand(CMainFrame::ID_THIS_LAYOUT);
+    ASSERT_EQ(fakes.layoutsSet.size(), 2u);
+    EXPECT_EQ(fakes.layoutsSet[1], (std::array<int, 5>{300, 90, 0, 1, 500}));
+    EXPECT_EQ(services.recordedParameter, services.playedParameter);
+
+    // A folder played as a path inside the data folder is made whole with it.
+    services.playedParameter = Utf16Z(u"Account2/案件.ctx"_s);
+    frame->OnFolderContextCommand(CMainFrame::ID_OPEN_THIS_FOLDER);
+    EXPECT_EQ(fakes.selectedPaths.last(), u"/home/taro/korvi/Account2/案件.ctx"_s);
+    // A parameter without a path changes nothing.
+    services.playedParameter = QByteArray(2, '\0');
+    frame->OnFolderContextCommand(CMainFrame::ID_OPEN_THIS_FOLDER);
+    EXPECT_EQ(fakes.selectedPaths.size(), 2);
+
+    services.playedParameter = chooser.WriteAccountParameter(1);
+    frame->OnFolderContextCommand(CMainFrame::ID_DIALUP_CONNECT);
+    EXPECT_EQ(ConnectAccountIndex, 1);
+    EXPECT_EQ(chooser.asked, 1);
+    EXPECT_EQ(dialogs, 2);
+
+    SetDialupWindows(previousWindows);
+    platform::SetModalHook(previousHook);
 }
 
 }  // namespace

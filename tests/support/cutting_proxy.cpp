@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 namespace peers {
@@ -160,6 +161,8 @@ void CuttingProxy::AcceptLoop()
 
 void CuttingProxy::Relay(int client)
 {
+    while (held_ && !stopping_)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const sockaddr_in address = Loopback(serverPort_);
     if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {

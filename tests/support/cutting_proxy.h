@@ -1,8 +1,9 @@
 #pragma once
-// A loopback proxy between a client under test and a real server that can drop the connection
-// in the middle of the server's data: after N bytes of it, or N bytes into the reply to the k-th
-// RETR command of a connection. The cut closes both sides at once, as a failed network would.
-// Each armed cut happens once; connections before and after it pass everything through.
+// A loopback proxy between a client under test and a real server that can hold a new connection
+// before the server's first word, or drop it in the middle of the server's data: after N bytes
+// of it, or N bytes into the reply to the k-th RETR command of a connection. The cut closes both
+// sides at once, as a failed network would. Each armed cut happens once; connections before and
+// after it pass everything through.
 
 #include <QtGlobal>
 #include <atomic>
@@ -36,6 +37,9 @@ public:
     void CutInsideClientCommand(const char* verb, int verbNumber, qint64 bytes);
     // No cut is armed any more.
     void Disarm();
+    // While held, a new connection is taken but not passed on: the client waits for the server's
+    // first word until the hold ends, as behind a slow network.
+    void Hold(bool held) { held_ = held; }
     // How many connections were cut so far.
     int CutCount() const { return cuts_.load(); }
 
@@ -55,6 +59,7 @@ private:
     quint16 port_ = 0;
     int listener_ = -1;
     std::atomic<bool> stopping_{false};
+    std::atomic<bool> held_{false};
     std::atomic<int> cuts_{0};
     std::mutex mutex_;
     Rule rule_;

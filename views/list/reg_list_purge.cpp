@@ -23,6 +23,7 @@
 #include "resources/string_ids.h"
 #include "transport/account_table.h"
 #include "views/list/folder_file_swap.h"
+#include "views/list/purge_progress.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -388,11 +389,15 @@ int CRegList::PurgeDeletedMessages(const QString& folder, bool checkFirst)
         // The kept stretches streamed through in large pieces, the disk set writing each piece
         // while the next is read; the old ".mbx" is not touched.
         platform::File target;
+        qint64 copied = 0;
+        ReportPurgeProgress(0, position);
         bool written = target.open(stagedMailbox, platform::File::Mode::CreateReadWrite);
         written = written && ReadFileRanges(mailbox, kept, [&](QByteArrayView piece) {
                       if (!target.write(piece.data(), piece.size()))
                           return false;
                       target.startWriteBack();
+                      copied += piece.size();
+                      ReportPurgeProgress(copied, position);
                       return true;
                   });
         if (!written) {
