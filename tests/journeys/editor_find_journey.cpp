@@ -153,7 +153,7 @@ TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
     QPixmap shot = user.Frame()->grab();
     {
         QPainter painter(&shot);
-        const QWidget* popup = box->view()->window();
+        QWidget* popup = box->view()->window();
         painter.drawPixmap(user.Frame()->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
     }
     EXPECT_TRUE(shot.save(QStringLiteral(KORVI_SCREENSHOT_DIR) + u"/journeys/editor_find_box_history.png"_s));
