@@ -259,6 +259,9 @@ void CTesmoApp::NewMessage(bool fromDrop)
     else
         doc->ActivateViewFrame();
     doc->SetModifiedFlag(false);
+    // Titled before its tab is made, so the tab reads 新規n rather than the document's file name.
+    if (mainFrame)
+        mainFrame->SetComposerTitle(doc, CMainFrame::TitleNew, nullptr, 0);
     neighbours.AddToTabBar(*doc);
     if (TheAccountManager().HasAccountFlag(ActiveAccountIndex, kFlagAllowHtml) && UseHtmlEditor && AutoHtmlEditor
         && !NotAutoNew)

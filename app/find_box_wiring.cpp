@@ -81,9 +81,9 @@ bool FrameFindBoxes::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (key == Qt::Key_Escape) {
-        if (app_.mainFrame && app_.mainFrame->MdiArea())
-            if (QMdiSubWindow* active = app_.mainFrame->MdiArea()->activeSubWindow())
-                active->widget()->setFocus(Qt::ShortcutFocusReason);
+        // Back into the text the box searches: the window's own widget is only its splitter.
+        if (QWidget* text = app_.mainFrame ? app_.mainFrame->GetActiveEditEngine() : nullptr)
+            text->setFocus(Qt::ShortcutFocusReason);
         return true;
     }
     return QObject::eventFilter(watched, event);

@@ -666,6 +666,11 @@ QMdiSubWindow* MailWindowCommandTargets::MailWindowFrame()
     return app_.mailWindow;
 }
 
+QWidget* MailWindowCommandTargets::MailMessageView()
+{
+    return app_.mailWindow ? app_.mailWindow->View() : nullptr;
+}
+
 void MailWindowCommandTargets::SelectAccountRoot(int account)
 {
     if (CFolderTree* tree = app_.mailWindow ? app_.mailWindow->Tree() : nullptr)

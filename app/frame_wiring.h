@@ -173,6 +173,7 @@ public:
     QString ComposerMessageText(CTesmoDoc* doc, QString* folder, int* item) override;
     bool IsMailWindowActive() override;
     QMdiSubWindow* MailWindowFrame() override;
+    QWidget* MailMessageView() override;
     void SelectAccountRoot(int account) override;
     void ExpandAccountItem(int account) override;
     void CollapseAccountItem(int account) override;

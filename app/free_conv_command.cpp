@@ -1,8 +1,6 @@
 #include "app/free_conv_command.h"
 
 #include "app/app_command_neighbours.h"
-#include "app/child_frame_window.h"
-#include "app/composition_template.h"
 #include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/text/conv_maneger.h"
@@ -12,22 +10,13 @@
 #include "platform/beep.h"
 #include "shell/main_frame.h"
 #include "views/message/update_hints.h"
-#include "views/message/tesmo_view.h"
 
 namespace {
 
 // The editing window of the active composition, else the mail window's reading view's.
 CTesmoEV* ActiveEditingWindow(CTesmoApp& app)
 {
-    if (CompositionTemplate* compositions = TheCompositionTemplate()) {
-        if (CTesmoDoc* doc = TheAppCommandNeighbours().ActiveComposition()) {
-            if (CTesmoView* view = compositions->ViewOf(*doc))
-                return view->findChild<CTesmoEV*>();
-        }
-    }
-    if (app.mailWindow && app.mailWindow->View())
-        return app.mailWindow->View()->findChild<CTesmoEV*>();
-    return nullptr;
+    return app.mainFrame ? qobject_cast<CTesmoEV*>(app.mainFrame->GetActiveEditEngine()) : nullptr;
 }
 
 }  // namespace

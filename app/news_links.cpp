@@ -75,7 +75,7 @@ bool OpenNewsUrl(CTesmoApp& app, const QString& url)
         return false;
     bool shown = false;
     if (!server.isEmpty()) {
-        shown = app.mainFrame && app.mainFrame->GoToNewsGroupFolder(server, port, group) != 0;
+        shown = app.mainFrame && app.mainFrame->OpenNewsGroupOnServer(server, port, group) != 0;
         if (!shown && app.mainFrame
             && MessageBoxByStringId(NewsAccountForServerStringId, MB_YESNO | MB_ICONQUESTION,
                                     server.left(kMaxAskedServerLength))

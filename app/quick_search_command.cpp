@@ -37,6 +37,8 @@ QPointer<QuickSearchCommand> installedCommand;
 
 }  // namespace
 
+int QuickFindRunningFlag = 0;
+
 QuickSearchCommand::QuickSearchCommand(CTesmoApp& app) : QObject(app.mainFrame.get()), app_(app)
 {
     timer_.setInterval(0);
@@ -46,6 +48,7 @@ QuickSearchCommand::QuickSearchCommand(CTesmoApp& app) : QObject(app.mainFrame.g
 QuickSearchCommand::~QuickSearchCommand()
 {
     timer_.stop();
+    QuickFindRunningFlag = 0;
     QCoreApplication::instance()->removeEventFilter(this);
     delete progress_.data();
 }
@@ -60,6 +63,15 @@ void QuickSearchCommand::OnQuickFind()
         MessageBoxByStringId(NotWhileCommunicatingStringId, MB_OK | MB_ICONWARNING);
         return;
     }
+    // The dialog is modal: the flag keeps a macro's or a key's second command out meanwhile, and
+    // stays set while the run steps on its timer.
+    QuickFindRunningFlag = 1;
+    if (!QuickFind())
+        QuickFindRunningFlag = 0;
+}
+
+bool QuickSearchCommand::QuickFind()
+{
     CFindReplaceManegerA& engine = TheFindReplaceManegerA();
     CQuickFindDialog dialog(app_.mainFrame.get());
     dialog.m_matchCase = engine.matchCase;
@@ -73,7 +85,7 @@ void QuickSearchCommand::OnQuickFind()
     dialog.m_history = engine.searchHistory;
     if (platform::RunModalDialog(u"CQuickFindDialog"_s, [&dialog] { return dialog.DoModal(); }) != platform::IDOK
         || dialog.m_searchText.isEmpty())
-        return;
+        return false;
 
     engine.matchCase = dialog.m_matchCase;
     engine.widthsDistinct = dialog.m_widthsDistinct;
@@ -104,7 +116,7 @@ void QuickSearchCommand::OnQuickFind()
     result_ = TheAppCommandNeighbours().OpenComposition({});
     if (!result_) {
         platform::RefusalBeep();
-        return;
+        return false;
     }
     result_->ReloadEditorSettings(kQuickFindResultWrapColumn, true);
     result_->ActivateViewFrame();
@@ -124,6 +136,7 @@ void QuickSearchCommand::OnQuickFind()
     run_ = std::make_unique<QuickSearch>(engine, *this, request);
     QCoreApplication::instance()->installEventFilter(this);
     timer_.start();
+    return true;
 }
 
 void QuickSearchCommand::StepOnce()
@@ -137,6 +150,7 @@ void QuickSearchCommand::StepOnce()
     if (!more) {
         timer_.stop();
         run_.reset();
+        QuickFindRunningFlag = 0;
     }
 }
 

@@ -18,6 +18,9 @@ class CTesmoApp;
 class CTesmoDoc;
 
 inline constexpr int kQuickFindCommand = 34374;
+
+// Set while a quick find runs, from its dialog to its summary; a second command beeps.
+extern int QuickFindRunningFlag;
 // The result document wraps its long hit lines at this column.
 inline constexpr std::uint32_t kQuickFindResultWrapColumn = 250;
 
@@ -29,7 +32,7 @@ public:
     // Command 34374. Refused with a beep while a quick search runs, with message 59761 while a
     // send or receive runs.
     void OnQuickFind();
-    bool IsRunning() const { return run_ != nullptr; }
+    bool IsRunning() const { return QuickFindRunningFlag != 0; }
     // The document the running search writes its hits into; null when none.
     const CTesmoDoc* ResultDocument() const { return result_; }
 
@@ -46,6 +49,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The dialog, then the run started on the timer; false when nothing was started.
+    bool QuickFind();
     bool ResultDocumentOpen() const;
     void ShowStatus();
     void StepOnce();

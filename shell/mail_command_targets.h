@@ -184,6 +184,8 @@ public:
     virtual bool IsMailWindowActive() { return false; }
     // The MDI child that holds the mail window; null before it is made.
     virtual QMdiSubWindow* MailWindowFrame() { return nullptr; }
+    // The mail window's message view (its editing window through ComposerEditView); null without.
+    virtual QWidget* MailMessageView() { return nullptr; }
     // The folder tree's account items: the root selected (which makes the account current),
     // expanded or collapsed.
     virtual void SelectAccountRoot(int account) { (void)account; }

@@ -540,6 +540,10 @@ public:
     // The composition's editing font: the tree's selected folder's with EnableCustomFontForEditting,
     // else the defaults when the account's own font is switched on.
     void ApplyFolderFontToComposer(CTesmoDoc* doc);
+    // The composition's editing font from the folder: with EnableCustomFontForEditting and a
+    // folder, the folder's font (else the account's, else the default); with it off, the defaults
+    // when the account's own font is switched on, else the font stays as made.
+    void ApplyComposerFont(CTesmoDoc* doc, const QString& folder);
     // The reply commands with a composition in front: a message shown as a plain file is answered
     // from its own text (the editor's selection quoted, else presetText, else the whole message);
     // any other composition only beeps. 0 when no composition is in front, else 1.
@@ -547,8 +551,10 @@ public:
     // One reply composition to the message text, written from the account with the folder's reply
     // properties; the composition answers item of folder (-1: none). False when the header could
     // not be parsed or no composition could be opened.
+    // fontFolder, when given, chooses the editing font instead of the tree's selected folder.
     bool ReplyToMessage(const QString& text, int replyAll, int account, const FolderPropertyRecord* properties,
-                        const QString& quotedText, const QString& folder, int item);
+                        const QString& quotedText, const QString& folder, int item,
+                        const QString* fontFolder = nullptr);
     // The account of the composition in front (-1 without one) and its editing window (null).
     int GetActiveComposerAccount() const;
     QWidget* GetActiveComposerEditView() const;
@@ -916,6 +922,9 @@ public:
     QMdiSubWindow* GetActiveMailWindowFrame() const;
     // The active composition's view (flag set to 0), else null.
     QWidget* GetActiveComposerViewAndFlag(int* flag) const;
+    // The editing window of the active composition's view, else of the mail window's message
+    // view; null without either.
+    QWidget* GetActiveEditEngine() const;
     // The focus to the active composition's view.
     void FocusActiveComposition();
     // A new composition with the account's automatic Cc and Bcc and the selected folder's
@@ -952,6 +961,11 @@ public:
     void OnTabMenu(int tab, const QPoint& globalPos);
     // The composition's tab becomes the selected one (null: the mail window's).
     void SelectDocumentTab(CTesmoDoc* document);
+    // What the tab bar shows of the open compositions (at most kMaxCompositionTabs), titles cut
+    // before the sender the document joins to them; the number listed.
+    int ListCompositions(std::vector<CompositionTab>* tabs) const;
+    // The composition's tab takes the image of its state (1 changed, 0 not).
+    void UpdateDocumentTab(int state, CTesmoDoc* document);
     // 35203: the open folder (or the current account) joins the tab-bar list through dialog 364.
     void OnAddToTabBar();
     // The relative path 35203 adds: the list's folder, else the current account's folder.
@@ -961,7 +975,7 @@ public:
     int OpenTabEntry(int tabOrAccount, int byAccount);
     // A news link: the account serving server:port (-1: 119) selected, then the group's folder; 1
     // once the account was selected.
-    int GoToNewsGroupFolder(const QString& server, int port, const QString& group);
+    int OpenNewsGroupOnServer(const QString& server, int port, const QString& group);
     // A news link no account serves: the current, still empty, account becomes a news account of
     // that server and its settings open; 1 when it did.
     int MakeAccountNewsAccount(const QString& server, int port);

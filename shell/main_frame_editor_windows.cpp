@@ -134,6 +134,17 @@ QWidget* CMainFrame::GetActiveComposerViewAndFlag(int* flag) const
     return GetActiveComposerView();
 }
 
+QWidget* CMainFrame::GetActiveEditEngine() const
+{
+    MailCommandTargets& targets = InstalledMailCommandTargets();
+    // The composition in front may be an edit frame of its own, outside the MDI area.
+    CTesmoDoc* composition = targets.ActiveComposerDocument();
+    QWidget* view = composition ? targets.ComposerViewOf(composition) : nullptr;
+    if (!view)
+        view = targets.MailMessageView();
+    return view ? targets.ComposerEditView(view) : nullptr;
+}
+
 void CMainFrame::FocusActiveComposition()
 {
     if (QWidget* view = GetActiveComposerView())

@@ -47,24 +47,6 @@ std::unique_ptr<T> TakePosted(qintptr lParam)
     return std::unique_ptr<T>(reinterpret_cast<T*>(lParam));
 }
 
-// The composer documents' tabs follow the tab-bar list's own; only the first
-// kMaxCompositionTabs documents have one.
-void MarkDocumentTab(CTabBar* tabBar, bool modified, CTesmoDoc* document)
-{
-    FrameMessageTargets& targets = TargetsNow();
-    for (int position = 0; position < kMaxCompositionTabs; ++position) {
-        CTesmoDoc* open = targets.ComposerDocumentAt(position);
-        if (!open)
-            return;
-        if (open == document) {
-            if (tabBar)
-                tabBar->SetDocumentTabImage(modified, FirstDocumentTabIndex + position,
-                                            targets.ComposerTabOf(document).marked);
-            return;
-        }
-    }
-}
-
 // The document pointer of a deferred editor start is used only when it is still an open one.
 bool IsOpenComposerDocument(CTesmoDoc* document)
 {
@@ -154,7 +136,7 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             targets.PurgeDeletedMessages(QString(*reinterpret_cast<const QString*>(wParam)));
         break;
     case WM_MARK_DOCUMENT_MODIFIED:
-        MarkDocumentTab(tabBar_, wParam != 0, reinterpret_cast<CTesmoDoc*>(lParam));
+        UpdateDocumentTab(wParam != 0 ? 1 : 0, reinterpret_cast<CTesmoDoc*>(lParam));
         break;
     case WM_MESSAGE_STORED:
         // The store handed the notice over with the post.

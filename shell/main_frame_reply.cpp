@@ -165,18 +165,24 @@ bool CMainFrame::OnUpdateReply() const
 
 void CMainFrame::ApplyFolderFontToComposer(CTesmoDoc* doc)
 {
-    MailCommandTargets& targets = InstalledMailCommandTargets();
-    const std::optional<QString> path = targets.TreeSelectedFolderPath();
-    if (!doc || !path)
+    const std::optional<QString> path = InstalledMailCommandTargets().TreeSelectedFolderPath();
+    if (doc && path)
+        ApplyComposerFont(doc, *path);
+}
+
+void CMainFrame::ApplyComposerFont(CTesmoDoc* doc, const QString& folder)
+{
+    if (!doc)
         return;
+    MailCommandTargets& targets = InstalledMailCommandTargets();
     if (EnableCustomFontForEditting != 0) {
-        if (!path->isEmpty())
-            targets.ApplyFolderDisplaySettings(doc, *path, false);
+        if (!folder.isEmpty())
+            targets.ApplyFolderDisplaySettings(doc, folder, false);
         return;
     }
     LogFontRecord accountFont;
     if (GetDefaultAccountFont(&accountFont))
-        targets.ApplyFolderDisplaySettings(doc, *path, true);
+        targets.ApplyFolderDisplaySettings(doc, folder, true);
 }
 
 int CMainFrame::ReplyFromMailWindow(int replyAll, const QString* presetText)
@@ -251,13 +257,13 @@ int CMainFrame::ReplyWithFolderProperties(int replyAll, const QString* presetTex
         row = targets.ReadNextSelectedMessage(row, &text, &item);
         if (row < 0)
             break;
-        ReplyToMessage(text, replyAll, account, properties.get(), quotedText, listFolder, item);
+        ReplyToMessage(text, replyAll, account, properties.get(), quotedText, listFolder, item, &folder);
     }
     return 1;
 }
 
 bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, const FolderPropertyRecord* properties,
-                                const QString& quotedText, const QString& folder, int item)
+                                const QString& quotedText, const QString& folder, int item, const QString* fontFolder)
 {
     MailCommandTargets& targets = InstalledMailCommandTargets();
     const bool htmlAccount = (FrameAccountFlags(account) & kFlagAllowHtml) != 0;
@@ -272,7 +278,11 @@ bool CMainFrame::ReplyToMessage(const QString& text, int replyAll, int account, 
     CTesmoDoc* doc = targets.OpenComposerDocument();
     if (!doc)
         return false;
-    ApplyFolderFontToComposer(doc);
+    // The folder-property reply takes the chosen folder's font, the others the tree's folder's.
+    if (fontFolder)
+        ApplyComposerFont(doc, *fontFolder);
+    else
+        ApplyFolderFontToComposer(doc);
 
     auto reply = std::make_unique<ParsedMessageRecord>();
     manager.MakeReplyMessage(*parent, *reply, replyAll != 0, properties, QString(), account, text);

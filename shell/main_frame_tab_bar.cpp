@@ -3,6 +3,7 @@
 
 #include "shell/main_frame.h"
 
+#include "foundation/address_text.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "resources/menu_table_widgets.h"
@@ -43,12 +44,9 @@ void CMainFrame::RebuildTabBar()
 {
     if (!tabBar_)
         return;
-    FrameMessageTargets& targets = InstalledFrameMessageTargets();
     const std::vector<CTesmoDoc*> documents = OpenCompositions();
     std::vector<CompositionTab> tabs;
-    tabs.reserve(documents.size());
-    for (CTesmoDoc* document : documents)
-        tabs.push_back(targets.ComposerTabOf(document));
+    ListCompositions(&tabs);
     const int account = FrameCurrentAccount();
     tabBar_->Rebuild(TheAccountManager().GetAccountName(account), account, tabs);
     ShowFilledBar(tabBar_, DisplayTabBar != 0);
@@ -63,6 +61,35 @@ void CMainFrame::RebuildTabBar()
         }
     }
     tabBar_->SelectTab(selected);
+}
+
+int CMainFrame::ListCompositions(std::vector<CompositionTab>* tabs) const
+{
+    FrameMessageTargets& targets = InstalledFrameMessageTargets();
+    tabs->clear();
+    for (CTesmoDoc* document : OpenCompositions()) {
+        CompositionTab tab = targets.ComposerTabOf(document);
+        // The sender the document joins to its title makes the tab too wide to tell tabs apart.
+        tab.title = CutBeforeFromMarker(tab.title);
+        tabs->push_back(std::move(tab));
+    }
+    return int(tabs->size());
+}
+
+void CMainFrame::UpdateDocumentTab(int state, CTesmoDoc* document)
+{
+    // The composer documents' tabs follow the tab-bar list's own; only the first
+    // kMaxCompositionTabs documents have one.
+    if (!tabBar_ || !document)
+        return;
+    const std::vector<CTesmoDoc*> documents = OpenCompositions();
+    for (size_t position = 0; position < documents.size(); ++position) {
+        if (documents[position] == document) {
+            tabBar_->SetDocumentTabImage(state != 0, FirstDocumentTabIndex + int(position),
+                                         InstalledFrameMessageTargets().ComposerTabOf(document).marked);
+            return;
+        }
+    }
 }
 
 void CMainFrame::SelectDocumentTab(CTesmoDoc* document)

@@ -147,7 +147,7 @@ int CMainFrame::OpenTabEntry(int tabOrAccount, int byAccount)
     return 1;
 }
 
-int CMainFrame::GoToNewsGroupFolder(const QString& server, int port, const QString& group)
+int CMainFrame::OpenNewsGroupOnServer(const QString& server, int port, const QString& group)
 {
     NewsViewServices& views = NewsViews();
     if (!views.FolderTreeExists())

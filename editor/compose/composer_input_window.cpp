@@ -6,6 +6,7 @@
 #include "foundation/mailer_settings.h"
 #include "platform/beep.h"
 #include "shell/frame_services.h"
+#include "shell/ime_helpers.h"
 #include "shell/mail_space_key.h"
 #include "transport/worker_threads.h"
 
@@ -62,4 +63,14 @@ void ComposerInputNeighbours::RecordOperation(int operation, int flags)
 {
     if (FrameServices* services = InstalledFrameServices())
         services->RecordOperation(operation, flags);
+}
+
+void ComposerInputNeighbours::SetImeCompositionFont(CTesmoEV& window, const QFont& font)
+{
+    ::SetImeCompositionFont(&window, &font);
+}
+
+void ComposerInputNeighbours::SetImeConversionWindowPos(CTesmoEV& window, QPoint caret)
+{
+    ::SetImeConversionWindowPos(&window, caret.x(), caret.y());
 }

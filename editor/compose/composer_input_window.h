@@ -22,6 +22,9 @@ public:
     void FocusTreePane(CTesmoEV& window) override;
     // Keys and commands go to the macro recorder.
     void RecordOperation(int operation, int flags) override;
+    // The frame's input-method helpers keep the window's context.
+    void SetImeCompositionFont(CTesmoEV& window, const QFont& font) override;
+    void SetImeConversionWindowPos(CTesmoEV& window, QPoint caret) override;
 
 private:
     CTesmoDoc& doc_;

@@ -656,6 +656,21 @@ bool CTesmoEV::FindUrlAt(int column, int row, QString& url, std::uint32_t& start
     return false;
 }
 
+QString CTesmoEV::MailtoLinkAround(std::uint32_t start, std::uint32_t length) const
+{
+    static constexpr QStringView scheme = u"mailto:";
+    const CTesmoDoc& doc = Document();
+    const auto schemeLength = std::uint32_t(scheme.size());
+    if (start < schemeLength
+        || doc.GetText(start - schemeLength, schemeLength).compare(scheme, Qt::CaseInsensitive) != 0)
+        return doc.GetText(start, length);
+    // The link runs on past the address with its "?subject=...&body=..." fields.
+    const std::uint32_t from = start - schemeLength;
+    const QString rest = doc.GetText(from, std::min<std::uint32_t>(doc.TextLength() - from, kUrlTokenReach));
+    const qsizetype n = MeasureUrlToken(reinterpret_cast<const char16_t*>(rest.utf16()), rest.size());
+    return n > qsizetype(schemeLength + length) ? rest.left(n) : doc.GetText(from, schemeLength + length);
+}
+
 bool CTesmoEV::FindAddressAt(int column, int row, QString& address, std::uint32_t& start, std::uint32_t& length) const
 {
     const CTesmoDoc& doc = Document();

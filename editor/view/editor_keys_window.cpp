@@ -8,6 +8,7 @@
 #include "extensions/macro_flags.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
+#include "platform/ime_context.h"
 #include "shell/frame_shutdown_services.h"
 
 #include <QClipboard>
@@ -661,10 +662,15 @@ bool CTesmoEV::WindowProc(QEvent* event)
 QVariant CTesmoEV::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     switch (query) {
-    case Qt::ImCursorRectangle:
-        return QRectF(CaretRect().translated(viewport()->pos()));
-    case Qt::ImFont:
-        return m_font;
+    case Qt::ImCursorRectangle: {
+        const QRectF caret(CaretRect().translated(viewport()->pos()));
+        const QVariant spot = property(platform::kImeConversionSpotProperty);
+        return spot.isValid() ? QRectF(QPointF(spot.toPoint()), caret.size()) : caret;
+    }
+    case Qt::ImFont: {
+        const QVariant composing = property(platform::kImeCompositionFontProperty);
+        return composing.isValid() ? composing : QVariant(m_font);
+    }
     case Qt::ImEnabled:
         return testAttribute(Qt::WA_InputMethodEnabled);
     default:
@@ -697,7 +703,7 @@ void CTesmoEV::OnSetFocus()
     if (m_autoScrollDirection == 0 && !SelectionActive())
         ShowCaret();
     viewport()->update(CaretRect());
-    InputNeighbours().SetImeCompositionFont(m_font);
+    InputNeighbours().SetImeCompositionFont(*this, m_font);
 }
 
 void CTesmoEV::OnKillFocus()

@@ -116,7 +116,7 @@ void CTesmoEV::OnLinkClick(Qt::KeyboardModifiers modifiers, const TextCell& cell
     if (EnSCForEmail != 0 && ClickableUrlEmail != 0 && FindAddressAt(cell.column, cell.row, found, start, length)
         && !found.isEmpty()) {
         if (CMainFrame* frame = TheMainFrame())
-            frame->ComposeToAddress(found);
+            frame->ComposeToAddress(MailtoLinkAround(start, length));
     }
 }
 

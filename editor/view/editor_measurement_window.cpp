@@ -376,7 +376,7 @@ void CTesmoEV::DisableIme()
 void CTesmoEV::RestoreIme()
 {
     setAttribute(Qt::WA_InputMethodEnabled, true);
-    InputNeighbours().SetImeCompositionFont(m_font);
+    InputNeighbours().SetImeCompositionFont(*this, m_font);
     if (hasFocus())
         QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImFont | Qt::ImCursorRectangle);
 }

@@ -211,6 +211,8 @@ void CTesmoEV::SetCaret(int column, int row, bool createCaret, bool noScroll)
     if (rowChanges)
         DrawCursorRowMarks();
     viewport()->update(CaretRect());
+    if (hasFocus())
+        InputNeighbours().SetImeConversionWindowPos(*this, CaretRect().translated(viewport()->pos()).topLeft());
     if (m_host)
         m_host->CaretMoved(m_caret);
     if (!SelectionActive())

@@ -300,7 +300,10 @@ public:
         RecordOperation(operation, flags);
     }
     virtual void SetStatusText(const QString& /*text*/) {}
-    virtual void SetImeCompositionFont(const QFont& /*font*/) {}
+    // The input method's context of the window: its font, and the caret's point (in the window)
+    // where the conversion window opens.
+    virtual void SetImeCompositionFont(CTesmoEV& /*window*/, const QFont& /*font*/) {}
+    virtual void SetImeConversionWindowPos(CTesmoEV& /*window*/, QPoint /*caret*/) {}
     // The window lost the focus: the document's other views are told.
     virtual void FocusLeft(CTesmoEV& /*window*/) {}
 };
@@ -1016,6 +1019,9 @@ public:
     // The link finders: a link whose extent holds the cell's offset.
     bool FindUrlAt(int column, int row, QString& url, std::uint32_t& start, std::uint32_t& length) const;
     bool FindAddressAt(int column, int row, QString& address, std::uint32_t& start, std::uint32_t& length) const;
+    // The address at start (length units) with the "mailto:" before it and the link's own fields
+    // after it, when it is written as a mailto link; else the address alone.
+    QString MailtoLinkAround(std::uint32_t start, std::uint32_t length) const;
     bool FindMessageIdAt(int column, int row, QString& id, std::uint32_t& start, std::uint32_t& length) const;
     // 34377: the menu for what lies at the caret (addresses and ids, URLs, or the general one).
     void ShowContextMenuAtCaret();

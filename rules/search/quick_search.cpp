@@ -22,15 +22,19 @@ QString PatternFolder(const QString& pattern)
     return GetPathFolder(pattern);
 }
 
+}  // namespace
+
 // The names in the folder that the file part matches, in name order. "*.*" takes every file,
 // with or without an extension. Links to folders are not followed.
-QStringList MatchingFiles(const QString& folder, const QString& filePart)
+QStringList StartSharedFind(const QString& folder, const QString& filePart)
 {
     QDir dir(folder);
     if (filePart != kAllFilesPart)
         dir.setNameFilters({filePart});
     return dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
+
+namespace {
 
 QStringList SubFolders(const QString& folder)
 {
@@ -219,14 +223,14 @@ QuickSearch::~QuickSearch()
         engine_.CloseFile();
 }
 
-bool QuickSearch::NextFile(QString* path)
+bool QuickSearch::FindNextOfPatterns(QString* path)
 {
     while (folderFiles_.isEmpty()) {
         if (folders_.empty())
             return false;
         const QString folder = folders_.front();
         folders_.pop_front();
-        folderFiles_ = MatchingFiles(folder, filePart_);
+        folderFiles_ = StartSharedFind(folder, filePart_);
         for (QString& name : folderFiles_)
             name.prepend(folder);
         // Breadth first: the folders below join the end of the queue, after every folder of
@@ -259,7 +263,7 @@ bool QuickSearch::Step()
         }
         if (!fileOpen_) {
             QString path;
-            if (!NextFile(&path)) {
+            if (!FindNextOfPatterns(&path)) {
                 End();
                 return false;
             }
@@ -272,24 +276,29 @@ bool QuickSearch::Step()
             fileOpen_ = engine_.BeginFileSearch(path, request_.text);
             continue;
         }
-        QString hitLine;
-        switch (engine_.SearchFileStep(request_.text, 1, &hitLine)) {
-        case CFindReplaceManegerA::StepResult::Hit:
-            ++hits_;
-            ++hits;
-            neighbours_.AppendResultLine(ResultLine(hitLine));
-            neighbours_.ShowFoundCount(hits_);
-            break;
-        case CFindReplaceManegerA::StepResult::MoreToRead:
-            ++chunks;
-            break;
-        case CFindReplaceManegerA::StepResult::Finished:
-            ++chunks;
-            fileOpen_ = false;
-            break;
-        }
+        QuickFindInFile(&chunks, &hits);
     }
     return true;
+}
+
+void QuickSearch::QuickFindInFile(int* chunks, int* hits)
+{
+    QString hitLine;
+    switch (engine_.SearchFileStep(request_.text, 1, &hitLine)) {
+    case CFindReplaceManegerA::StepResult::Hit:
+        ++hits_;
+        ++*hits;
+        neighbours_.AppendResultLine(ResultLine(hitLine));
+        neighbours_.ShowFoundCount(hits_);
+        break;
+    case CFindReplaceManegerA::StepResult::MoreToRead:
+        ++*chunks;
+        break;
+    case CFindReplaceManegerA::StepResult::Finished:
+        ++*chunks;
+        fileOpen_ = false;
+        break;
+    }
 }
 
 void QuickSearch::RunToEnd()
@@ -312,10 +321,14 @@ void QuickSearch::End()
     if (hits_ == 0)
         neighbours_.CloseResultDocument();
     neighbours_.SearchEnded();
-    if (request_.showSummary) {
-        const QString caption = EnglishUiSwitch ? u"Quick Find"_s : u"クイック検索"_s;
-        platform::ShowMessageBox(
-            FormatStringById(QuickFindSummaryStringId, QString::number(uint(files_)), QString::number(uint(hits_))),
-            caption, platform::MB_OK | platform::MB_ICONINFORMATION);
-    }
+    if (request_.showSummary)
+        ShowQuickFindSummary(files_, hits_);
+}
+
+void ShowQuickFindSummary(int files, int hits)
+{
+    const QString caption = EnglishUiSwitch ? u"Quick Find"_s : u"クイック検索"_s;
+    platform::ShowMessageBox(
+        FormatStringById(QuickFindSummaryStringId, QString::number(uint(files)), QString::number(uint(hits))), caption,
+        platform::MB_OK | platform::MB_ICONINFORMATION);
 }

@@ -53,6 +53,13 @@ bool IsSubFolderTarget(int target);
 // Targets that search mail folders (their hit lines name the folder's display path).
 bool IsMessageTarget(int target);
 
+// The names in the folder that the file part ("*.mbx", "*.*") matches, in name order; "*.*"
+// takes every file, with or without an extension.
+QStringList StartSharedFind(const QString& folder, const QString& filePart);
+
+// Message 59416: the files searched and the hits found, titled クイック検索.
+void ShowQuickFindSummary(int files, int hits);
+
 // A tag line "path(line):text" cut at its first "):" and the last "(" before it; false when the
 // line has no such pair or the number is not one.
 struct TagLineParts {
@@ -127,7 +134,10 @@ public:
     static constexpr int kFilesPerStep = 16;
 
 private:
-    bool NextFile(QString* path);
+    // The next file of the walk: the pattern's matches folder by folder, breadth first.
+    bool FindNextOfPatterns(QString* path);
+    // One engine step in the open file: a hit appended, or a chunk read (the file closed at its end).
+    void QuickFindInFile(int* chunks, int* hits);
     QString ResultLine(const QString& hitLine) const;
     void End();
 

@@ -1,7 +1,8 @@
 // Find and replace in a composer: the user writes a text, opens 文字列の置換 from the 編集 menu,
 // types the word and its replacement into the dialog and presses すべてを置換; the count comes in
 // a message box, and Undo brings the words back one replacement at a time. Ctrl+F leads into the
-// edit bar's find box, whose text Enter, Alt+N and Alt+P find. A line mark set on the caret's line
+// edit bar's find box, whose text Enter, Alt+N and Alt+P find; a word found nowhere beeps and
+// still joins the box's history. A line mark set on the caret's line
 // is found again from another line.
 #include "journey.h"
 
@@ -11,11 +12,15 @@
 #include "editor/view/fr_dialog_window.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "shell/main_frame.h"
+#include "support/beep_counter.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMdiSubWindow>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTest>
 
@@ -122,6 +127,40 @@ TEST_F(EditorFind, ReplaceAllInAComposerIsCountedAndUndoneStepByStep)
     ASSERT_TRUE(user.WaitFor([&] { return editor->SelectionActive() && editor->SelectionStart() == 0; },
                              u"Alt+P to go back to the first テスト"_s, 5000));
     editor->CancelSelection(true);
+
+    // A word found nowhere: Enter beeps, nothing is selected, the word still heads the history
+    // below the earlier ones; Escape takes the focus back to the text.
+    {
+        BeepCounter counter;
+        ASSERT_TRUE(user.PressKey(Qt::Key_F, Qt::ControlModifier));
+        ASSERT_TRUE(
+            user.WaitFor([&] { return box->lineEdit()->hasFocus(); }, u"the find box to take the focus"_s, 5000));
+        box->lineEdit()->selectAll();
+        ASSERT_TRUE(user.TypeText(u"会議"_s));
+        ASSERT_TRUE(user.PressKey(Qt::Key_Return));
+        ASSERT_TRUE(user.WaitFor([] { return beeps > 0; }, u"the beep of a word found nowhere"_s, 5000));
+        EXPECT_FALSE(editor->SelectionActive());
+    }
+    QStringList history;
+    for (int i = 0; i < box->count(); ++i)
+        history << box->itemText(i);
+    ASSERT_GE(history.size(), 3) << history.join(u", "_s).toStdString();
+    EXPECT_EQ(history.first(), u"会議"_s) << history.join(u", "_s).toStdString();
+    EXPECT_TRUE(history.contains(u"結果"_s) && history.contains(u"テスト"_s)) << history.join(u", "_s).toStdString();
+    // The find box with its history open, as the user sees it.
+    box->showPopup();
+    ASSERT_TRUE(user.WaitFor([&] { return box->view()->isVisible(); }, u"the history list to open"_s, 5000));
+    QPixmap shot = user.Frame()->grab();
+    {
+        QPainter painter(&shot);
+        QWidget* popup = box->view()->window();
+        painter.drawPixmap(user.Frame()->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    EXPECT_TRUE(shot.save(QStringLiteral(KORVI_SCREENSHOT_DIR) + u"/journeys/editor_find_box_history.png"_s));
+    box->hidePopup();
+    box->lineEdit()->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_Escape));
+    ASSERT_TRUE(user.WaitFor([&] { return editor->hasFocus(); }, u"Escape to give the text the focus back"_s, 5000));
 
     // A line mark on the first line, found again from the second.
     editor->setFocus();

@@ -1,6 +1,6 @@
-// The compositions' windows and quick find, without servers: 新規メッセージ three times opens three new
-// messages, each with the account's automatic Cc and Bcc and the inbox's own To; the window list
-// brings the second to the front, 上下に並べて表示 tiles them, すべてのファイルを閉じる stops at a
+// The compositions' windows and quick find, without servers: Ctrl+N three times opens three new
+// messages titled 新規1 to 新規3 on their tabs, each with the account's automatic Cc and Bcc and the inbox's own To;
+// the window list brings the second to the front, 上下に並べて表示 tiles them, すべてのファイルを閉じる stops at a
 // cancelled save prompt. Quick find over 受信 lists its hits as "0:" lines whose file and line the
 // jump window shows; a word found nowhere leaves no window and a summary of 0.
 #include "journey.h"
@@ -12,8 +12,10 @@
 #include "editor/view/tesmo_ev_window.h"
 #include "editor/view/tesmo_mcw_window.h"
 #include "mail/folder_properties.h"
+#include "platform/ime_context.h"
 #include "rules/search/quick_find_dialog.h"
 #include "rules/search/quick_search.h"
+#include "shell/tab_bar.h"
 
 #include <QAction>
 #include <QMenu>
@@ -78,11 +80,20 @@ TEST_F(EditorWindowsJourney, ThreeNewMessagesListedTiledAndClosedUpToACancel)
     StartProgram();
     OpenFolder(u"受信"_s);
     for (int n = 1; n <= 3; ++n) {
-        // メール → 新規メッセージ(&M)... (Ctrl+N reaches it once the key table's filter is in).
-        ASSERT_TRUE(user.RunCommand(kNewMessageCommand));
+        // Ctrl+N, the key table's 新規メッセージ(&M)...: pressed on the window in front, which is the
+        // mail window first and then the composition just opened.
+        ASSERT_TRUE(user.PressKey(Qt::Key_N, Qt::ControlModifier));
         ASSERT_TRUE(user.WaitFor([n] { return Compositions().size() == size_t(n); },
                                  u"new message "_s + QString::number(n) + u" to open"_s, 10000));
     }
+    // Each titled by its kind and number, on its own tab after the mail window's.
+    CTabBar* tabs = user.Frame()->TabBar();
+    ASSERT_NE(tabs, nullptr);
+    QStringList tabTexts;
+    for (int i = tabs->FixedTabCount(); i < tabs->Control()->count(); ++i)
+        tabTexts << tabs->GetTabText(i);
+    EXPECT_EQ(tabTexts, (QStringList{u"新規1"_s, u"新規2"_s, u"新規3"_s})) << tabTexts.join(u" | "_s).toStdString();
+    EXPECT_EQ(tabs->GetCurrentTab(), tabs->FixedTabCount() + 2) << "the newest tab selected";
     for (CTesmoDoc* doc : Compositions()) {
         const ParsedMessageRecord& header = doc->HeaderSet();
         EXPECT_EQ(Addresses(header.to, header.toCount), QStringList{u"営業部 <sales@example.jp>"_s})
@@ -140,6 +151,13 @@ TEST_F(EditorWindowsJourney, ThreeNewMessagesListedTiledAndClosedUpToACancel)
     ASSERT_TRUE(user.WaitFor([&] { return editor->hasFocus(); }, u"the text to take the focus"_s, 5000));
     ASSERT_TRUE(user.TypeText(u"会議の議事録です。"_s));
     ASSERT_TRUE(user.WaitFor([&] { return opened[1]->IsModified(); }, u"the message to be changed"_s, 5000));
+    // The input method opens its conversion window at the caret and composes in the text's font.
+    const QVariant spot = editor->property(platform::kImeConversionSpotProperty);
+    ASSERT_TRUE(spot.isValid());
+    const QWidget* asWidget = editor;
+    EXPECT_EQ(asWidget->inputMethodQuery(Qt::ImCursorRectangle).toRectF().topLeft().toPoint(), spot.toPoint());
+    EXPECT_GT(spot.toPoint().x(), 0) << "the caret moved right with the typed text";
+    EXPECT_TRUE(editor->property(platform::kImeCompositionFontProperty).isValid());
     user.AnswerNextModal(u"キャンセル"_s);
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_CLOSE_ALL_FILES));
     ASSERT_TRUE(user.ModalAnswered(u"the save prompt of the changed message"_s));

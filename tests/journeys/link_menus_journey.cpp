@@ -27,6 +27,10 @@ const QString kLinkReplySubject = u"Re: 旅程のご案内"_s;
 const QString kLinkHostileSubject = u"怪しいお知らせ"_s;
 const QString kLinkWebAddress = u"https://example.jp/ryokou/plan.html"_s;
 const QString kLinkMailAddress = u"sato@example.jp"_s;
+// 会議 and よろしくお願いします, percent-encoded as a page or a message writes them.
+const QString kLinkMailto
+    = u"mailto:sato@example.jp?subject=%E4%BC%9A%E8%AD%B0&body=%E3%82%88%E3%82%8D%E3%81%97%E3%81%8F"_s;
+const QString kLinkMailtoSubject = u"会議の連絡先"_s;
 
 class LinkMenus : public Journey {
 protected:
@@ -42,6 +46,8 @@ protected:
             Store(inbox, kLinkReplySubject, 10, "<reply@example.jp>", "References: <plan@example.jp>\n",
                   u"詳しくは "_s + kLinkWebAddress + u" をご覧ください。\n連絡先: "_s + kLinkMailAddress
                       + u" までどうぞ。\n"_s);
+            Store(inbox, kLinkMailtoSubject, 12, "<mailto@example.jp>", {},
+                  u"お問い合わせは "_s + kLinkMailto + u" へ。\n"_s);
             Store(inbox, kLinkHostileSubject, 11, "<hostile@example.jp>", {},
                   u"file:///tmp/run.sh\ntelnet://example.jp/\nhttps://example.jp/"_s + QString(10000, u'a') + u"\n"_s);
         }));
@@ -132,6 +138,39 @@ TEST_F(LinkMenus, URLAddressAndReferencedIdOfAReceivedMessage)
     ASSERT_TRUE(
         user.WaitFor([&] { return user.SelectedSubject() == kLinkPlanSubject; }, u"the referred message selected"_s))
         << user.SelectedSubject().toStdString();
+}
+
+// A mailto link clicked once in the reading view (clicks act on mail addresses when
+// EnSCForEmail is on): a new message to its address, with its subject and body decoded.
+TEST_F(LinkMenus, AClickedMailtoLinkFillsToSubjectAndBody)
+{
+    WriteProfile(u"Mailer"_s, u"EnSCForEmail"_s, u"1"_s);
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    SelectRow(kLinkMailtoSubject);
+    ExpectShown(u"お問い合わせ"_s);
+    CTesmoEV* window = ReadingWindow();
+    ASSERT_NE(window, nullptr);
+    QString whole;
+    window->Document().GetWholeText(whole);
+    const qsizetype at = whole.indexOf(kLinkMailAddress);
+    ASSERT_GE(at, 0) << whole.toStdString();
+    TextCell cell;
+    window->ColumnRowOfOffset(std::uint32_t(at + 2), cell);
+    const QPoint point = window->ColumnRowToPoint(cell) + QPoint(window->CharWidth() / 2, window->RowHeight() / 2);
+    QTest::mouseClick(window->viewport(), Qt::LeftButton, {}, point);
+    QMdiSubWindow* composition = WaitForComposition(u"the composition of the mailto link"_s);
+    ASSERT_NE(composition, nullptr);
+    const CTesmoDoc* doc = TheCompositionTemplate()->DocumentOf(composition);
+    ASSERT_NE(doc, nullptr);
+    const ParsedMessageRecord& header = doc->HeaderSet();
+    ASSERT_GE(header.toCount, 1);
+    EXPECT_EQ(header.to[0], kLinkMailAddress);
+    EXPECT_EQ(header.subject, u"会議"_s);
+    QString text;
+    doc->GetWholeText(text);
+    EXPECT_TRUE(text.contains(u"よろしく"_s)) << text.toStdString();
+    user.Screenshot(u"link_menus_mailto_composition"_s);
 }
 
 TEST_F(LinkMenus, LinksOfOtherKindsAreNeverOpened)

@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -42,6 +44,14 @@ public:
         titles << QString::number(kind) + u'|' + title;
     }
     void UpdateTabBarSelection() override { ++tabRefreshes; }
+    // The editing fonts asked for: "folder|own" or "folder|defaults".
+    QStringList fonts;
+    std::optional<QString> treeFolder;
+    void ApplyFolderDisplaySettings(CTesmoDoc*, const QString& folder, bool useDefault) override
+    {
+        fonts << folder + (useDefault ? u"|defaults"_s : u"|own"_s);
+    }
+    std::optional<QString> TreeSelectedFolderPath() override { return treeFolder; }
 };
 
 class ComposerTitles : public FrameFixture {
@@ -151,6 +161,28 @@ TEST_F(ComposerTitles, ForwardAsAttachmentNeedsEverySourceAndAtMostTwenty)
     EXPECT_EQ(frame->ForwardAsAttachment(4), 0);
     EXPECT_EQ(window.reads, 1);
     EXPECT_EQ(window.opened, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// With the folders' own fonts switched on, the font comes from the folder the composition is
+// for: the one chosen for a folder-property reply, else the tree's; no folder, no change.
+TEST_F(ComposerTitles, TheEditingFontComesFromTheFolderGiven)
+{
+    const ScopedSetting<int> customFonts(EnableCustomFontForEditting, 1);
+    frame->ApplyComposerFont(Doc(), u"/data/Account/a/仕事"_s);
+    frame->ApplyComposerFont(Doc(), QString());
+    frame->ApplyComposerFont(nullptr, u"/data/Account/a/仕事"_s);
+    EXPECT_EQ(window.fonts, QStringList{u"/data/Account/a/仕事|own"_s});
+
+    window.fonts.clear();
+    frame->ApplyFolderFontToComposer(Doc());
+    EXPECT_TRUE(window.fonts.isEmpty()) << "no folder selected in the tree";
+    window.treeFolder = u"/data/Account/a/受信"_s;
+    frame->ApplyFolderFontToComposer(Doc());
+    EXPECT_EQ(window.fonts, QStringList{u"/data/Account/a/受信|own"_s});
 }
 
 }  // namespace
