@@ -290,6 +290,9 @@ public:
     // not be made.
     int OnCreate();
     int CreateEditBar();
+    // Puts the find box on its place of the edit bar; the bar is shown again unless keepHidden,
+    // composers have frames of their own or the tool bar is switched off.
+    void LayoutEditBarButtons(bool keepHidden);
     // Gives the status bar the pane set that DisplayCharCode and DisplayCodeEnter choose.
     int SetStatusIndicators();
     void CreateTabBar();
