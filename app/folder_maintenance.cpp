@@ -156,7 +156,8 @@ bool CompactFolders(int range)
             return false;
         }
     }
-    ShowProgress(StringTableText(RunDoneStringId));
+    if (CMainFrame* frame = TheMainFrame())
+        frame->ShowDoneStatus();
     return true;
 }
 
@@ -200,7 +201,8 @@ bool DeleteDuplicatesInScope(int range)
         if (DeleteDuplicatesInFolder(folder, trash) == 0)
             return false;
     }
-    ShowProgress(StringTableText(RunDoneStringId));
+    if (CMainFrame* frame = TheMainFrame())
+        frame->ShowDoneStatus();
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "app/export_messages_command.h"
 #include "app/thread_html_export_command.h"
 #include "app/window_arrangement.h"
+#include "app/protocol_log_command.h"
 #include "app/reassemble_command.h"
 #include "app/sort_by_rules.h"
 #include "app/template_commands.h"
@@ -331,6 +332,13 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kSpamListCommand:
     case kAccountSettingsCommand:
     case int(kNewAccountCommand):
+    case kSortingSettingsCommand:
+    case kFilterSettingsCommand:
+    case kSmtpLogCommand:
+    case kPop3LogCommand:
+    case kNntpLogCommand:
+    case kImap4LogCommand:
+    case kSocketLogCommand:
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:

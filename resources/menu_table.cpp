@@ -324,6 +324,11 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- Mode switches
     {Separator, 0, nullptr, nullptr},
     {Command, 35273, u"ログをとる(&G)", nullptr},
+    {Command, 35269, u"SMTPログ(&S)", nullptr},
+    {Command, 35270, u"POP3ログ(&P)", nullptr},
+    {Command, 35271, u"NNTPログ(&N)", nullptr},
+    {Command, 35272, u"IMAP4ログ(&I)", nullptr},
+    {Command, 430, u"SOCKETログ(&O)", nullptr},
     // ---- (end of mode switches)
     {End, 0, nullptr, nullptr},
 

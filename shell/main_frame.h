@@ -293,6 +293,11 @@ public:
     // Puts the find box on its place of the edit bar; the bar is shown again unless keepHidden,
     // composers have frames of their own or the tool bar is switched off.
     void LayoutEditBarButtons(bool keepHidden);
+    // Closes every composer: forced, by each document's own save-prompt rule; else each modified
+    // one is asked to save first. 0 as soon as one refuses or is cancelled, 1 when all closed.
+    int CloseAllComposers(int forced);
+    // Pane 0 shows "完了".
+    void ShowDoneStatus();
     // Gives the status bar the pane set that DisplayCharCode and DisplayCodeEnter choose.
     int SetStatusIndicators();
     void CreateTabBar();

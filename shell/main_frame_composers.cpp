@@ -11,6 +11,7 @@
 #include "mail/parsed_message_record.h"
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
+#include "shell/frame_shutdown_services.h"
 #include "shell/mail_command_targets.h"
 #include "transport/account_table.h"
 
@@ -124,4 +125,9 @@ void CMainFrame::OpenMessagesInViews()
             continue;
         SetComposerTitle(doc, TitleView, &header->subject, 1);
     }
+}
+
+int CMainFrame::CloseAllComposers(int forced)
+{
+    return InstalledFrameCompositionServices().CloseAllCompositions(forced ? 0 : 1) ? 1 : 0;
 }
