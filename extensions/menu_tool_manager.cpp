@@ -254,8 +254,8 @@ void CMenuToolManeger::LoadToolButtonBitmaps()
     if (!UseCustomButton)
         return;
     for (int n = 1; n <= kMaxToolBitmaps; ++n) {
-        QByteArray bitmap = ReadBitmapFileBytes(DataFolders.templateFolder + QStringLiteral("utbt")
-                                                       + QString::number(n) + QStringLiteral(".bmp"));
+        QByteArray bitmap = ReadBitmapFileBytes(DataFolders.templateFolder + QStringLiteral("utbt") + QString::number(n)
+                                                + QStringLiteral(".bmp"));
         if (bitmap.isEmpty() || !SplitBitmapFile(bitmap))
             return;
         toolBitmaps.push_back(std::move(bitmap));

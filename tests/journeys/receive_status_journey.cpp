@@ -112,8 +112,8 @@ TEST_F(ReceiveStatus, ThePop3LogOpensWithThePasswordHidden)
     EXPECT_FALSE(text.contains(servers.account.password));
     EXPECT_TRUE(text.contains(u"USER "_s + servers.account.user));
     // It opened as a document of its own.
-    ASSERT_TRUE(user.WaitFor([&] { return user.OtherWindowTexts().join(u'\n').contains(u"*****"_s); },
-                             u"pop3.log to open"_s));
+    ASSERT_TRUE(
+        user.WaitFor([&] { return user.OtherWindowTexts().join(u'\n').contains(u"*****"_s); }, u"pop3.log to open"_s));
     EXPECT_FALSE(user.OtherWindowTexts().join(u'\n').contains(servers.account.password));
 }
 
