@@ -11,6 +11,7 @@
 #include "app/app_file_dialogs.h"
 #include "app/quick_search_command.h"
 #include "app/protocol_log_command.h"
+#include "app/queue_all_command.h"
 #include "app/reject_lists_command.h"
 #include "app/recent_file_list.h"
 #include "app/tesmo_app.h"
@@ -187,6 +188,8 @@ bool CTesmoApp::OnCommand(int id)
         RunAccountSettingsCommand();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
+    } else if (id == kQueueAllCompositionsCommand) {
+        QueueAllCompositions();
     } else if (id == kSortingSettingsCommand || id == kFilterSettingsCommand) {
         RunAccountSettingsAtPage(id == kSortingSettingsCommand ? kAccountSortingRulesPage : kAccountServerFilterPage);
     } else if (const std::optional<ProtocolLog> log = ProtocolLogOfCommand(id)) {
@@ -219,6 +222,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingSettingsCommand
         || id == kFilterSettingsCommand)
         return true;
+    if (id == kQueueAllCompositionsCommand)
+        return CanQueueAllCompositions();
     // An empty log is told inside the command.
     if (ProtocolLogOfCommand(id))
         return true;

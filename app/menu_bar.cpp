@@ -9,6 +9,7 @@
 #include "app/thread_html_export_command.h"
 #include "app/window_arrangement.h"
 #include "app/protocol_log_command.h"
+#include "app/queue_all_command.h"
 #include "app/reassemble_command.h"
 #include "app/sort_by_rules.h"
 #include "app/template_commands.h"
@@ -332,6 +333,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kSpamListCommand:
     case kAccountSettingsCommand:
     case int(kNewAccountCommand):
+    case kQueueAllCompositionsCommand:
     case kSortingSettingsCommand:
     case kFilterSettingsCommand:
     case kSmtpLogCommand:

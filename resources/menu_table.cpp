@@ -20,6 +20,7 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- (end of import and export of messages)
     // ---- The composition's sending
     {Command, 33081, u"直ぐ送信", nullptr},
+    {Command, 33210, u"すべて送信待ちへ(&B)", nullptr},
     // ---- (end of the composition's sending)
     {Separator, 0, nullptr, nullptr},
     {Command, 32877, u"よく使うディレクトリ&1", nullptr},

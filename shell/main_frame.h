@@ -277,7 +277,7 @@ public:
     void SetCountdownPaneText(const QString& text, int post);
     QString CountdownPaneText() const;
     // The selective-receive tool bar, made hidden when the mail bar is made.
-    void CreateSelectiveReceiveBar();
+    void CreateRemoteBar();
 
     // ---- Creation, bars and status panes ----
     // The framework's bar ids, kept as the bars' object names.

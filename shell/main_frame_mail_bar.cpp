@@ -151,7 +151,7 @@ int CMainFrame::CreateMailBar()
     SetMailBarButtons();
     const bool hidden = TabBarAlign == 1 && TabBarPosition && TabBarMoveAble && !EnEditFrame;
     mailBar_->setVisible(!hidden);
-    CreateSelectiveReceiveBar();
+    CreateRemoteBar();
     return 0;
 }
 
