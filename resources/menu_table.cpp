@@ -277,6 +277,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34373, u"添付ファイルとして転送(&A)", nullptr},
     {Command, 34289, u"このフォルダプロパティで新規メッセージ(&N)", nullptr},
     {Command, 34296, u"このフォルダプロパティで返信(&R)", nullptr},
+    {Command, 34429, u"このフォルダプロパティで全員へ返信(&L)", nullptr},
     {Command, 34286, u"ビューを開く(&B)", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33116, u"既読にする(&K)", nullptr},

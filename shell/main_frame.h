@@ -1032,6 +1032,7 @@ public:
     // ---- Compositions with a folder's settings, view windows ----
     static constexpr int ID_NEW_WITH_FOLDER_PROPERTIES = 34289;
     static constexpr int ID_REPLY_WITH_FOLDER_PROPERTIES = 34296;
+    static constexpr int ID_REPLY_ALL_WITH_FOLDER_PROPERTIES = 34429;
     // Command 34289: the tree's selected folder, confirmed in the folder dialog, gives a new
     // message its new-message properties (59660 when it has none); a transfer running beeps.
     void OnNewWithFolderProperties();
@@ -1039,9 +1040,9 @@ public:
     // A new composition for the folder's account (made current) filled from the folder's
     // properties, titled 新規n; null (a beep for a folder of no account) when none was made.
     CTesmoDoc* NewMessageWithFolderProperties(const QString& folder);
-    // Command 34296: as 34289 with the folder's reply properties, then a reply to each selected
-    // message written with them.
-    void OnReplyWithFolderProperties();
+    // Commands 34296 and 34429: as 34289 with the folder's reply properties, then a reply (to all,
+    // with replyAll) to each selected message written with them.
+    void OnReplyWithFolderProperties(int replyAll = 0);
     // The replies of ReplyFromMailWindow with folder's own reply properties (59660 when it has
     // none) and its account (a beep when it has none); 0 when nothing was selected, else 1.
     int ReplyWithFolderProperties(int replyAll, const QString* presetText, const QString& folder);

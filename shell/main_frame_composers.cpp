@@ -57,15 +57,16 @@ void CMainFrame::OnNewWithFolderProperties()
         NewMessageWithFolderProperties(folder);
 }
 
-void CMainFrame::OnReplyWithFolderProperties()
+void CMainFrame::OnReplyWithFolderProperties(int replyAll)
 {
     if (IsBusy(0) != 0) {
         Beep();
         return;
     }
-    const QString folder = ChooseFolderWithProperties(ID_REPLY_WITH_FOLDER_PROPERTIES, kFolderPropertyReply);
+    const QString folder = ChooseFolderWithProperties(
+        replyAll ? ID_REPLY_ALL_WITH_FOLDER_PROPERTIES : ID_REPLY_WITH_FOLDER_PROPERTIES, kFolderPropertyReply);
     if (!folder.isEmpty())
-        ReplyWithFolderProperties(0, nullptr, folder);
+        ReplyWithFolderProperties(replyAll, nullptr, folder);
 }
 
 bool CMainFrame::OnUpdateNewWithFolderProperties() const
