@@ -8,6 +8,8 @@
 #include "app/window_arrangement.h"
 #include "editor/compose/header_bar_rules.h"
 
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -35,7 +37,11 @@ TEST_F(QueueAll, TwoCompositionsTiledBelowTheMailWindowAreQueuedAtOnceAndDeliver
         to->setFocus();
         QTest::keyClicks(to, servers.account.address);
         subject->setFocus();
-        QTest::keyClicks(subject, subjects[i]);
+        // The subject as an input method commits it.
+        QInputMethodEvent commit;
+        commit.setCommitString(subjects[i]);
+        QApplication::sendEvent(subject, &commit);
+        ASSERT_EQ(subject->text(), subjects[i]);
     }
     ASSERT_TRUE(user.RunCommand(kTileAboveComposersCommand));
     QMdiSubWindow* mail = nullptr;
