@@ -164,6 +164,14 @@ void RunAccountSettingsCommand()
     RunSheetOnCurrentAccount();
 }
 
+void RunAccountSettingsAtPage(int pageId)
+{
+    TheAccountSettingsSheet().startPageId = pageId;
+    RunSheetOnCurrentAccount();
+    // A sheet that did not open does not carry the page over to the next 33150.
+    TheAccountSettingsSheet().startPageId = 0;
+}
+
 void OnNewAccount()
 {
     // The sheet could not open on it now: no account is made.

@@ -7,10 +7,13 @@
 #include "app/template_commands.h"
 #include "editor/text/conv_maneger.h"
 #include "app/account_settings_command.h"
+#include "settings/account/account_settings_sheet.h"
 #include "app/app_file_dialogs.h"
 #include "app/query_command.h"
 #include "rules/search/query_maneger.h"
 #include "app/quick_search_command.h"
+#include "app/protocol_log_command.h"
+#include "app/queue_all_command.h"
 #include "app/reject_lists_command.h"
 #include "app/recent_file_list.h"
 #include "app/tesmo_app.h"
@@ -30,6 +33,7 @@
 #include "shell/frame_messages.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
+#include "transport/protocol_logs.h"
 #include "views/message/tesmo_view.h"
 #include "views/message/update_hints.h"
 #include "platform/seam.h"
@@ -190,6 +194,12 @@ bool CTesmoApp::OnCommand(int id)
         RunAccountSettingsCommand();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
+    } else if (id == kQueueAllCompositionsCommand) {
+        QueueAllCompositions();
+    } else if (id == kSortingSettingsCommand || id == kFilterSettingsCommand) {
+        RunAccountSettingsAtPage(id == kSortingSettingsCommand ? kAccountSortingRulesPage : kAccountServerFilterPage);
+    } else if (const std::optional<ProtocolLog> log = ProtocolLogOfCommand(id)) {
+        ShowProtocolLog(*this, *log);
     } else {
         return false;
     }
@@ -221,7 +231,13 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand || id == kCustomizeCommand)
         return true;
     // The account commands: refused inside the command while the list is busy.
-    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))
+    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingSettingsCommand
+        || id == kFilterSettingsCommand)
+        return true;
+    if (id == kQueueAllCompositionsCommand)
+        return CanQueueAllCompositions();
+    // An empty log is told inside the command.
+    if (ProtocolLogOfCommand(id))
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

@@ -186,8 +186,14 @@ public:
     bool CloseAllCompositions(int mode) override
     {
         for (CTesmoDoc* doc : owner_.Documents()) {
-            const bool closed = mode == 0 ? doc->CloseWithSavePrompt() : doc->OnCloseDocument();
-            if (!closed)
+            if (mode == 0) {
+                if (!doc->CloseWithSavePrompt())
+                    return false;
+                continue;
+            }
+            if (doc->IsModified() && !doc->SaveModified())
+                return false;
+            if (!doc->OnCloseDocument())
                 return false;
         }
         return true;

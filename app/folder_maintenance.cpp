@@ -181,7 +181,8 @@ bool CompactFolders(int range)
             return false;
         }
     }
-    ShowProgress(StringTableText(RunDoneStringId));
+    if (CMainFrame* frame = TheMainFrame())
+        frame->ShowDoneStatus();
     return true;
 }
 
@@ -225,7 +226,8 @@ bool DeleteDuplicatesInScope(int range)
         if (DeleteDuplicatesInFolder(folder, trash) == 0)
             return false;
     }
-    ShowProgress(StringTableText(RunDoneStringId));
+    if (CMainFrame* frame = TheMainFrame())
+        frame->ShowDoneStatus();
     return true;
 }
 

@@ -444,6 +444,7 @@ bool MailWindowCommandTargets::AskFolderForProperties(int commandId, QString* fo
     const QString base = DataFolders.dataFolder;
     CNewByThisDialog dialog(commandId, app_.mainFrame.get());
     dialog.m_reply = commandId == CMainFrame::ID_REPLY_WITH_FOLDER_PROPERTIES;
+    dialog.m_replyAll = commandId == CMainFrame::ID_REPLY_ALL_WITH_FOLDER_PROPERTIES;
     // The dialog names the folder as a macro records it: inside the data folder.
     dialog.m_folder = folder->startsWith(base) ? folder->mid(base.size()) : *folder;
     if (dialog.DoModal() != platform::IDOK)

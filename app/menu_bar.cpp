@@ -8,6 +8,8 @@
 #include "app/export_messages_command.h"
 #include "app/thread_html_export_command.h"
 #include "app/window_arrangement.h"
+#include "app/protocol_log_command.h"
+#include "app/queue_all_command.h"
 #include "app/reassemble_command.h"
 #include "app/sort_by_rules.h"
 #include "app/template_commands.h"
@@ -37,6 +39,7 @@
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
 #include "mail/account_flags.h"
+#include "mail/mark_menu_widgets.h"
 #include "mail/move_manager.h"
 #include "resources/menu_table.h"
 #include "shell/frame_services.h"
@@ -336,6 +339,14 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kSpamListCommand:
     case kAccountSettingsCommand:
     case int(kNewAccountCommand):
+    case kQueueAllCompositionsCommand:
+    case kSortingSettingsCommand:
+    case kFilterSettingsCommand:
+    case kSmtpLogCommand:
+    case kPop3LogCommand:
+    case kNntpLogCommand:
+    case kImap4LogCommand:
+    case kSocketLogCommand:
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:
@@ -471,7 +482,11 @@ void MenuBar::Build()
                 current->addSeparator();
             break;
         case MenuEntryKind::Command:
-            if (current)
+            if (!current)
+                break;
+            if (entry.id == CMainFrame::ID_NEXT_MARK || entry.id == CMainFrame::ID_PREVIOUS_MARK)
+                AddMarkMenu(current, entry.id, QString::fromUtf16(entry.text));
+            else
                 AddCommand(current, entry.id, QString::fromUtf16(entry.text));
             break;
         case MenuEntryKind::RecentFiles:
@@ -510,6 +525,24 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text)
         || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE)
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
+    return action;
+}
+
+QAction* MenuBar::AddMarkMenu(QMenu* menu, int id, const QString& text)
+{
+    // The next-mark item leads to the eight marks and "any mark" going forward, the previous-mark
+    // item to the same going back; the marks' names and colours are read again each time it opens.
+    auto* marks = new CMarkMenu(id == CMainFrame::ID_NEXT_MARK ? CMarkMenu::SetMark : CMarkMenu::GoToMark, menu);
+    marks->setTitle(text);
+    marks->BuildItems();
+    connect(marks, &QMenu::aboutToShow, marks, &CMarkMenu::BuildItems);
+    connect(marks, &QMenu::triggered, this, [this](QAction* item) {
+        if (const int command = item->objectName().toInt(); command != 0)
+            Trigger(command);
+    });
+    QAction* action = menu->addMenu(marks);
+    action->setObjectName(u"command-"_s + QString::number(id));
+    action->setData(id);
     return action;
 }
 

@@ -83,6 +83,7 @@ public:
 private:
     void Build();
     QAction* AddCommand(QMenu* menu, int id, const QString& text);
+    QAction* AddMarkMenu(QMenu* menu, int id, const QString& text);
     void Trigger(int id);
     void FillRecentFiles();
     void FillWindowList();

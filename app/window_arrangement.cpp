@@ -16,8 +16,9 @@
 
 namespace {
 
-// The main window in its share of the desktop's work area, the composer frames in the rest.
-void ArrangeWithComposerFrames(CMainFrame& frame, const CompositionTemplate& compositions, bool vertical)
+// The main window in its share of the desktop's work area (first: the top or left share, else the
+// rest), the composer frames in the other part.
+void ArrangeWithComposerFrames(CMainFrame& frame, const CompositionTemplate& compositions, bool vertical, bool first)
 {
     const QScreen* screen = frame.screen() ? frame.screen() : QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect();
@@ -25,18 +26,36 @@ void ArrangeWithComposerFrames(CMainFrame& frame, const CompositionTemplate& com
         return;
     const int percent = vertical ? MailerUpHeightPercent : MailerLeftWidthPercent;
     frame.showNormal();
-    frame.setGeometry(ArrangementPart(work, vertical, percent, true));
+    frame.setGeometry(ArrangementPart(work, vertical, percent, first));
     for (const CTesmoDoc* doc : compositions.Documents()) {
         if (CEditFrame* composer = compositions.FrameOf(*doc)) {
             if (vertical)
-                PlaceWindowInRowPart(composer, false, work);
+                PlaceWindowInRowPart(composer, !first, work);
             else
-                PlaceWindowInColumnPart(composer, false, work);
+                PlaceWindowInColumnPart(composer, !first, work);
         }
     }
 }
 
+void ArrangeWithComposers(bool vertical, bool mainSecond)
+{
+    const CompositionTemplate* compositions = TheCompositionTemplate();
+    CMainFrame* frame = TheMainFrame();
+    if (compositions && frame)
+        ArrangeWithComposerFrames(*frame, *compositions, vertical, !mainSecond);
+}
+
 }  // namespace
+
+void ArrangeWithComposersVertically(bool mainBelow)
+{
+    ArrangeWithComposers(true, mainBelow);
+}
+
+void ArrangeWithComposersHorizontally(bool mainRight)
+{
+    ArrangeWithComposers(false, mainRight);
+}
 
 void TileMailWindowWithComposers(CTesmoApp& app, bool vertical)
 {
@@ -47,7 +66,10 @@ void TileMailWindowWithComposers(CTesmoApp& app, bool vertical)
     if (!mail || !mail->View() || !frame)
         return;
     if (compositions && compositions->UsesEditFrames()) {
-        ArrangeWithComposerFrames(*frame, *compositions, vertical);
+        if (vertical)
+            ArrangeWithComposersVertically(false);
+        else
+            ArrangeWithComposersHorizontally(false);
         return;
     }
     if (vertical)

@@ -12,3 +12,9 @@ inline constexpr int kTileLeftOfComposersCommand = 33739;
 // their own: the main window takes that share of the desktop's work area and the composer frames
 // the rest. Nothing without the mail window's reading view, or without a work area.
 void TileMailWindowWithComposers(CTesmoApp& app, bool vertical);
+
+// Composers in frames of their own: the main window restored into its share of the desktop's work
+// area, above (left of) the rest, or below (right of) it with the flag, the composer frames in the
+// other part. Nothing without a work area.
+void ArrangeWithComposersVertically(bool mainBelow);
+void ArrangeWithComposersHorizontally(bool mainRight);

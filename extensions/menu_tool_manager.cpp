@@ -1,5 +1,6 @@
 #include "extensions/menu_tool_manager.h"
 
+#include "foundation/bitmap_files.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
 #include "foundation/paths.h"
@@ -245,6 +246,20 @@ QString CMenuToolManeger::GetMailerButtonText(int index, bool raw) const
         return QString();
     const QString builtIn = QString::fromUtf16(mailerButtonIds[size_t(index)].name);
     return raw ? builtIn : RenamedButton(mailerNameText, builtIn);
+}
+
+void CMenuToolManeger::LoadToolButtonBitmaps()
+{
+    toolBitmaps.clear();
+    if (!UseCustomButton)
+        return;
+    for (int n = 1; n <= kMaxToolBitmaps; ++n) {
+        QByteArray bitmap = ReadBitmapFileBytes(DataFolders.templateFolder + QStringLiteral("utbt") + QString::number(n)
+                                                + QStringLiteral(".bmp"));
+        if (bitmap.isEmpty() || !SplitBitmapFile(bitmap))
+            return;
+        toolBitmaps.push_back(std::move(bitmap));
+    }
 }
 
 void CMenuToolManeger::LoadButtonNames()

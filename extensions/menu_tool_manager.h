@@ -120,6 +120,10 @@ public:
     // editorNameText; a missing file leaves its text empty. When the mailer's file is there but
     // cannot be read (too long, unreadable), the editor's is not read either.
     void LoadButtonNames();
+    // With UseCustomButton on: the template folder's "utbt1.bmp", "utbt2.bmp", ... (at most
+    // kMaxToolBitmaps) into toolBitmaps, up to the first that is missing or not a usable bitmap.
+    // With it off toolBitmaps is emptied.
+    void LoadToolButtonBitmaps();
 
     std::array<UserToolRecord, kMaxUserTools> tools;
     int toolCount = 0;

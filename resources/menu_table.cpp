@@ -20,6 +20,7 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- (end of import and export of messages)
     // ---- The composition's sending
     {Command, 33081, u"直ぐ送信", nullptr},
+    {Command, 33210, u"すべて送信待ちへ(&B)", nullptr},
     // ---- (end of the composition's sending)
     {Separator, 0, nullptr, nullptr},
     {Command, 32877, u"よく使うディレクトリ&1", nullptr},
@@ -276,6 +277,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34373, u"添付ファイルとして転送(&A)", nullptr},
     {Command, 34289, u"このフォルダプロパティで新規メッセージ(&N)", nullptr},
     {Command, 34296, u"このフォルダプロパティで返信(&R)", nullptr},
+    {Command, 34429, u"このフォルダプロパティで全員へ返信(&L)", nullptr},
     {Command, 34286, u"ビューを開く(&B)", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33116, u"既読にする(&K)", nullptr},
@@ -324,6 +326,11 @@ constexpr MenuEntry kMainMenu[] = {
     // ---- Mode switches
     {Separator, 0, nullptr, nullptr},
     {Command, 35273, u"ログをとる(&G)", nullptr},
+    {Command, 35269, u"SMTPログ(&S)", nullptr},
+    {Command, 35270, u"POP3ログ(&P)", nullptr},
+    {Command, 35271, u"NNTPログ(&N)", nullptr},
+    {Command, 35272, u"IMAP4ログ(&I)", nullptr},
+    {Command, 430, u"SOCKETログ(&O)", nullptr},
     // ---- (end of mode switches)
     {End, 0, nullptr, nullptr},
 

@@ -384,3 +384,6 @@ inline constexpr int ProcessingStringId = 59787;
 inline constexpr int RunDoneStringId = 59788;
 inline constexpr int CompactingFolderStringId = 59849;
 // ----
+// ---- Show-log commands
+inline constexpr int NoProtocolLogStringId = 59930;
+// ----

@@ -1,4 +1,4 @@
-// The installed bar and composition services, with the neutral ones in their place.
+// The installed composition services, with the neutral ones in their place.
 
 #include "shell/frame_bars.h"
 #include "platform/seam.h"
@@ -8,21 +8,9 @@
 #include <utility>
 
 namespace {
-FrameBars NeutralBars;
 CompositionServices NeutralCompositions;
-platform::Seam<FrameBars> frameBarsSeam{"FrameBars", &NeutralBars};
 platform::Seam<CompositionServices> compositionServicesSeam{"CompositionServices", &NeutralCompositions};
 }  // namespace
-
-FrameBars* SetFrameBars(FrameBars* bars)
-{
-    return frameBarsSeam.Set(bars);
-}
-
-FrameBars& InstalledFrameBars()
-{
-    return *frameBarsSeam.Get();
-}
 
 QWidget* CompositionServices::ActiveViewOf(const QMdiSubWindow* child)
 {

@@ -1,14 +1,11 @@
 #pragma once
-// What the main frame asks of the bars and windows that other parts of the program build (the
-// user's button images, the edit bar's layout, the tray icon, the views' fonts) and
-// of the compositions. Each default is what the frame does while that part is not
-// there: no such bar content, no such window, no composition.
+// What the main frame asks of the compositions, and the fonts it makes for the mail window's
+// views. Each default is what the frame does while no composition is there.
 
 #include <QFont>
 
 class CTesmoDoc;
 class QMdiSubWindow;
-class QToolBar;
 class QWidget;
 
 // The fonts of the mail window's folder tree, message list, reading view and attachment pane.
@@ -19,17 +16,6 @@ struct MailWindowFonts {
     QFont list;
     QFont listBold;
     QFont interfaceFont;
-};
-
-class FrameBars {
-public:
-    virtual ~FrameBars() = default;
-    // The user's own button bitmaps (CMenuToolManeger::LoadToolButtonBitmaps).
-    virtual void LoadToolButtonBitmaps() {}
-    // The edit bar's button layout.
-    virtual void LayoutEditBarButtons(QToolBar* editBar) { (void)editBar; }
-    // Hands the mail-window fonts to its views.
-    virtual void SetMailWindowFonts(const MailWindowFonts& fonts) { (void)fonts; }
 };
 
 // The display operations of the composition views (CTesmoView) that the re-layout broadcasts call.
@@ -92,8 +78,6 @@ public:
     virtual void RestoreEditMode(QWidget* view) { (void)view; }
 };
 
-// Both return the previous one; with none installed the frame uses the neutral defaults.
-FrameBars* SetFrameBars(FrameBars* bars);
-FrameBars& InstalledFrameBars();
+// Returns the previous one; with none installed the frame uses the neutral defaults.
 CompositionServices* SetCompositionServices(CompositionServices* services);
 CompositionServices& InstalledCompositionServices();

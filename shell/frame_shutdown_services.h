@@ -31,8 +31,9 @@ public:
     virtual ~FrameCompositionServices() = default;
     // Every open composition saves itself when its own autosave rule says so.
     virtual void AutoSaveAllCompositions() {}
-    // Mode 0 asks each open composition whether to save it and closes it; false at the first one
-    // that refuses (the rest stay open).
+    // Each open composition in turn: mode 0 closes it by its own save-prompt rule; any other mode
+    // asks to save it when modified and then closes it. false at the first one that refuses or is
+    // cancelled (the rest stay open).
     virtual bool CloseAllCompositions(int mode)
     {
         (void)mode;

@@ -277,7 +277,7 @@ public:
     void SetCountdownPaneText(const QString& text, int post);
     QString CountdownPaneText() const;
     // The selective-receive tool bar, made hidden when the mail bar is made.
-    void CreateSelectiveReceiveBar();
+    void CreateRemoteBar();
 
     // ---- Creation, bars and status panes ----
     // The framework's bar ids, kept as the bars' object names.
@@ -290,6 +290,14 @@ public:
     // not be made.
     int OnCreate();
     int CreateEditBar();
+    // Puts the find box on its place of the edit bar; the bar is shown again unless keepHidden,
+    // composers have frames of their own or the tool bar is switched off.
+    void LayoutEditBarButtons(bool keepHidden);
+    // Closes every composer: forced, by each document's own save-prompt rule; else each modified
+    // one is asked to save first. 0 as soon as one refuses or is cancelled, 1 when all closed.
+    int CloseAllComposers(int forced);
+    // Pane 0 shows "完了".
+    void ShowDoneStatus();
     // Gives the status bar the pane set that DisplayCharCode and DisplayCodeEnter choose.
     int SetStatusIndicators();
     void CreateTabBar();
@@ -1038,6 +1046,7 @@ public:
     // ---- Compositions with a folder's settings, view windows ----
     static constexpr int ID_NEW_WITH_FOLDER_PROPERTIES = 34289;
     static constexpr int ID_REPLY_WITH_FOLDER_PROPERTIES = 34296;
+    static constexpr int ID_REPLY_ALL_WITH_FOLDER_PROPERTIES = 34429;
     // Command 34289: the tree's selected folder, confirmed in the folder dialog, gives a new
     // message its new-message properties (59660 when it has none); a transfer running beeps.
     void OnNewWithFolderProperties();
@@ -1045,9 +1054,9 @@ public:
     // A new composition for the folder's account (made current) filled from the folder's
     // properties, titled 新規n; null (a beep for a folder of no account) when none was made.
     CTesmoDoc* NewMessageWithFolderProperties(const QString& folder);
-    // Command 34296: as 34289 with the folder's reply properties, then a reply to each selected
-    // message written with them.
-    void OnReplyWithFolderProperties();
+    // Commands 34296 and 34429: as 34289 with the folder's reply properties, then a reply (to all,
+    // with replyAll) to each selected message written with them.
+    void OnReplyWithFolderProperties(int replyAll = 0);
     // The replies of ReplyFromMailWindow with folder's own reply properties (59660 when it has
     // none) and its account (a beep when it has none); 0 when nothing was selected, else 1.
     int ReplyWithFolderProperties(int replyAll, const QString* presetText, const QString& folder);

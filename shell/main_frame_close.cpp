@@ -101,7 +101,7 @@ bool CMainFrame::OnClose()
     if (!shutdown.CloseAddressBookWindows())
         return false;
     if (ResidentMode != 0 && !shutdown.ExitRequested() && !shutdown.CtrlKeyHeld()) {
-        if (!compositions.CloseAllCompositions(0))
+        if (!CloseAllComposers(1))
             return false;
         if (shutdown.AddTrayIcon()) {
             hide();

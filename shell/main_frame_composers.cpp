@@ -11,6 +11,7 @@
 #include "mail/parsed_message_record.h"
 #include "resources/string_ids.h"
 #include "shell/frame_services.h"
+#include "shell/frame_shutdown_services.h"
 #include "shell/mail_command_targets.h"
 #include "transport/account_table.h"
 
@@ -56,15 +57,16 @@ void CMainFrame::OnNewWithFolderProperties()
         NewMessageWithFolderProperties(folder);
 }
 
-void CMainFrame::OnReplyWithFolderProperties()
+void CMainFrame::OnReplyWithFolderProperties(int replyAll)
 {
     if (IsBusy(0) != 0) {
         Beep();
         return;
     }
-    const QString folder = ChooseFolderWithProperties(ID_REPLY_WITH_FOLDER_PROPERTIES, kFolderPropertyReply);
+    const QString folder = ChooseFolderWithProperties(
+        replyAll ? ID_REPLY_ALL_WITH_FOLDER_PROPERTIES : ID_REPLY_WITH_FOLDER_PROPERTIES, kFolderPropertyReply);
     if (!folder.isEmpty())
-        ReplyWithFolderProperties(0, nullptr, folder);
+        ReplyWithFolderProperties(replyAll, nullptr, folder);
 }
 
 bool CMainFrame::OnUpdateNewWithFolderProperties() const
@@ -124,4 +126,9 @@ void CMainFrame::OpenMessagesInViews()
             continue;
         SetComposerTitle(doc, TitleView, &header->subject, 1);
     }
+}
+
+int CMainFrame::CloseAllComposers(int forced)
+{
+    return InstalledFrameCompositionServices().CloseAllCompositions(forced ? 0 : 1) ? 1 : 0;
 }

@@ -5,6 +5,7 @@
 #include "shell/main_frame.h"
 
 #include "extensions/ext_menu_manager.h"
+#include "extensions/menu_tool_manager.h"
 #include "foundation/device_units.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
@@ -123,9 +124,8 @@ Qt::ToolBarArea CMainFrame::DockSide(int align)
 
 int CMainFrame::OnCreate()
 {
-    FrameBars& bars = InstalledFrameBars();
     const int resolution = ScreenResolution();
-    bars.LoadToolButtonBitmaps();
+    TheMenuToolManager().LoadToolButtonBitmaps();
     tbFont_ = CreateFontFromSetting(resolution, TbFontNo, TbFontPoint, nullptr, false);
     toolBarFont_ = CreateToolBarFont(resolution);
     statusBarFont_ = CreateStatusBarFont(resolution);
@@ -253,9 +253,32 @@ int CMainFrame::CreateEditBar()
     findBox_->setToolTip(u"検索文字列入力"_s);
     findBoxFont_ = FindBoxFont(ScreenResolution());
     findBox_->setFont(findBoxFont_);
-    editBar_->addWidget(findBox_);
-    InstalledFrameBars().LayoutEditBarButtons(editBar_);
+    LayoutEditBarButtons(true);
     return 0;
+}
+
+void CMainFrame::LayoutEditBarButtons(bool keepHidden)
+{
+    // The find box takes the place of its entry in the button list; a list without one has no
+    // find box on the bar. The bar is laid out once, when it is made: a refill would take the box
+    // down with its place.
+    QAction* place = nullptr;
+    for (QAction* action : editBar_->actions()) {
+        if (action->data().toUInt() == quint32(ID_FIND_COMBO)) {
+            place = action;
+            break;
+        }
+    }
+    if (place) {
+        editBar_->insertWidget(place, findBox_);
+        editBar_->removeAction(place);
+        delete place;
+    } else {
+        findBox_->hide();
+    }
+    editBar_->hide();
+    if (!EnEditFrame && ToolBarShown != 0 && !keepHidden)
+        editBar_->show();
 }
 
 void CMainFrame::CreateTabBar()

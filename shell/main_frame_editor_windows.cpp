@@ -97,7 +97,7 @@ bool CMainFrame::OnEditorWindowCommand(int id)
     case ID_CLOSE_ALL_FILES:
         RecordFrameCommand(id);
         // A cancelled save prompt ends the walk: that composition and the later ones stay.
-        compositions.CloseAllCompositions(0);
+        CloseAllComposers(1);
         break;
     case ID_SAVE_ALL_FILES:
         RecordFrameCommand(id);

@@ -148,11 +148,10 @@ int CMainFrame::CreateMailBar()
     SetTimer(kTickTimer, 1000);
     mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
     CreateFolderTreeFont(ScreenResolution());
-    InstalledFrameBars().SetMailWindowFonts(mailFonts_);
     SetMailBarButtons();
     const bool hidden = TabBarAlign == 1 && TabBarPosition && TabBarMoveAble && !EnEditFrame;
     mailBar_->setVisible(!hidden);
-    CreateSelectiveReceiveBar();
+    CreateRemoteBar();
     return 0;
 }
 

@@ -70,6 +70,7 @@ bool CMainFrame::IsMailCommand(int id)
     case ID_OPEN_MESSAGE_WINDOW:
     case ID_NEW_WITH_FOLDER_PROPERTIES:
     case ID_REPLY_WITH_FOLDER_PROPERTIES:
+    case ID_REPLY_ALL_WITH_FOLDER_PROPERTIES:
     case ID_FORWARD_AS_ATTACHMENT:
         return true;
     default:
@@ -101,7 +102,8 @@ bool CMainFrame::OnMailCommand(int id)
         OnNewWithFolderProperties();
         return true;
     case ID_REPLY_WITH_FOLDER_PROPERTIES:
-        OnReplyWithFolderProperties();
+    case ID_REPLY_ALL_WITH_FOLDER_PROPERTIES:
+        OnReplyWithFolderProperties(id == ID_REPLY_ALL_WITH_FOLDER_PROPERTIES ? 1 : 0);
         return true;
     case ID_FORWARD_AS_ATTACHMENT:
         OnForwardAsAttachment();
@@ -227,6 +229,7 @@ bool CMainFrame::OnUpdateMailCommand(int id, bool* checked) const
         break;
     case ID_NEW_WITH_FOLDER_PROPERTIES:
     case ID_REPLY_WITH_FOLDER_PROPERTIES:
+    case ID_REPLY_ALL_WITH_FOLDER_PROPERTIES:
         enabled = OnUpdateNewWithFolderProperties();
         break;
     case ID_MARK_READ:

@@ -80,7 +80,7 @@ RemoteFolderWarningRunner SetRemoteFolderWarningRunner(RemoteFolderWarningRunner
     return WarningRunner.exchange(runner);
 }
 
-void CMainFrame::CreateSelectiveReceiveBar()
+void CMainFrame::CreateRemoteBar()
 {
     if (SelectiveReceiveBar)
         return;

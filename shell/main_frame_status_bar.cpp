@@ -199,3 +199,8 @@ void CMainFrame::EndStatusProgress()
         statusBar_->DestroyProgress();
     progressScale_ = 1;
 }
+
+void CMainFrame::ShowDoneStatus()
+{
+    ShowStatusText(StringTableText(RunDoneStringId));
+}

@@ -116,7 +116,7 @@ bool CMainFrame::DispatchTrayCommand(int id)
     case ID_TRAY_RESTORE:
         break;
     case ID_TRAY_EXIT:
-        if (!InstalledFrameCompositionServices().CloseAllCompositions(0))
+        if (!CloseAllComposers(1))
             return true;
         exitRequested_ = true;
         RestoreFromTray(1);

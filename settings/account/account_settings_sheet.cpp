@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -78,12 +79,20 @@ int AccountSettingsSheet::OnAccountSettings()
         made.push_back(std::move(page));
     }
     // The pages outlive the sheet, which hands them back when it goes.
+    const std::vector<AccountSheetPage*> tabOrder = InOrder(kAccountPageTabOrder, pages);
+    int first = startPage;
+    if (const int wanted = std::exchange(startPageId, 0); wanted != 0) {
+        // A page that is not there leaves the sheet on its first page.
+        const auto found = std::find_if(tabOrder.begin(), tabOrder.end(),
+                                        [wanted](const AccountSheetPage* page) { return page->templateId == wanted; });
+        first = found == tabOrder.end() ? 0 : int(found - tabOrder.begin());
+    }
     CCommonSetPS sheet(StringTableText(AccountSettingsCaptionStringId) + u" : "_s + accounts.GetAccountName(account),
-                       nullptr, startPage);
+                       nullptr, first);
     const std::vector<AccountSheetPage*> fillOrder = InOrder(kAccountPageFillOrder, pages);
     for (AccountSheetPage* page : fillOrder)
         page->Fill();
-    for (AccountSheetPage* page : InOrder(kAccountPageTabOrder, pages))
+    for (AccountSheetPage* page : tabOrder)
         sheet.AddPage(page);
 
     const int answer = platform::RunModalDialog(u"CCommonSetPS"_s, [&sheet] { return sheet.DoModal(); });

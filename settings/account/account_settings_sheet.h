@@ -55,4 +55,6 @@ public:
     std::vector<AccountPageMaker> makers;
     // The page the sheet opens on: the one active when it last closed, for the program run.
     int startPage = 0;
+    // A page asked for by its dialog id, for the next run only; 0 for none.
+    int startPageId = 0;
 };

@@ -160,6 +160,27 @@ TEST_F(AccountSettingsCommandTest, CancelLeavesTheDataAndAccountFilesByteForByte
     EXPECT_TRUE(boxes.isEmpty());
 }
 
+TEST_F(AccountSettingsCommandTest, TheSortingAndFilterCommandsOpenOnTheirPageOrElseOnTheFirst)
+{
+    std::vector<int> shownOn;
+    act = [&shownOn](CCommonSetPS& sheet) {
+        shownOn.push_back(sheet.GetPage(sheet.GetActiveIndex())->templateId);
+        sheet.reject();
+    };
+    // This sheet has no server-filter page: it opens on its first page, not on the one last left.
+    TheAccountSettingsSheet().startPage = 2;
+    RunAccountSettingsAtPage(kAccountServerFilterPage);
+    TheAccountSettingsSheet().makers.push_back([] {
+        return std::make_unique<FakeAccountPage>(
+            kAccountSortingRulesPage, u"振り分け"_s, 0, nullptr, u"規則(&R):"_s, [] { return QString(); },
+            [](const QString&) {});
+    });
+    RunAccountSettingsAtPage(kAccountSortingRulesPage);
+    // The plain command opens where the sheet was last left.
+    RunAccountSettingsCommand();
+    EXPECT_EQ(shownOn, (std::vector<int>{kAccountBasicPage, kAccountSortingRulesPage, kAccountSortingRulesPage}));
+}
+
 TEST_F(AccountSettingsCommandTest, OkWritesTheDataFileAndTheAccountFile)
 {
     act = [](CCommonSetPS& sheet) {

@@ -6,6 +6,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
 #include "app/menu_bar.h"
+#include "mail/mark_menu_widgets.h"
 #include "app/version_dialog.h"
 #include "foundation/busy_state.h"
 #include "foundation/window_helpers_widgets.h"
@@ -91,9 +92,40 @@ TEST_F(MenuBarTest, EveryItemOfTheTableIsOnTheBarAndReachesAHandler)
                                    u"ツール(&T)"_s, u"設定(&S)"_s, u"ウィンドウ(&W)"_s, u"ヘルプ(&H)"_s}));
     // Nothing on the bar that the table does not name.
     for (QAction* action : bar->Bar()->findChildren<QAction*>()) {
+        // The mark menus number their items by mark (their commands are checked below).
+        if (qobject_cast<CMarkMenu*>(action->parent()))
+            continue;
         if (const int id = action->data().toInt(); id != 0) {
             EXPECT_NE(MenuBar::TargetOf(id), MenuBar::Target::None) << id;
         }
+    }
+}
+
+TEST_F(MenuBarTest, TheMarkItemsLeadToTheMarkMenusWhoseItemsReachTheFrame)
+{
+    const struct {
+        int item;
+        int firstMark;
+        int anyMark;
+    } cases[] = {{CMainFrame::ID_NEXT_MARK, CMainFrame::ID_NEXT_MARK_FIRST, CMainFrame::ID_NEXT_ANY_MARK},
+                 {CMainFrame::ID_PREVIOUS_MARK, CMainFrame::ID_PREVIOUS_MARK_FIRST, CMainFrame::ID_PREVIOUS_ANY_MARK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        QAction* item = bar->Action(c.item);
+        ASSERT_NE(item, nullptr);
+        auto* marks = qobject_cast<CMarkMenu*>(item->menu());
+        ASSERT_NE(marks, nullptr);
+        emit marks->aboutToShow();
+        QList<int> commands;
+        for (QAction* action : marks->actions())
+            commands << action->objectName().toInt();
+        QList<int> expected;
+        for (int i = 0; i < 8; ++i)
+            expected << c.firstMark + i;
+        expected << c.anyMark;
+        EXPECT_EQ(commands, expected);
+        for (const int command : commands)
+            EXPECT_EQ(MenuBar::TargetOf(command), MenuBar::Target::Frame) << command;
     }
 }
 

@@ -497,3 +497,47 @@ TEST_F(MenuToolDataFile, FileWithMoreToolsThanTheTableIsRefusedWhole)
     InstallDataFileASection(SecondFileSection::UserTools, nullptr);
     EXPECT_TRUE(ValidateDataFileA(file));
 }
+
+TEST(MenuToolImages, UserBitmapsAreReadInTurnUpToTheFirstMissingOrBrokenOne)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const ScopedSetting<DataFolderPaths> folders(DataFolders);
+    const ScopedSetting<int> custom(UseCustomButton, 1);
+    const ToolBitmapsGuard before(0);
+    DataFolders.templateFolder = root.path() + u"/Template/"_s;
+    ASSERT_TRUE(QDir().mkpath(DataFolders.templateFolder));
+    const QString fixtures = QString::fromUtf8(KORVI_TEST_DATA) + u"/../../foundation/data/"_s;
+    const QByteArray small = ReadAll(fixtures + u"bmp-8bit-2x2.bmp"_s);
+    const QByteArray trueColour = ReadAll(fixtures + u"bmp-24bit-2x2.bmp"_s);
+    ASSERT_FALSE(small.isEmpty());
+    ASSERT_FALSE(trueColour.isEmpty());
+    const auto place = [](int n, const QByteArray& bytes) {
+        WriteAll(DataFolders.templateFolder + u"utbt"_s + QString::number(n) + u".bmp"_s, bytes);
+    };
+
+    CMenuToolManeger& tools = TheMenuToolManager();
+    // Only the first two count: the third cannot be shown, so the fourth is not looked at.
+    place(1, small);
+    place(2, small);
+    place(3, trueColour);
+    place(4, small);
+    tools.LoadToolButtonBitmaps();
+    EXPECT_EQ(tools.toolBitmaps, (std::vector<QByteArray>{small, small}));
+
+    // A gap ends the run too.
+    QFile::remove(DataFolders.templateFolder + u"utbt2.bmp"_s);
+    tools.LoadToolButtonBitmaps();
+    EXPECT_EQ(tools.toolBitmaps, (std::vector<QByteArray>{small}));
+
+    // All twenty, and not a twenty-first.
+    for (int n = 1; n <= kMaxToolBitmaps + 1; ++n)
+        place(n, small);
+    tools.LoadToolButtonBitmaps();
+    EXPECT_EQ(tools.toolBitmaps.size(), size_t(kMaxToolBitmaps));
+
+    // Switched off, the files are left alone and earlier images go.
+    UseCustomButton = 0;
+    tools.LoadToolButtonBitmaps();
+    EXPECT_TRUE(tools.toolBitmaps.empty());
+}

@@ -99,9 +99,9 @@ const std::map<std::string, std::string> InstalledOwners = {
 const std::map<std::string, std::string> WaitingForPart = {
     {"AccountPagePlugins", "10.101"}, {"AppStartupNeighbours", "10.107"}, {"BextPageServices", "11.117"},
     {"ComposerPluginHost", "10.101"}, {"DeliveryUploader", "9.141"},      {"EditorDisplaySource", "11.116"},
-    {"FrameBars", "4.109"},           {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
-    {"MenuMetricsSource", "4.215"},   {"BoardListSource", "9.103"},       {"FramePluginHost", "10.101"},
-    {"BoardListQueries", "9.122"},    {"BoardReceiver", "9.121"},         {"NewAdrDialogRunner", "8.105"},
+    {"MacroLanguageHooks", "10.106"}, {"MacroListSource", "10.105"},      {"MenuMetricsSource", "4.215"},
+    {"BoardListSource", "9.103"},     {"FramePluginHost", "10.101"},      {"BoardListQueries", "9.122"},
+    {"BoardReceiver", "9.121"},       {"NewAdrDialogRunner", "8.105"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,

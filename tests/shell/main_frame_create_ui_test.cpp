@@ -18,6 +18,7 @@
 #include "support/scripted_tray.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHelpEvent>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -29,11 +30,6 @@
 #include <vector>
 
 namespace {
-
-// Bars of the later parts that note what the frame asked of them.
-class RecordingBars : public FrameBars, public CallLog {
-public:
-};
 
 // One MDI child stands for a composition whose document is a plain file with the given codes.
 class StandInCompositions : public CompositionServices {
@@ -63,13 +59,11 @@ protected:
     void SetUp() override
     {
         FrameFixture::SetUp();
-        previousBars_ = SetFrameBars(&bars);
         previousCompositions_ = SetCompositionServices(&compositions);
     }
     void TearDown() override
     {
         FrameFixture::TearDown();
-        SetFrameBars(previousBars_);
         SetCompositionServices(previousCompositions_);
         FrameCreatedFlag = 0;
     }
@@ -96,7 +90,6 @@ protected:
         return child;
     }
 
-    RecordingBars bars;
     StandInCompositions compositions;
     // Every setting the tests touch goes back afterwards.
     const ScopedSetting<int> guards_[18]
@@ -112,9 +105,34 @@ protected:
     const ScopedSetting<int> mailerCount_{TheMenuToolManager().mailerButtonCount};
     const ScopedSetting<std::array<quint32, kMaxToolbarButtons>> mailerButtons_{TheMenuToolManager().mailerButtons};
     const ScopedSetting<LogFontRecord> statusFont_{DataFile.fonts[3]};
-    FrameBars* previousBars_ = nullptr;
     CompositionServices* previousCompositions_ = nullptr;
 };
+
+TEST_F(FrameCreateTest, TheFindBoxTakesItsPlaceInTheEditBarsButtonList)
+{
+    const ScopedSetting<int> count(TheMenuToolManager().editorButtonCount);
+    const ScopedSetting<std::array<quint32, kMaxToolbarButtons>> buttons(TheMenuToolManager().editorButtons);
+    // Between the save button and the send button, as the list puts it.
+    TheMenuToolManager().editorButtons[0] = 57603;
+    TheMenuToolManager().editorButtons[1] = CMainFrame::ID_FIND_COMBO;
+    TheMenuToolManager().editorButtons[2] = 33081;
+    TheMenuToolManager().editorButtonCount = 3;
+    Create();
+    QList<QAction*> actions = frame->EditBar()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    auto* box = qobject_cast<QComboBox*>(frame->EditBar()->widgetForAction(actions[1]));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->objectName(), u"194"_s);
+    EXPECT_EQ(actions[0]->data().toUInt(), 57603u);
+    EXPECT_EQ(actions[2]->data().toUInt(), 33081u);
+
+    // A list without the find box's place leaves it off the bar.
+    TheMenuToolManager().editorButtonCount = 1;
+    Create();
+    actions = frame->EditBar()->actions();
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0]->data().toUInt(), 57603u);
+}
 
 TEST_F(FrameCreateTest, ComesUpWithEightPanesMailBarTickAndHiddenEditBar)
 {

@@ -83,7 +83,7 @@ protected:
         slot->password = kSelectiveUserPassword;
         TheAccountManager().SetAccountFlag(0, false, kFlagApop);
         TheAccountManager().SetAccountFlag(0, true, kFlagSkipReceived);
-        frame->CreateSelectiveReceiveBar();
+        frame->CreateRemoteBar();
     }
     void TearDown() override
     {

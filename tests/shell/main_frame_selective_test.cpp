@@ -93,7 +93,7 @@ protected:
         const QString account = TheAccountManager().GetAccountFolderPath(0);
         ASSERT_TRUE(QDir().mkpath(account + u"リモート"_s));
         views.remoteFolder = account + u"リモート.ctx"_s;
-        frame->CreateSelectiveReceiveBar();
+        frame->CreateRemoteBar();
     }
     void TearDown() override
     {

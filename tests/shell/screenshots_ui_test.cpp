@@ -984,7 +984,7 @@ void ShootSelectiveReceiveBar(const QString& name)
     CMainFrame frame;
     frame.setWindowTitle(u"仕事 (taro@example.co.jp) - リモート - "_s + ApplicationTitle());
     frame.resize(560, 180);
-    frame.CreateSelectiveReceiveBar();
+    frame.CreateRemoteBar();
     frame.SelectiveReceiveBar->show();
     frame.show();
     Shoot(&frame, name);
