@@ -377,3 +377,5 @@ inline constexpr int ProcessingStringId = 59787;
 inline constexpr int RunDoneStringId = 59788;
 inline constexpr int CompactingFolderStringId = 59849;
 // ----
+// The workspace file holds what its reader refuses: its defaults stay.
+inline constexpr int CabinetInvalidStringId = 59398;
