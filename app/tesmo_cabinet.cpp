@@ -410,6 +410,8 @@ bool LoadCabinet()
 
 bool SaveCabinet(std::span<const CabinetWindowRecord> records)
 {
+    if (CabinetPath.isEmpty())
+        return false;
     const QByteArray bytes = WriteCabinetContent(TheCabinet(), records);
     QSaveFile file(CabinetPath);
     // A workspace too large for the reader is not written: the previous file stays.

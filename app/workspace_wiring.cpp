@@ -64,6 +64,8 @@ WorkspaceWiring::WorkspaceWiring(RegisteredSteps& steps)
 {
     previousDisplay_ = SetEditorDisplaySource(&display_);
     steps.Add(ProgramStep::LoadCabinet, [this] {
+        // Every start begins from the defaults, as the program's first one does.
+        TheCabinet() = CTesmoCabinet();
         LoadCabinet();
         display_.Refresh();
     });
