@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QTest>
+#include <QtEndian>
 
 namespace {
 
@@ -123,6 +124,35 @@ TEST_F(ExternalPrograms, AWorkspaceWrittenBeforeGivesNewComposersItsWrapAndHighl
         }
     EXPECT_GT(red, 5) << "no red pixels in the composer";
     user.Screenshot(u"workspace_highlight_word"_s);
+}
+
+TEST_F(ExternalPrograms, TheCloseWritesOneRecordPerSavedComposerAndKeepsTheRest)
+{
+    ASSERT_NO_FATAL_FAILURE(WriteWorkspace(72));
+    QFile written(folder + u"/zizida.cab"_s);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray before = written.readAll();
+    written.close();
+    StartProgram();
+    // Five composers; three are saved as files, two never are.
+    for (int i = 0; i < 5; ++i) {
+        CTesmoEV* editor = NewComposer();
+        ASSERT_NE(editor, nullptr);
+        if (i % 2 == 0) {
+            const QString path = folder + u"/下書き%1.txt"_s.arg(i);
+            ASSERT_TRUE(editor->Document().OnSaveDocument(path));
+            editor->Document().SetPathName(path);
+            editor->Document().SetModifiedFlag(false);
+        }
+    }
+    CloseProgram();
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray after = written.readAll();
+    ASSERT_GE(after.size(), 8);
+    EXPECT_EQ(qFromLittleEndian<std::uint32_t>(after.data()), (1u << 24) | 3u);
+    const qsizetype offset = qFromLittleEndian<std::uint32_t>(after.data() + 4);
+    // The header and the words come back as the script wrote them.
+    EXPECT_EQ(after.mid(offset, before.size() - 8), before.mid(8));
 }
 
 TEST_F(ExternalPrograms, ADamagedWorkspaceSaysSoAndTheStartGoesOnWithTheDefaults)
