@@ -11,6 +11,8 @@
 #include "shell/frame_shutdown_services.h"
 #include "shell/mail_command_targets.h"
 #include "shell/program_steps.h"
+#include "shell/viewer_settings.h"
+#include "platform/seam.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -22,6 +24,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kViewerCopyNumbers = 999;
+
+ViewerSettingsDialog defaultViewerSettingsDialog;
+platform::Seam<ViewerSettingsDialog> viewerSettingsDialogSeam{"ViewerSettingsDialog", &defaultViewerSettingsDialog};
 
 int* AutoSwitchOf(int id)
 {
@@ -44,6 +49,16 @@ bool IsOnSwitch(int id)
 
 }  // namespace
 
+ViewerSettingsDialog* SetViewerSettingsDialog(ViewerSettingsDialog* dialog)
+{
+    return viewerSettingsDialogSeam.Set(dialog);
+}
+
+ViewerSettingsDialog& TheViewerSettingsDialog()
+{
+    return *viewerSettingsDialogSeam.Get();
+}
+
 bool CMainFrame::IsExternalProgramCommand(int id)
 {
     return id == ID_OPEN_IN_VIEWER || AutoSwitchOf(id) != nullptr;
@@ -58,11 +73,17 @@ bool CMainFrame::OnExternalProgramCommand(int id)
         *autoSwitch = IsOnSwitch(id) ? 1 : 0;
         return true;
     }
-    // The viewer's settings dialog belongs to the settings sheet, which is not here yet: without
-    // a viewer program there is nothing to start.
     if (ViewerPath.isEmpty()) {
-        Beep();
-        return true;
+        ViewerSettings settings{ViewerPath, ViewerParam, ViewerByDbclk};
+        if (!TheViewerSettingsDialog().Ask(settings))
+            return true;
+        ViewerPath = settings.path;
+        ViewerParam = settings.parameters;
+        ViewerByDbclk = settings.byDoubleClick;
+        if (ViewerPath.isEmpty()) {
+            Beep();
+            return true;
+        }
     }
     UseViewer = 1;
     OpenSelectionInViewer();
