@@ -4,6 +4,7 @@
 #include "app/cipher_password_dialog.h"
 #include "app/data_folder_dialog.h"
 #include "app/prompt_dialog.h"
+#include "editor/view/memo_copy_dialog.h"
 #include "support/beep_counter.h"
 #include "support/dialog_keyboard.h"
 #include "support/screenshot_support.h"
@@ -152,6 +153,27 @@ TEST(ShellSmallDialogsScreenshots, EachDialog)
     {
         CWaitProcDialog dialog;
         Shoot(&dialog, u"wait_proc_dialog"_s);
+    }
+    {
+        CDataFolderDialog dialog;
+        dialog.m_path = u"/srv/mail/taro"_s;
+        dialog.show();
+        Shoot(&dialog, u"data_folder_dialog_english"_s);
+    }
+    {
+        CPromptDialog dialog;
+        dialog.m_parameter = u"--subject \"Weekly report\" --to sales@example.com"_s;
+        dialog.show();
+        Shoot(&dialog, u"prompt_dialog_english"_s);
+    }
+    {
+        CMemoCopyDialog dialog;
+        dialog.subject = u"会議メモ: Weekly sync"_s;
+        dialog.body = u"来週の議題をまとめました。\nAgenda: budget review, hiring plan.\n"_s;
+        dialog.quoteHeader = 1;
+        dialog.InitFromFields();
+        dialog.show();
+        Shoot(&dialog, u"memo_copy_dialog"_s);
     }
 }
 
