@@ -338,7 +338,10 @@ TEST(CabinetWriting, RecordsComeFirstAndTheReaderTakesTheRestBack)
 
     CTesmoCabinet read;
     ASSERT_TRUE(ReadCabinetContent(read, file));
-    EXPECT_EQ(read.header, cabinet.header);
+    // Word 24 is written as the number of words, whatever it held.
+    auto expected = cabinet.header;
+    expected[CabinetWordCountWord] = 2;
+    EXPECT_EQ(read.header, expected);
     EXPECT_EQ(read.words, cabinet.words);
     EXPECT_EQ(read.files, cabinet.files);
     EXPECT_EQ(read.filters, cabinet.filters);
