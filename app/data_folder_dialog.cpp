@@ -18,15 +18,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int kMemoIconPixels = 16;
-
 // One explanation line with its memo sign in front.
 QHBoxLayout* MemoLine(int iconId, const QString& text, QWidget* parent)
 {
     auto* icon = new CMemoIcon(parent);
     icon->setObjectName(QString::number(iconId));
     icon->setFocusPolicy(Qt::NoFocus);
-    icon->setFixedSize(kMemoIconPixels, kMemoIconPixels);
     auto* row = new QHBoxLayout;
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* label = new QLabel(text, parent);
@@ -65,7 +62,8 @@ CDataFolderDialog::CDataFolderDialog(QWidget* parent) : QDialog(parent)
     pathRow->addWidget(path_, 1);
     pathRow->addWidget(browse);
     layout->addLayout(pathRow);
-    layout->addLayout(MemoLine(kFirstIconId + 1, u"複数のKorviで同じデータフォルダを指定しないようにご注意ください。"_s, this));
+    layout->addLayout(
+        MemoLine(kFirstIconId + 1, u"複数のKorviで同じデータフォルダを指定しないようにご注意ください。"_s, this));
     auto* buttons = MakeOkCancelButtons(this);
     buttons->addButton(MakeHelpButton(9, kHelpContext, this), QDialogButtonBox::HelpRole);
     layout->addWidget(buttons);

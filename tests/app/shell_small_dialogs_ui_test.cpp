@@ -37,10 +37,22 @@ struct PasswordCase {
 TEST(CipherPasswordDialog, ChecksTheCurrentPasswordTheLettersAndTheRepeat)
 {
     const PasswordCase cases[] = {
-        {"current differs in case", u"Kagi1"_s, u"kagi1"_s, u"New2"_s, u"New2"_s, false,
-         CCipherPasswordDialog::kCurrentEditId, {}},
-        {"a blank in the new one", u"Kagi1"_s, u"Kagi1"_s, u"New 2"_s, u"New 2"_s, false,
-         CCipherPasswordDialog::kNewEditId, {}},
+        {"current differs in case",
+         u"Kagi1"_s,
+         u"kagi1"_s,
+         u"New2"_s,
+         u"New2"_s,
+         false,
+         CCipherPasswordDialog::kCurrentEditId,
+         {}},
+        {"a blank in the new one",
+         u"Kagi1"_s,
+         u"Kagi1"_s,
+         u"New 2"_s,
+         u"New 2"_s,
+         false,
+         CCipherPasswordDialog::kNewEditId,
+         {}},
         {"a Japanese character", {}, {}, u"あ"_s, u"あ"_s, false, CCipherPasswordDialog::kNewEditId, {}},
         {"the repeat differs", {}, {}, u"New2"_s, u"New3"_s, false, CCipherPasswordDialog::kRepeatEditId, {}},
         {"empty new removes it", u"Kagi1"_s, u"Kagi1"_s, {}, {}, true, 0, {}},
@@ -90,7 +102,10 @@ TEST(DataFolderDialog, AnEmptyFolderIsRefusedOnlyWhenItIsToBeUsed)
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(QApplication::focusWidget(), path);
 
-    QTest::keyClick(&dialog, Qt::Key_S, Qt::AltModifier);  // the check box off again
+    // Back to the check box, and off.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), use);
+    QTest::keyClick(use, Qt::Key_Space);
     EXPECT_FALSE(use->isChecked());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
