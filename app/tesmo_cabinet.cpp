@@ -251,12 +251,12 @@ void ReadFileList(CabinetReader& in, QStringList& files)
 CTesmoCabinet::CTesmoCabinet()
 {
     std::copy(kDefaultHeaderWords.begin(), kDefaultHeaderWords.end(), header.begin());
-    SetFont(DefaultFont());
+    SetDisplaySettingsBlock(DefaultFont());
     for (int type = 0; type < CabinetFileTypes; ++type)
         filters[size_t(type)] = BuiltInFilters(type);
 }
 
-LogFontRecord CTesmoCabinet::Font() const
+LogFontRecord CTesmoCabinet::DisplaySettingsBlock() const
 {
     char bytes[LogFontRecord::kSize];
     for (qsizetype i = 0; i < LogFontRecord::kSize / 4; ++i)
@@ -265,7 +265,7 @@ LogFontRecord CTesmoCabinet::Font() const
     return LogFontRecord::Read(in);
 }
 
-void CTesmoCabinet::SetFont(const LogFontRecord& font)
+void CTesmoCabinet::SetDisplaySettingsBlock(const LogFontRecord& font)
 {
     char bytes[LogFontRecord::kSize];
     DataFileWriter out(bytes);
@@ -299,7 +299,7 @@ EditorLayoutSettings CTesmoCabinet::LayoutSettings() const
     layout.tabWidth = header[CabinetTabWord];
     layout.lineSpacing = header[3];
     layout.characterSpacing = header[4];
-    layout.font = Font();
+    layout.font = DisplaySettingsBlock();
     layout.options[0] = wordWrap;
     layout.options[1] = header[25];
     layout.options[2] = header[CabinetEditorSwitchWord];

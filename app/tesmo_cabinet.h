@@ -74,8 +74,9 @@ public:
     QStringList files;  // the file-list window's paths
     std::uint32_t urlColour = 0x00FF0000;
 
-    LogFontRecord Font() const;
-    void SetFont(const LogFontRecord& font);
+    // The editor font, kept in header words 26 to 48.
+    LogFontRecord DisplaySettingsBlock() const;
+    void SetDisplaySettingsBlock(const LogFontRecord& font);
 
     // The filter text of the file dialogs: each pair's description, "|", its pattern and "|".
     QString BuildFilterString(int fileType) const;

@@ -347,7 +347,7 @@ TEST(CabinetWriting, RecordsComeFirstAndTheReaderTakesTheRestBack)
     EXPECT_EQ(read.filters, cabinet.filters);
     EXPECT_EQ(read.urlColour, 0x123456u);
     EXPECT_EQ(read.DisplaySettings().keyword, 0x0000FFu);
-    EXPECT_EQ(read.Font(), cabinet.Font());
+    EXPECT_EQ(read.DisplaySettingsBlock(), cabinet.DisplaySettingsBlock());
 }
 
 TEST(CabinetWriting, AWorkspaceTooLargeForTheReaderIsNotWrittenAndTheOldFileStays)
@@ -416,13 +416,13 @@ TEST(CabinetFilters, TheBuiltInListsFollowTheInterfaceLanguage)
         EXPECT_EQ(pairs[0], (CabinetFilter{u"Text(*.txt)"_s, u"*.txt"_s}));
         EXPECT_EQ(CTesmoCabinet().BuildFilterString(0),
                   u"Text(*.txt)|*.txt|HTML(*.html;*.htm)|*.html;*.htm|All Files(*.*)|*.*|"_s);
-        EXPECT_EQ(CTesmoCabinet().Font().FaceName(), u"Courier New"_s);
+        EXPECT_EQ(CTesmoCabinet().DisplaySettingsBlock().FaceName(), u"Courier New"_s);
     }
     std::array<CabinetFilter, CabinetMaxFilterPairs> pairs;
     EXPECT_EQ(CTesmoCabinet::GetDefaultFilters(1, pairs), 6);
     EXPECT_EQ(CTesmoCabinet::GetDefaultFilters(7, pairs), 6);
     EXPECT_EQ(pairs[0], (CabinetFilter{u"ｿｰｽ(*.c;*.cpp)"_s, u"*.c;*.cpp"_s}));
-    const LogFontRecord font = CTesmoCabinet().Font();
+    const LogFontRecord font = CTesmoCabinet().DisplaySettingsBlock();
     EXPECT_EQ(font.FaceName(), u"MS UI Gothic"_s);
     EXPECT_EQ(font.charSet, 128);
     EXPECT_EQ(font.pitchAndFamily, 50);
