@@ -59,8 +59,9 @@ CWaitProcDialog::CWaitProcDialog(QWidget* parent) : QDialog(parent, Qt::Dialog |
     layout->setContentsMargins(24, 16, 24, 16);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     adjustSize();
-    const QRect around = parent ? parent->window()->frameGeometry()
-                                : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
+    const QRect around
+        = parent ? parent->window()->frameGeometry()
+                 : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
     if (around.isValid())
         move(around.center() - rect().center());
     show();

@@ -52,7 +52,8 @@ QString WriteRecordingProgram(const QString& folder, const QString& record)
 for a in "$@"; do printf '%s\n' "$a"; done > "$0.tmp"
 for a in "$@"; do last="$a"; done
 cat "$last" >> "$0.tmp"
-mv "$0.tmp" ")" + record.toUtf8() + "\"\n");
+mv "$0.tmp" ")" + record.toUtf8()
+                 + "\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return program;
