@@ -48,78 +48,6 @@ constexpr const char16_t* kEnglishFilters[CabinetFileTypes] = {
     u"Cabinet(*.cab)|*.cab|All Files(*.*)|*.*||",
 };
 
-// Walks the file's numbers and strings; a field that does not lie whole within the data makes it
-// fail, and it then gives zeros and empty strings. Strings are found and copied a block at a time
-// where the host keeps UTF-16 in the file's byte order.
-class CabinetReader {
-public:
-    explicit CabinetReader(QByteArrayView data) : data_(data) {}
-
-    qint32 ReadInt32()
-    {
-        if (!ok_ || Remaining() < 4) {
-            ok_ = false;
-            return 0;
-        }
-        const qint32 value = qFromLittleEndian<qint32>(data_.data() + position_);
-        position_ += 4;
-        return value;
-    }
-    // The string's length in units, stepped over with its NUL; -1 when it does not end in the data.
-    qsizetype SkipString()
-    {
-        const qsizetype length = ok_ ? StringLength() : -1;
-        if (length < 0) {
-            ok_ = false;
-            return -1;
-        }
-        position_ += (length + 1) * 2;
-        return length;
-    }
-    QString ReadString()
-    {
-        const char* start = data_.data() + position_;
-        const qsizetype length = SkipString();
-        if (length < 0)
-            return {};
-        if (NativeUnits(start))
-            return QString(reinterpret_cast<const QChar*>(start), length);
-        QString text(length, Qt::Uninitialized);
-        for (qsizetype i = 0; i < length; ++i)
-            text[i] = QChar(qFromLittleEndian<quint16>(start + 2 * i));
-        return text;
-    }
-    bool Skip(qsizetype bytes)
-    {
-        ok_ = ok_ && Remaining() >= bytes;
-        position_ += ok_ ? bytes : 0;
-        return ok_;
-    }
-    bool Ok() const { return ok_; }
-    qsizetype Remaining() const { return data_.size() - position_; }
-
-private:
-    static bool NativeUnits(const char* at)
-    {
-        return Q_BYTE_ORDER == Q_LITTLE_ENDIAN && reinterpret_cast<quintptr>(at) % alignof(char16_t) == 0;
-    }
-    qsizetype StringLength() const
-    {
-        const char* start = data_.data() + position_;
-        const qsizetype units = Remaining() / 2;
-        if (NativeUnits(start))
-            return QStringView(reinterpret_cast<const char16_t*>(start), units).indexOf(QChar(0));
-        for (qsizetype i = 0; i < units; ++i)
-            if (start[2 * i] == 0 && start[2 * i + 1] == 0)
-                return i;
-        return -1;
-    }
-
-    QByteArrayView data_;
-    qsizetype position_ = 0;
-    bool ok_ = true;
-};
-
 int FileTypeIndex(int fileType)
 {
     return fileType == 0 || fileType == 1 ? fileType : 2;
@@ -204,7 +132,7 @@ bool HeaderWordsValid(QByteArrayView header, bool paletteFormat)
 }
 
 // The three stored filter lists; nothing when one breaks its bounds.
-std::optional<std::array<QList<CabinetFilter>, CabinetFileTypes>> ReadFilterLists(CabinetReader& in)
+std::optional<std::array<QList<CabinetFilter>, CabinetFileTypes>> ReadFilterLists(DataFileReader& in)
 {
     std::array<QList<CabinetFilter>, CabinetFileTypes> lists;
     for (QList<CabinetFilter>& list : lists) {
@@ -223,12 +151,12 @@ std::optional<std::array<QList<CabinetFilter>, CabinetFileTypes>> ReadFilterList
 }
 
 // A 32-bit value when four bytes remain, else the default.
-std::uint32_t OptionalWord(CabinetReader& in, std::uint32_t fallback)
+std::uint32_t OptionalWord(DataFileReader& in, std::uint32_t fallback)
 {
     return in.Remaining() >= 4 ? std::uint32_t(in.ReadInt32()) : fallback;
 }
 
-void ReadFileList(CabinetReader& in, QStringList& files)
+void ReadFileList(DataFileReader& in, QStringList& files)
 {
     files.clear();
     if (in.Remaining() < 4)
@@ -351,7 +279,7 @@ bool IsValidCabinetContent(QByteArrayView data)
         return false;
     if (!HeaderWordsValid(data.sliced(headerOffset, CabinetHeaderBytes), format == 0))
         return false;
-    CabinetReader words(data.sliced(headerOffset + CabinetHeaderBytes));
+    DataFileReader words(data.sliced(headerOffset + CabinetHeaderBytes));
     const qint32 count = words.ReadInt32();
     if (count < 0 || count > CabinetMaxWords
         || std::uint32_t(count) != WordAt(data, headerOffset + CabinetWordCountWord * 4))
@@ -361,9 +289,11 @@ bool IsValidCabinetContent(QByteArrayView data)
             return false;
     if (records > CabinetMaxWindowRecords)
         return false;
-    CabinetReader walk(data.first(headerOffset).sliced(8));
+    DataFileReader walk(data.first(headerOffset).sliced(8));
     for (std::uint32_t i = 0; i < records; ++i) {
-        if (walk.SkipString() < 0 || !walk.Skip(kRecordTailBytes))
+        walk.SkipString();
+        walk.ReadBytes(kRecordTailBytes);
+        if (!walk.Ok())
             return false;
     }
     return walk.Ok() && walk.Remaining() == 0;
@@ -377,7 +307,7 @@ bool ReadCabinetContent(CTesmoCabinet& cabinet, QByteArrayView data)
     for (int i = 0; i < CabinetHeaderWords; ++i)
         cabinet.header[size_t(i)] = WordAt(data, headerOffset + qsizetype(i) * 4);
 
-    CabinetReader in(data.sliced(headerOffset + CabinetHeaderBytes));
+    DataFileReader in(data.sliced(headerOffset + CabinetHeaderBytes));
     const qint32 stored = in.ReadInt32();
     cabinet.words.clear();
     for (qint32 i = 0; i < stored; ++i) {
@@ -395,7 +325,7 @@ bool ReadCabinetContent(CTesmoCabinet& cabinet, QByteArrayView data)
         // A list that breaks its bounds leaves the built-in lists and ends the reading there.
         const auto lists = ReadFilterLists(in);
         if (!lists) {
-            in = CabinetReader({});
+            in = DataFileReader({});
         } else {
             cabinet.filters = *lists;
         }
