@@ -153,7 +153,8 @@ void CMainFrame::OpenSelectionInViewer()
             continue;
         }
         QString viewText;
-        TheMailManager().MakeViewText(text, &viewText, nullptr, false);
+        int headerLines = 0;
+        TheMailManager().MakeViewText(text, &viewText, &headerLines, false);
         OpenTextInViewer(viewText);
     }
 }
