@@ -12,9 +12,12 @@
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/frame_settings.h"
+#include "foundation/window_helpers_widgets.h"
+#include "platform/messages.h"
 #include "support/beep_counter.h"
 #include "support/modal_recorder.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -113,7 +116,8 @@ TEST_F(ExternalPrograms, AWorkspaceWrittenBeforeGivesNewComposersItsWrapAndHighl
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Document().Layout().wrapColumn, 72u);
     QTest::mouseClick(editor->viewport(), Qt::LeftButton);
-    QTest::keyClicks(editor, u"至急"_s);
+    QGuiApplication::clipboard()->setText(u"至急"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_V, Qt::ControlModifier));
     QApplication::processEvents();
     // The highlight word is painted red: a probe of the view finds red glyph pixels.
     const QImage shown = editor->viewport()->grab().toImage();
@@ -125,6 +129,7 @@ TEST_F(ExternalPrograms, AWorkspaceWrittenBeforeGivesNewComposersItsWrapAndHighl
         }
     EXPECT_GT(red, 5) << "no red pixels in the composer";
     user.Screenshot(u"workspace_highlight_word"_s);
+    editor->Document().SetModifiedFlag(false);
 }
 
 TEST_F(ExternalPrograms, TheCloseWritesOneRecordPerSavedComposerAndKeepsTheRest)
@@ -179,7 +184,8 @@ TEST_F(ExternalPrograms, TheViewerGetsOneNumberedCopyWhenOnlyOneMayOpen)
     SelectRow(u"見積もりの件"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_A, Qt::ControlModifier));
     BeepCounter counter;
-    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_OPEN_IN_VIEWER));
+    // The command as the list's double-click sends it (the viewer has no menu item).
+    ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_IN_VIEWER, 0));
     const QStringList lines = WaitForRecord();
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(u"/$kov001.txt"_s)) << lines[0].toStdString();
@@ -207,16 +213,14 @@ TEST_F(ExternalPrograms, WhatTheExternalEditorChangedComesBackWhenTheUserReturns
     const QString workFile = doc.externalEditorFile;
     ASSERT_FALSE(workFile.isEmpty());
 
-    // The user edits in the other program, then comes back to this one.
-    user.Frame()->hide();
-    QApplication::processEvents();
+    // The user edits in the other program, then comes back to this one: the system's notices of
+    // the program going to the background and coming back (the offscreen platform sends none).
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     QFile file(workFile);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(u"書き直した本文\r\n"_s.toUtf8());
     file.close();
-    user.Frame()->show();
-    QApplication::setActiveWindow(user.Frame());
-    QApplication::processEvents();
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
     QString text;
     ASSERT_TRUE(user.WaitFor(
         [&] {
@@ -225,6 +229,7 @@ TEST_F(ExternalPrograms, WhatTheExternalEditorChangedComesBackWhenTheUserReturns
         },
         u"the edited text to come back"_s, 5000))
         << text.toStdString();
+    doc.SetModifiedFlag(false);
 }
 
 }  // namespace
