@@ -12,6 +12,7 @@
 #include "app/mailto_composer.h"
 #include "app/quick_find_jump.h"
 #include "app/tesmo_app.h"
+#include "app/tesmo_cabinet.h"
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/document/tesmo_file_dialog.h"
@@ -103,6 +104,11 @@ public:
     }
     bool IsF1Assigned() override { return TheAccTblManeger().FindKeyEntryByKey(quint8(VK_F1), 0) >= 0; }
     void StartExternalEditor(CTesmoDoc& doc) override { doc.EditWithExternalEditor(false); }
+    QString FileDialogFilter() override
+    {
+        const CTesmoCabinet& cabinet = TheCabinet();
+        return cabinet.BuildFilterString(int(cabinet.header[CabinetFileTypeWord]));
+    }
 
 private:
     CompositionTemplate& owner_;
@@ -226,6 +232,30 @@ public:
         return allSaved;
     }
     void NewMessage(bool fromDrop) override { app_.NewMessage(fromDrop); }
+    // Messages being written let go of the editor's work file; files opened as they are never had one.
+    void EndExternalEditing(bool htmlEditor) override
+    {
+        for (CTesmoDoc* doc : owner_.Documents()) {
+            if (!doc->IsTesmoDocument() || doc->IsPlainFileDocument())
+                continue;
+            QString& workFile = htmlEditor ? doc->htmlEditorFile : doc->externalEditorFile;
+            if (workFile.isEmpty())
+                continue;
+            workFile.clear();
+            TheCompositionSendNeighbours().RefreshHeaderBar(*doc);
+        }
+    }
+    void TakeBackExternalEdits(bool htmlEditor) override
+    {
+        for (CTesmoDoc* doc : owner_.Documents()) {
+            if (!doc->IsTesmoDocument() || doc->IsPlainFileDocument())
+                continue;
+            if (htmlEditor)
+                doc->ReloadFromHtmlEditor();
+            else
+                doc->ReloadFromExternalEditor();
+        }
+    }
     bool ShowFileAtLine(const QString& path, qint64 line) override
     {
         return ShowFileAtLineInJumpWindow(owner_, path, line);
@@ -243,6 +273,7 @@ public:
     {
         return owner_.saveAsDialog ? owner_.saveAsDialog(request, TheMainFrame()) : std::nullopt;
     }
+    EditorLayoutSettings EditorSettings() override { return TheCabinet().LayoutSettings(); }
     void AddToRecentFileList(const QString& path) override { app_.AddToRecentFileList(path); }
     bool SaveToDrafts(CTesmoDoc& doc) override { return doc.SaveToDraftsFolder() == 1; }
     // A send job runs on it.

@@ -413,6 +413,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     // ---- Mail commands: reply, forward, marks, display switches, moving through messages
     if (CMainFrame::IsMailCommand(id))
         return Target::Frame;
+    if (CMainFrame::IsExternalProgramCommand(id))
+        return Target::Frame;
     // ---- (end of mail commands)
     if ((id >= kFirstRecentFile && id <= kLastRecentFile)
         || (id >= FrequentFolderFirstCommand && id <= FrequentFolderLastCommand))
@@ -805,6 +807,8 @@ bool MenuBar::Dispatch(int id)
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id))
                 return frame->OnMailCommand(id);
+            if (CMainFrame::IsExternalProgramCommand(id))
+                return frame->OnExternalProgramCommand(id);
             // ---- (end of mail commands)
             // The patrol and periodic receive.
             return frame->DispatchPeriodicCommand(id);
@@ -1011,6 +1015,10 @@ MenuBar::State MenuBar::CommandState(int id) const
             // ---- Mail commands
             if (CMainFrame::IsMailCommand(id)) {
                 state.enabled = frame->OnUpdateMailCommand(id, &state.checked);
+                break;
+            }
+            if (CMainFrame::IsExternalProgramCommand(id)) {
+                state.enabled = frame->OnUpdateExternalProgramCommand(id, &state.checked);
                 break;
             }
             // ---- (end of mail commands)

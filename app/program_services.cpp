@@ -9,6 +9,7 @@
 #include "app/customize_command.h"
 #include "app/view_wiring.h"
 #include "app/frame_wiring.h"
+#include "app/workspace_wiring.h"
 #include "app/mail_wiring.h"
 #include "app/navigation_wiring.h"
 #include "app/thread_html_export_command.h"
@@ -526,6 +527,7 @@ struct ProgramServices::Installed {
     // ----
     // ---- Mail wiring
     std::unique_ptr<MailWiring> mail;
+    std::unique_ptr<WorkspaceWiring> workspace;
     // ----
     // ---- Navigation wiring
     std::unique_ptr<NavigationWiring> navigation;
@@ -596,6 +598,9 @@ ProgramServices::ProgramServices(CTesmoApp& app) : installed_(std::make_unique<I
     // ---- HTML export of threads
     in.previousThreadExport = SetThreadExportSource(&in.threadExport);
     // ----
+    // ---- The workspace
+    in.workspace = std::make_unique<WorkspaceWiring>(in.steps);
+    // ----
 }
 
 ProgramServices::~ProgramServices()
@@ -603,6 +608,9 @@ ProgramServices::~ProgramServices()
     // No worker may still run a body or use the outbox once they are gone.
     WaitForJobThreads();
     Installed& in = *installed_;
+    // ---- The workspace
+    in.workspace.reset();
+    // ----
     // ---- HTML export of threads
     SetThreadExportSource(in.previousThreadExport);
     // ----

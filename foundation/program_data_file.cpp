@@ -467,10 +467,29 @@ qint32 DataFileReader::ReadInt32()
     return value;
 }
 
+namespace {
+
+// Where the host keeps UTF-16 in the files' byte order and the units are aligned, strings are
+// found and copied a block at a time.
+bool NativeUnits(const char* at)
+{
+    return Q_BYTE_ORDER == Q_LITTLE_ENDIAN && reinterpret_cast<quintptr>(at) % alignof(char16_t) == 0;
+}
+
+}  // namespace
+
 qsizetype DataFileReader::SkipString()
 {
     if (!ok_)
         return -1;
+    const char* start = data_.data() + position_;
+    if (NativeUnits(start)) {
+        const qsizetype length
+            = QStringView(reinterpret_cast<const char16_t*>(start), Remaining() / 2).indexOf(QChar(0));
+        ok_ = length >= 0;
+        position_ += ok_ ? (length + 1) * 2 : 0;
+        return length;
+    }
     for (qsizetype p = position_; p + 2 <= data_.size(); p += 2) {
         if (data_[p] == 0 && data_[p + 1] == 0) {
             const qsizetype length = (p - position_) / 2;
@@ -488,6 +507,8 @@ QString DataFileReader::ReadString()
     const qsizetype length = SkipString();
     if (length < 0)
         return {};
+    if (NativeUnits(data_.data() + start))
+        return QString(reinterpret_cast<const QChar*>(data_.data() + start), length);
     QString text(length, Qt::Uninitialized);
     for (qsizetype i = 0; i < length; ++i)
         text[i] = QChar(qFromLittleEndian<quint16>(data_.data() + start + 2 * i));

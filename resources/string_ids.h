@@ -387,3 +387,5 @@ inline constexpr int CompactingFolderStringId = 59849;
 // ---- Show-log commands
 inline constexpr int NoProtocolLogStringId = 59930;
 // ----
+// The workspace file holds what its reader refuses: its defaults stay.
+inline constexpr int CabinetInvalidStringId = 59398;

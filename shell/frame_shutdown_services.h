@@ -43,6 +43,9 @@ public:
     virtual bool SaveAllModified() { return true; }
     // Ends the compositions' external-editor state (htmlEditor: that of the HTML editor).
     virtual void EndExternalEditing(bool htmlEditor) { (void)htmlEditor; }
+    // Each composition takes back the text its external editor (htmlEditor: the HTML editor)
+    // changed in the work file.
+    virtual void TakeBackExternalEdits(bool htmlEditor) { (void)htmlEditor; }
     // Repaints every composition.
     virtual void RepaintAllCompositions() {}
     // Every composition's editor takes the editor display settings again.

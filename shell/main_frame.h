@@ -723,6 +723,33 @@ public:
     bool OnMailCommand(int id);
     // Its update rule: enabled, and checked for the switches.
     bool OnUpdateMailCommand(int id, bool* checked) const;
+    // ---- The external viewer and the external editors' switches (34444, 34402, 34403, 34432, 34433)
+    static constexpr int ID_AUTO_EXTERNAL_EDITOR_ON = 34402;
+    static constexpr int ID_AUTO_EXTERNAL_EDITOR_OFF = 34403;
+    static constexpr int ID_AUTO_HTML_EDITOR_ON = 34432;
+    static constexpr int ID_AUTO_HTML_EDITOR_OFF = 34433;
+    static bool IsExternalProgramCommand(int id);
+    bool OnExternalProgramCommand(int id);
+    // Enabled always; the four switches checked by their setting.
+    bool OnUpdateExternalProgramCommand(int id, bool* checked) const;
+    // The next viewer copy in the Work folder ("$kov001.txt" after 999 or a negative number); the
+    // number is stored back at once.
+    static QString MakeViewerCopyName();
+    // The text written to the next viewer copy and the viewer started on it, without a shell.
+    void OpenTextInViewer(const QString& text);
+    // The viewer for each selected message, at most UnitOpeningCount (more: a beep).
+    void OpenSelectionInViewer();
+    // The composers forget their editors' work files (after a change of the settings).
+    void ResetExternalEditorLinks();
+    void ResetHtmlEditorLinks();
+    // What the external editors changed comes back into the composers.
+    void TakeBackExternalEdits();
+    void TakeBackHtmlEdits();
+    // The program became active again (active) or another program did.
+    void OnActivateApp(bool active);
+    // Writes the workspace file now.
+    void SaveWorkspaceNow();
+    // ---- (end of the external viewer and editors)
     // The focus rule of the moving commands: the list becomes the active pane when the settings
     // ask it for the pane that has the focus.
     void ActivateListPaneIfSet();

@@ -24,6 +24,7 @@
 #include "shell/tool_bars.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QToolBar>
@@ -134,6 +135,9 @@ int CMainFrame::OnCreate()
     if (CreateEditBar() == -1)
         return -1;
     InstallKeyTranslation(*this);
+    // The program's activation as the system reports it (the external editors' work comes back).
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     statusBar_ = new CTesmoStatusBar(this);
     statusBar_->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
     setStatusBar(statusBar_);

@@ -111,10 +111,13 @@ bool ReloadFromEditorFile(CTesmoDoc& doc, QString& workFile)
     if (file.size() > MaxReceiveMailLen || !file.open(QIODevice::ReadOnly))
         return false;
     const QString text = QString::fromUtf8(file.readAll());
-    QString current;
-    doc.GetWholeText(current);
-    if (text == current)
-        return false;
+    // Only a text of the same length can be the same: the copy to compare is made only then.
+    if (std::uint32_t(text.size()) == doc.TextLength()) {
+        QString current;
+        doc.GetWholeText(current);
+        if (text == current)
+            return false;
+    }
     TextEditPrimitives& edits = doc.BufferEdits();
     edits.DeleteText(0, doc.TextLength(), true);
     if (!text.isEmpty()
