@@ -11,6 +11,7 @@
 #include "mail/store_received.h"
 #include "rules/filter/wall_maneger.h"
 #include "rules/sorting/dist_maneger.h"
+#include "rules/sorting/sm_dist_manager.h"
 #include "transport/account_file.h"
 #include "transport/com_info.h"
 #include "transport/server_filter.h"
@@ -33,6 +34,8 @@ public:
     CWallManeger wall;
     int wallHeaderMask = 0;
     // ---- end Server filter
+    // The simple-sorting list as published when the job first stored; null: none loaded.
+    std::shared_ptr<const CSmDistManager> simpleSorting;
 };
 
 // The job's store, made from job->ruleBlocks.sortingRules and serverFilter on first use.
