@@ -291,6 +291,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CFolderTree::ID_EDIT_LABEL:
     case CFolderTree::ID_RENAME_FOLDER:
     case CFolderTree::ID_FOLDER_PROPERTIES:
+    case CFolderTree::ID_SIMPLE_SORTING:
     case CFolderTree::ID_ADD_TO_MOVE_MENU:
     case kContextMenuCommand:
     case CFolderTree::ID_READ_NEXT:

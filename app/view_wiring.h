@@ -30,6 +30,8 @@ public:
     bool PatrolOrOnline() override;
     void LeaveHtmlDisplay() override;
     void DispatchPluginEvent(int account, int event) override;
+    void OpenSimpleSorting(const QString& folder) override;
+    void OpenSortingRulesForFolder(const QString& folder) override;
     void UpdateTabBarSelection() override;
     QString SelectedTabEntryDisplayName() override;
 };

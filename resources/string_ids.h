@@ -377,3 +377,15 @@ inline constexpr int ProcessingStringId = 59787;
 inline constexpr int RunDoneStringId = 59788;
 inline constexpr int CompactingFolderStringId = 59849;
 // ----
+
+// ---- Sorting rules, simple sorting and the server filter page
+inline constexpr int RuleImportTitleStringId = 59586;
+inline constexpr int MidiSoundRefusedStringId = 59633;
+inline constexpr int TextFileFilterStringId = 59739;
+inline constexpr int FilterListTitleStringId = 59743;
+inline constexpr int RuleCountGuideStringId = 59905;
+inline constexpr int BadDistLineStringId = 59906;
+inline constexpr int RuleLimitStringId = 59907;
+inline constexpr int ExportNamesRefusedStringId = 59908;
+inline constexpr int BadFilterLineStringId = 59909;
+inline constexpr int ExportPatternRefusedStringId = 59910;

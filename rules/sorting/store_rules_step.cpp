@@ -306,19 +306,48 @@ void GlobalRuleStoreSync::RulesLoaded(const AccountRuleBlocks& blocks)
     loaded_ = CDistManeger::MeasureSection(blocks.sortingRules) > 0;
     if (loaded_)
         store.ReadRules(blocks.sortingRules);
+    CWallRuleSet& filter = GlobalWallRuleSet();
+    filter.SetDefaults();
+    filterLoaded_ = CWallRuleSet::MeasureSection(blocks.serverFilter) > 0;
+    if (filterLoaded_)
+        filter.Read(blocks.serverFilter);
 }
 
 void GlobalRuleStoreSync::RulesSaving(AccountRuleBlocks* blocks)
 {
     if (loaded_)
         blocks->sortingRules = GlobalDistManeger().WriteRules();
+    if (filterLoaded_)
+        blocks->serverFilter = GlobalWallRuleSet().Write();
+}
+
+void GlobalRuleStoreSync::MarkEdited()
+{
+    loaded_ = true;
+    filterLoaded_ = true;
+}
+
+CWallRuleSet& GlobalWallRuleSet()
+{
+    static CWallRuleSet filter = [] {
+        CWallRuleSet set;
+        set.SetDefaults();
+        return set;
+    }();
+    return filter;
+}
+
+GlobalRuleStoreSync& TheGlobalRuleStoreSync()
+{
+    static GlobalRuleStoreSync sync;
+    return sync;
 }
 
 void InstallSortingRules()
 {
     static SortingRulesStep step;
     static SortingServerFilter filter;
-    static GlobalRuleStoreSync sync;
+    GlobalRuleStoreSync& sync = TheGlobalRuleStoreSync();
     SetStoreRulesStep(&step);
     SetServerFilterServices(&filter);
     SetCurrentAccountRuleStore(&sync);
