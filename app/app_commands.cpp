@@ -7,6 +7,7 @@
 #include "app/template_commands.h"
 #include "editor/text/conv_maneger.h"
 #include "app/account_settings_command.h"
+#include "app/sorting_rule_pages.h"
 #include "app/app_file_dialogs.h"
 #include "app/quick_search_command.h"
 #include "app/reject_lists_command.h"
@@ -182,6 +183,8 @@ bool CTesmoApp::OnCommand(int id)
         RunSpamListCommand(*this);
     } else if (id == kAccountSettingsCommand) {
         RunAccountSettingsCommand();
+    } else if (id == kSortingRulesCommand) {
+        RunSortingRulesAlone();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
     } else {
@@ -209,7 +212,7 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand || id == kCustomizeCommand)
         return true;
     // The account commands: refused inside the command while the list is busy.
-    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))
+    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingRulesCommand)
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

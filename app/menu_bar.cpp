@@ -1,5 +1,7 @@
 #include "app/menu_bar.h"
 
+#include "app/sorting_rule_pages.h"
+
 #include "app/account_settings_command.h"
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
@@ -331,6 +333,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kRejectListCommand:
     case kSpamListCommand:
     case kAccountSettingsCommand:
+    case kSortingRulesCommand:
     case int(kNewAccountCommand):
         return Target::Application;
     case SaveCommandId:

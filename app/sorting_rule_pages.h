@@ -16,5 +16,6 @@ std::unique_ptr<AccountSheetPage> MakeWallSheetPage();
 // The sheet opened on the sorting-rule page, the folder preselected as the target (Alt with the
 // right button on a folder).
 void OpenSortingRulesPage(const QString& folder);
+inline constexpr int kSortingRulesCommand = 33106;
 // Command 33106: the sorting-rule page alone, in a dialog of its own; IDOK or IDCANCEL.
 int RunSortingRulesAlone();
