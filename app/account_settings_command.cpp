@@ -29,9 +29,12 @@ namespace {
 std::vector<AccountPageMaker> AccountSheetPageMakers()
 {
     return {
-        [] { return std::make_unique<CAccountPage>(); },        [] { return std::make_unique<CBextPage>(); },
-        [] { return std::make_unique<CConnectSettingPage>(); }, [] { return std::make_unique<CCextPage>(); },
-        [] { return std::make_unique<CDetailPage>(); }, [] { return MakeDistSheetPage(); },
+        [] { return std::make_unique<CAccountPage>(); },
+        [] { return std::make_unique<CBextPage>(); },
+        [] { return std::make_unique<CConnectSettingPage>(); },
+        [] { return std::make_unique<CCextPage>(); },
+        [] { return std::make_unique<CDetailPage>(); },
+        [] { return MakeDistSheetPage(); },
         [] { return MakeWallSheetPage(); },
     };
 }

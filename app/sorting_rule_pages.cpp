@@ -97,7 +97,8 @@ void FillNames(CDistDialog& page)
 void PrepareDistPage(CDistDialog& page)
 {
     const CDistManeger& store = GlobalDistManeger();
-    page.inputRules = QList<DistRule>(store.rules.begin(), store.rules.begin() + std::clamp(store.count, 0, MaxDistRules));
+    page.inputRules
+        = QList<DistRule>(store.rules.begin(), store.rules.begin() + std::clamp(store.count, 0, MaxDistRules));
     FillNames(page);
     page.suggestions = SelectedMessageSuggestions();
     page.checkThrough = CheckDistThrough != 0;

@@ -37,8 +37,8 @@ struct Fixture {
         }
         QRandomGenerator random(7);
         for (int i = 0; i < kAddresses; ++i)
-            rules.push_back(SmDistRule{0, u"user%1@example%2.jp"_s.arg(i).arg(i % 97), u"名前"_s,
-                                       u"Account1/f%1.ctx"_s.arg(i % 10), {}});
+            rules.push_back(SmDistRule{
+                0, u"user%1@example%2.jp"_s.arg(i).arg(i % 97), u"名前"_s, u"Account1/f%1.ctx"_s.arg(i % 10), {}});
         // Half the messages come from a listed address, anywhere in the list; the others from none.
         for (int m = 0; m < kMessages; ++m) {
             const int who = int(random.bounded(kAddresses));
@@ -60,7 +60,8 @@ struct Fixture {
         for (const auto& [from, to] : messages)
             file.write(("M\t" + from + "\t" + to + "\n").toUtf8());
         file.close();
-        const QString script = uR"(import sys, time
+        const QString script
+            = uR"(import sys, time
 addrs=[]; msgs=[]
 for line in open(sys.argv[1], encoding='utf-8'):
     p=line.rstrip('\n').split('\t')

@@ -30,8 +30,8 @@ namespace {
 
 constexpr std::array<int, 4> kPrefixBits = {0, DistOperatorNotContains, DistOperatorEquals, DistOperatorNotEquals};
 // The check boxes 1200..1204 and their bits.
-constexpr std::array<int, 5> kWallOptionBits = {DistOptionCase, DistOptionWholeWord, DistOptionKeywords,
-                                                DistOptionWidthsAlike, DistOptionRegex};
+constexpr std::array<int, 5> kWallOptionBits
+    = {DistOptionCase, DistOptionWholeWord, DistOptionKeywords, DistOptionWidthsAlike, DistOptionRegex};
 
 QComboBox* MakeWallCombo(int id, QWidget* parent, const QStringList& texts = {})
 {
@@ -54,7 +54,8 @@ int ReadField(const QLineEdit* edit, int limit)
 CWallPage::CWallPage(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QString::number(TemplateId));
-    mode_ = MakeWallCombo(ModeId, this, {u"常時行う"_s, u"指定時間内のみ行う"_s, u"指定時間以外に行う"_s, u"行わない"_s});
+    mode_
+        = MakeWallCombo(ModeId, this, {u"常時行う"_s, u"指定時間内のみ行う"_s, u"指定時間以外に行う"_s, u"行わない"_s});
     const std::array<int, 4> timeIds = {StartHourId, StartMinuteId, EndHourId, EndMinuteId};
     for (size_t i = 0; i < time_.size(); ++i) {
         time_[i] = new QLineEdit(this);
@@ -64,8 +65,7 @@ CWallPage::CWallPage(QWidget* parent) : QWidget(parent)
     }
     log_ = new QCheckBox(u"削除したメールをログに残す(&G)"_s, this);
     log_->setObjectName(QString::number(LogId));
-    defaultAction_
-        = MakeWallCombo(DefaultActionId, this, {u"ロードする"_s, u"ロードせずにサーバーに残す"_s});
+    defaultAction_ = MakeWallCombo(DefaultActionId, this, {u"ロードする"_s, u"ロードせずにサーバーに残す"_s});
     minimumSize_ = new QSpinBox(this);
     minimumSize_->setObjectName(QString::number(MinimumSizeId));
     minimumSize_->setRange(0, MaxMinimumSizeKb);
@@ -510,8 +510,7 @@ void CWallPage::OnExport()
     QString text;
     for (const WallRule& rule : rules)
         text += FormatWallRuleLine(rule, itemNames_) + u"\r\n"_s;
-    const QString path
-        = askExportFile ? askExportFile(LimitAttachmentName(accountName + u"_filter.txt"_s)) : QString();
+    const QString path = askExportFile ? askExportFile(LimitAttachmentName(accountName + u"_filter.txt"_s)) : QString();
     if (path.isEmpty())
         return;
     if (!WriteWideBufferToFile(path, text, false))

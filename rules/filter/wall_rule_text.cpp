@@ -18,10 +18,10 @@ struct OptionWord {
     QStringView word;
 };
 constexpr std::array<OptionWord, 5> kOptionWords = {{{DistOptionCase, u"大小"},
-                                                      {DistOptionWholeWord, u"単語"},
-                                                      {DistOptionKeywords, u"andor"},
-                                                      {DistOptionWidthsAlike, u"全半"},
-                                                      {DistOptionRegex, u"正規"}}};
+                                                     {DistOptionWholeWord, u"単語"},
+                                                     {DistOptionKeywords, u"andor"},
+                                                     {DistOptionWidthsAlike, u"全半"},
+                                                     {DistOptionRegex, u"正規"}}};
 
 QString Prefix(int options)
 {

@@ -42,18 +42,25 @@ constexpr int kAccountRole = Qt::UserRole + 1;
 
 const QStringList& ActionTexts()
 {
-    static const QStringList texts = {u"移動"_s,           u"マーク"_s,         u"移動+マーク"_s,
-                                      u"サウンド"_s,       u"移動+サウンド"_s,  u"マーク+サウンド"_s,
-                                      u"移動+マーク+サウンド"_s, u"サーバーに残す"_s, u"サーバーから削除"_s,
-                                      u"既読にする"_s,     u"新着アイコン表示しない"_s};
+    static const QStringList texts = {u"移動"_s,
+                                      u"マーク"_s,
+                                      u"移動+マーク"_s,
+                                      u"サウンド"_s,
+                                      u"移動+サウンド"_s,
+                                      u"マーク+サウンド"_s,
+                                      u"移動+マーク+サウンド"_s,
+                                      u"サーバーに残す"_s,
+                                      u"サーバーから削除"_s,
+                                      u"既読にする"_s,
+                                      u"新着アイコン表示しない"_s};
     return texts;
 }
 
 constexpr std::array<int, 4> kOperatorBits = {0, DistOperatorNotContains, DistOperatorEquals, DistOperatorNotEquals};
-constexpr std::array<int, 5> kOptionBits = {DistOptionCase, DistOptionWholeWord, DistOptionKeywords,
-                                            DistOptionWidthsAlike, DistOptionRegex};
-constexpr std::array<int, 4> kFlagActions = {DistActionLeaveOnServer, DistActionDeleteOnServer, DistActionMarkRead,
-                                             DistActionNoNewMailIcon};
+constexpr std::array<int, 5> kOptionBits
+    = {DistOptionCase, DistOptionWholeWord, DistOptionKeywords, DistOptionWidthsAlike, DistOptionRegex};
+constexpr std::array<int, 4> kFlagActions
+    = {DistActionLeaveOnServer, DistActionDeleteOnServer, DistActionMarkRead, DistActionNoNewMailIcon};
 
 bool ActionMoves(int action)
 {
@@ -161,7 +168,8 @@ CDistDialog::CDistDialog(QWidget* parent) : QWidget(parent)
         // Another account's top item: the tree is rebuilt with that account open.
         const int account = item->data(0, kAccountRole).toInt();
         if (item->parent() == nullptr && account != treeAccount_)
-            QMetaObject::invokeMethod(this, [this, account] { BuildTree(account); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, account] { BuildTree(account); }, Qt::QueuedConnection);
     });
 
     auto label = [this](const QString& text, QWidget* buddy) {
@@ -817,8 +825,8 @@ int CDistListDialog::DoModal()
     setMinimumSize(initial_);
     const QSize desktop = screen() ? screen()->availableSize() : QSize(5000, 5000);
     const QSize stored(DistListWidth, DistListHeight);
-    if (stored.width() >= initial_.width() && stored.height() >= initial_.height()
-        && stored.width() <= desktop.width() && stored.height() <= desktop.height())
+    if (stored.width() >= initial_.width() && stored.height() >= initial_.height() && stored.width() <= desktop.width()
+        && stored.height() <= desktop.height())
         resize(stored);
     else {
         DistListWidth = initial_.width();

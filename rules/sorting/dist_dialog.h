@@ -105,10 +105,10 @@ public:
     // Filled by the caller.
     QList<DistRule> inputRules;
     DistRuleNames names;
-    QList<QColor> markColours;       // 8
-    QList<bool> markAsBackground;    // 8
-    QList<bool> soundIsSingleShot;   // 120: MIDI or CD entries are refused
-    QStringList suggestions;         // at most 30
+    QList<QColor> markColours;      // 8
+    QList<bool> markAsBackground;   // 8
+    QList<bool> soundIsSingleShot;  // 120: MIDI or CD entries are refused
+    QStringList suggestions;        // at most 30
     bool firstSuggestionIsSelection = false;
     QString headerFieldName;
     QString preselectFolder;

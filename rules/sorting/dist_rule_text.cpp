@@ -11,9 +11,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr std::array<QStringView, 15> kFixedItemNames = {
-    u"差出人",      u"件名",      u"宛先",           u"Cc",        u"本文",
-    u"Errors-To",   u"Reply-To",  u"Return-Path",    u"Sender",    u"X-Sender",
-    u"X-Sequence",  u"X-Mailing-List", u"X-ML-Name", u"X-Mailer",  u"X-Priority",
+    u"差出人",     u"件名",           u"宛先",        u"Cc",       u"本文",
+    u"Errors-To",  u"Reply-To",       u"Return-Path", u"Sender",   u"X-Sender",
+    u"X-Sequence", u"X-Mailing-List", u"X-ML-Name",   u"X-Mailer", u"X-Priority",
 };
 constexpr std::array<QStringView, 3> kLastItemNames = {u"ヘッダ", u"差出人グループ", u"宛先グループ"};
 
@@ -34,14 +34,13 @@ struct OptionWord {
 };
 // In the order the text lists them.
 constexpr std::array<OptionWord, 5> kOptionWords = {{{DistOptionCase, u"大小"},
-                                                      {DistOptionWholeWord, u"単語"},
-                                                      {DistOptionKeywords, u"andor"},
-                                                      {DistOptionWidthsAlike, u"全半"},
-                                                      {DistOptionRegex, u"正規"}}};
+                                                     {DistOptionWholeWord, u"単語"},
+                                                     {DistOptionKeywords, u"andor"},
+                                                     {DistOptionWidthsAlike, u"全半"},
+                                                     {DistOptionRegex, u"正規"}}};
 
 constexpr std::array<QStringView, 3> kSetHeaders = {u"[受信]", u"[送信]", u"[ローカル]"};
-constexpr std::array<QStringView, 3> kListHeaders = {u"----- 受信 -----", u"----- 送信 -----",
-                                                     u"----- ローカル -----"};
+constexpr std::array<QStringView, 3> kListHeaders = {u"----- 受信 -----", u"----- 送信 -----", u"----- ローカル -----"};
 
 QString ItemName(const DistRuleNames& names, int item)
 {

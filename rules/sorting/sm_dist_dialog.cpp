@@ -31,8 +31,7 @@ class CellEditDelegate : public QStyledItemDelegate {
 public:
     CellEditDelegate(QObject* parent, std::function<void(int, int, const QString&)> commit)
         : QStyledItemDelegate(parent), commit_(std::move(commit))
-    {
-    }
+    {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         return new CLVEdit(parent);
@@ -83,9 +82,10 @@ CSmDistDialog::CSmDistDialog(QWidget* parent) : QDialog(parent)
 
     total_ = new QLabel(this);
     total_->setObjectName(QString::number(TotalId));
-    auto* note = new QLabel(u"差出人、または宛先（受取人）に上のメールアドレスが含まれる時、「振り分け先」フォルダに振り分けされます。\n"
-                            u"メールを選択してから、Ctrl キーを押しながら振り分け先フォルダを右クリックすると便利です。"_s,
-                            this);
+    auto* note = new QLabel(
+        u"差出人、または宛先（受取人）に上のメールアドレスが含まれる時、「振り分け先」フォルダに振り分けされます。\n"
+        u"メールを選択してから、Ctrl キーを押しながら振り分け先フォルダを右クリックすると便利です。"_s,
+        this);
     note->setWordWrap(true);
 
     applyOnReceive_ = new QCheckBox(u"受信時適用(&R)"_s, this);
@@ -193,8 +193,8 @@ void CSmDistDialog::OnAdd()
         platform::RefusalBeep();
         return;
     }
-    rules.push_back(
-        SmDistRule{0, kPlaceholder.toString(), kPlaceholder.toString(), CSmDistManager::RelativeFolderPath(destination), QString()});
+    rules.push_back(SmDistRule{0, kPlaceholder.toString(), kPlaceholder.toString(),
+                               CSmDistManager::RelativeFolderPath(destination), QString()});
     FillList();
     const int row = int(rules.size()) - 1;
     list_->setFocus(Qt::OtherFocusReason);

@@ -44,8 +44,8 @@ TEST(SortingRulesScreenshots, DistPageAndListWindow)
 {
     CDistDialog page;
     page.names = ShotNames();
-    page.markColours = {Qt::red, QColor(0, 128, 0), Qt::blue, Qt::darkYellow, Qt::gray, Qt::magenta, Qt::darkCyan,
-                        Qt::black};
+    page.markColours
+        = {Qt::red, QColor(0, 128, 0), Qt::blue, Qt::darkYellow, Qt::gray, Qt::magenta, Qt::darkCyan, Qt::black};
     page.inputRules = {Rule(DistItemSubject, u"請求書"_s, 0, u"経理"_s), Rule(DistItemFrom, u"boss@example.com"_s, 2),
                        Rule(DistItemHeader, u"X-ML-Name: users"_s, 1 | (1 << 4), u"Lists"_s)};
     page.inputRules[2].StateWord = 0;

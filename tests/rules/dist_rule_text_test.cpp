@@ -16,12 +16,10 @@ DistRuleNames Names()
     names.marks = {u"Red"_s, u"青"_s, u"A"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s, u"8"_s};
     for (int i = 0; i < 120; ++i)
         names.sounds << u"サウンド%1"_s.arg(i + 1);
-    names.folderToText = [](const QString& path) {
-        return path == u"/data/Account1/Sub.ctx"_s ? u"Main\\Sub"_s : u"?\\?"_s;
-    };
-    names.textToFolder = [](const QString& text) {
-        return text == u"Main\\Sub"_s ? u"/data/Account1/Sub.ctx"_s : QString();
-    };
+    names.folderToText
+        = [](const QString& path) { return path == u"/data/Account1/Sub.ctx"_s ? u"Main\\Sub"_s : u"?\\?"_s; };
+    names.textToFolder
+        = [](const QString& text) { return text == u"Main\\Sub"_s ? u"/data/Account1/Sub.ctx"_s : QString(); };
     return names;
 }
 
@@ -97,16 +95,16 @@ TEST(DistRuleText, LinesThatDoNotParse)
     const char16_t* bad[] = {
         u"",
         u"○ a",
-        u"- 件名 [x]  >>  * : Red",           // no state mark
-        u"○ 題名 [x]  >>  * : Red",           // unknown item
-        u"○ 件名 x  >>  * : Red",             // no bracket
-        u"○ 件名 []  >>  * : Red",            // empty pattern
-        u"○ 件名 <[x]  >>  * : Red",          // unknown operator
-        u"○ 件名 [x]  >>  * : Purple",        // no such mark
-        u"○ 件名 [x]  >>  # : none",          // no such sound
-        u"○ 件名 [x]  >>  Other\\Folder",     // no such folder
-        u"○ 件名 [x]  >>  ",                  // nothing after the arrow
-        u"○ ヘッダ [x] AND ヘッダ [y]",        // no arrow
+        u"- 件名 [x]  >>  * : Red",        // no state mark
+        u"○ 題名 [x]  >>  * : Red",        // unknown item
+        u"○ 件名 x  >>  * : Red",          // no bracket
+        u"○ 件名 []  >>  * : Red",         // empty pattern
+        u"○ 件名 <[x]  >>  * : Red",       // unknown operator
+        u"○ 件名 [x]  >>  * : Purple",     // no such mark
+        u"○ 件名 [x]  >>  # : none",       // no such sound
+        u"○ 件名 [x]  >>  Other\\Folder",  // no such folder
+        u"○ 件名 [x]  >>  ",               // nothing after the arrow
+        u"○ ヘッダ [x] AND ヘッダ [y]",    // no arrow
     };
     for (const char16_t* line : bad) {
         DistRule rule;
@@ -141,8 +139,9 @@ TEST(DistRuleText, ExportRefusalsAndBlocks)
     sets[2] << Rule(1, DistItemTo, u"c"_s, 0);
     sets[2][0].Action = 3;
     const QString text = FormatDistExportText(sets, names);
-    EXPECT_EQ(text, u"[受信]\r\n○ 件名 [a]  >>  * : Red\r\n× 差出人 [b]  >>  * : 青\r\n\r\n[送信]\r\n\r\n"
-                    u"[ローカル]\r\n○ 宛先 [c]  >>  * : A\r\n"_s);
+    EXPECT_EQ(text,
+              u"[受信]\r\n○ 件名 [a]  >>  * : Red\r\n× 差出人 [b]  >>  * : 青\r\n\r\n[送信]\r\n\r\n"
+              u"[ローカル]\r\n○ 宛先 [c]  >>  * : A\r\n"_s);
     EXPECT_EQ(DistImportBlockLines(text, 0).size(), 3);  // two rules and the empty line
     EXPECT_EQ(DistImportBlockLines(text, 1), QStringList({QString()}));
     EXPECT_EQ(DistImportBlockLines(text, 2), QStringList({u"○ 宛先 [c]  >>  * : A"_s}));

@@ -64,8 +64,9 @@ protected:
 TEST_F(SmDistManagerTest, FileRoundTripsByteForByteWithoutRemovedRules)
 {
     // State, TAB, address, TAB, name, TAB, folder, TAB, spare; UTF-16LE, no BOM, CR LF.
-    const QString text = u"0\ta@example.jp\t山田\tAccount1/受信/取引先.ctx\t\r\n"
-                         u"6\tb@example.com\tBee\tAccount1/x.ctx\tspare\tstays\r\n"_s;
+    const QString text
+        = u"0\ta@example.jp\t山田\tAccount1/受信/取引先.ctx\t\r\n"
+          u"6\tb@example.com\tBee\tAccount1/x.ctx\tspare\tstays\r\n"_s;
     WriteSmDistFile(list_, SmDistBytes(text));
     manager_.Load();
     ASSERT_EQ(manager_.Rules().size(), 2u);
