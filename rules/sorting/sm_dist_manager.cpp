@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <mutex>
 
 using namespace Qt::StringLiterals;
@@ -69,6 +70,38 @@ bool ParseLine(QStringView line, SmDistRule* rule)
     rule->Folder = WithSlashes(folder);
     rule->Spare = line.sliced(tabs[3] + 1).toString();
     return true;
+}
+
+// Four characters of a text hashed to a bit of a small map. Every four characters of an address
+// stand in the text when the address does, so an address whose chosen four are not in the map of
+// a message's texts cannot match it. Shorter addresses have no bit and are always searched.
+constexpr int kHeadChars = 4;
+constexpr int kHeadBits = 4096;
+constexpr quint32 kNoHead = ~quint32(0);
+
+quint32 HeadBitAt(QStringView text, qsizetype at)
+{
+    quint64 head = 0;
+    for (int i = 0; i < kHeadChars; ++i)
+        head = (head << 16) | text[at + i].unicode();
+    return quint32((head * 0x9E3779B97F4A7C15ull) >> 52);
+}
+
+// The four characters that end at the at-sign: the end of the local part tells addresses of one
+// domain apart, where the start of the address often does not.
+quint32 KeyBit(QStringView key)
+{
+    if (key.size() < kHeadChars)
+        return kNoHead;
+    const qsizetype at = key.indexOf(u'@');
+    const qsizetype start = at >= kHeadChars - 1 ? at - (kHeadChars - 1) : 0;
+    return HeadBitAt(key, std::min(start, key.size() - kHeadChars));
+}
+
+void AddHeadBits(QStringView text, std::bitset<kHeadBits>* bits)
+{
+    for (qsizetype at = 0; at + kHeadChars <= text.size(); ++at)
+        bits->set(HeadBitAt(text, at));
 }
 
 bool SameFolder(const QString& a, const QString& b)
@@ -151,9 +184,13 @@ void CSmDistManager::SetRules(std::vector<SmDistRule> rules)
 void CSmDistManager::RebuildKeys()
 {
     keys_.clear();
+    heads_.clear();
     keys_.reserve(rules_.size());
-    for (const SmDistRule& rule : rules_)
+    heads_.reserve(rules_.size());
+    for (const SmDistRule& rule : rules_) {
         keys_.push_back(rule.Address.toLower());
+        heads_.push_back(KeyBit(keys_.back()));
+    }
 }
 
 QString CSmDistManager::ApplyToMessage(QStringView messageText) const
@@ -169,9 +206,14 @@ QString CSmDistManager::ApplyToFields(QStringView from, QStringView to) const
 {
     const QString fromKey = from.toString().toLower();
     const QString toKey = to.toString().toLower();
+    std::bitset<kHeadBits> bits;
+    AddHeadBits(fromKey, &bits);
+    AddHeadBits(toKey, &bits);
     for (size_t i = 0; i < keys_.size(); ++i) {
         const QString& key = keys_[i];
-        if (key.isEmpty() || !(fromKey.contains(key) || toKey.contains(key)))
+        if (key.isEmpty() || (heads_[i] != kNoHead && !bits.test(heads_[i])))
+            continue;
+        if (!(fromKey.contains(key) || toKey.contains(key)))
             continue;
         // The first match decides, even when its folder is gone.
         const QString target = FileInsideFolder(DataFolders.accountFolder, rules_[i].Folder);

@@ -79,8 +79,11 @@ private:
     void RebuildKeys();
 
     std::vector<SmDistRule> rules_;
-    // The addresses folded to lower case once, so a match folds only the message's two texts.
+    // The addresses folded to lower case once, so a match folds only the message's two texts,
+    // and for each the bit of four of its characters: an address whose four characters occur
+    // nowhere in the two texts is passed by without a search.
     std::vector<QString> keys_;
+    std::vector<quint32> heads_;
     QString path_;
 };
 

@@ -150,6 +150,17 @@ TEST_F(SmDistManagerTest, FirstMatchingRuleDecidesEvenWhenItsFolderIsGone)
     // From first, then To.
     EXPECT_EQ(manager_.ApplyToFields(u"nobody@example.jp", u"TO@example.JP"), QString());
     EXPECT_EQ(manager_.ApplyToFields(u"nobody@example.jp", u"nobody"), QString());
+    // Every kind of address finds itself inside a longer text, and only there.
+    const char16_t* addresses[] = {u"taro.yamada@example.jp", u"@example.jp", u"example.jp", u"a@e", u"ro.y"};
+    for (const char16_t* address : addresses) {
+        manager_.SetRules({Rule(QString::fromUtf16(address), u"Account1/b.ctx"_s)});
+        EXPECT_FALSE(manager_.ApplyToFields(u"\"Taro\" <TARO.YAMADA@EXAMPLE.JP>", u"x").isEmpty())
+            << QString::fromUtf16(address).toStdString();
+        EXPECT_FALSE(manager_.ApplyToFields(u"x", u"a, a@e, taro.yamada@example.jp").isEmpty());
+        EXPECT_EQ(manager_.ApplyToFields(u"taro.yamada@example.co.jp", u"").isEmpty(),
+                  !u"taro.yamada@example.co.jp"_s.contains(QString::fromUtf16(address)));
+    }
+    manager_.SetRules({Rule(u"abc"_s, u"Account1/b.ctx"_s), Rule(u"to@example.jp"_s, u"Account1/missing.ctx"_s)});
     // The whole message: From and To out of its header.
     EXPECT_EQ(manager_.ApplyToMessage(u"From: abc@example.jp\r\nTo: t@example.jp\r\nSubject: s\r\n\r\nbody\r\n"),
               DataFolders.accountFolder + u"Account1/b.ctx"_s);

@@ -82,14 +82,16 @@ void CFolderTree::contextMenuEvent(QContextMenuEvent* event)
     }
     HTREEITEM item = m_model ? m_model->ItemOf(indexAt(event->pos())) : nullptr;
     // Ctrl with the right button opens the folder's simple-sorting addresses, Alt the account's
-    // sorting rules with the folder preselected; the plain click selects the item under it.
+    // sorting rules with the folder preselected; the plain click selects the item under it and
+    // opens the menu.
     if (item && (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
         const QString folder = FolderItemPath(item);
         if (folder.isEmpty() || item == m_model->RootItem()) {
             MessageBeep();
             return;
         }
-        SelectItem(item);
+        // The selection stays: the list keeps its folder and the messages selected in it, whose
+        // senders the simple-sorting window offers.
         if (event->modifiers() & Qt::ControlModifier)
             TheTreeNeighbours().OpenSimpleSorting(folder);
         else
