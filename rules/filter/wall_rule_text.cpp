@@ -11,44 +11,13 @@ namespace {
 constexpr QStringView kSizeItemName = u"メールサイズ";
 constexpr QStringView kAtLeast = u" KB 以上";
 constexpr QStringView kAtMost = u" KB 以下";
-constexpr std::array<QStringView, 4> kConditionEnds = {u"] AND ", u"] OR ", u"] >> ", u"]  >> "};
-
-struct OptionWord {
-    int bit;
-    QStringView word;
-};
-constexpr std::array<OptionWord, 5> kOptionWords = {{{DistOptionCase, u"大小"},
-                                                     {DistOptionWholeWord, u"単語"},
-                                                     {DistOptionKeywords, u"andor"},
-                                                     {DistOptionWidthsAlike, u"全半"},
-                                                     {DistOptionRegex, u"正規"}}};
-
-QString Prefix(int options)
-{
-    if (options & DistOperatorNotContains)
-        return u" !["_s;
-    if (options & DistOperatorEquals)
-        return u" =["_s;
-    if (options & DistOperatorNotEquals)
-        return u" !=["_s;
-    return u" ["_s;
-}
-
-QStringView TrimStart(QStringView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    return text.sliced(i);
-}
-
 int ReadItem(QStringView text, const QStringList& names, QStringView* rest)
 {
     const qsizetype blank = text.indexOf(u' ');
     if (blank <= 0)
         return -1;
     const QStringView name = text.first(blank);
-    *rest = TrimStart(text.sliced(blank + 1));
+    *rest = TrimRuleStart(text.sliced(blank + 1));
     for (int item = 0; item < names.size() && item <= DistItemCustom5; ++item) {
         if (name.compare(names[item], Qt::CaseInsensitive) == 0)
             return item;
@@ -59,12 +28,7 @@ int ReadItem(QStringView text, const QStringList& names, QStringView* rest)
 // One condition; for the size item its text is the leading digits.
 bool ReadCondition(QStringView text, int item, QString* pattern, int* operatorBits, QStringView* rest)
 {
-    qsizetype end = -1;
-    for (QStringView separator : kConditionEnds) {
-        const qsizetype at = text.indexOf(separator);
-        if (at >= 0 && (end < 0 || at < end))
-            end = at;
-    }
+    const qsizetype end = RuleConditionEnd(text);
     const qsizetype open = text.indexOf(u'[');
     if (end < 0 || open < 0 || open > end)
         return false;
@@ -92,7 +56,7 @@ bool ReadCondition(QStringView text, int item, QString* pattern, int* operatorBi
     } else {
         *pattern = inner.toString();
     }
-    *rest = TrimStart(text.sliced(end + 1));
+    *rest = TrimRuleStart(text.sliced(end + 1));
     return true;
 }
 
@@ -133,26 +97,19 @@ bool WallSizeOrderValid(int conjunction, qint64 first, qint64 second)
 QString FormatWallRuleLine(const WallRule& rule, const QStringList& itemNames)
 {
     QString line = rule.Enabled != 0 ? u"○ "_s : u"× "_s;
-    line += itemNames.value(rule.Item1) + Prefix(rule.Options1) + rule.Pattern1;
+    line += itemNames.value(rule.Item1) + RuleOperatorPrefix(rule.Options1) + rule.Pattern1;
     if (rule.Item1 == WallItemSize)
         line += kAtLeast.toString();
     line += u"] "_s;
     if (rule.Conjunction != DistOneCondition) {
         line += rule.Conjunction == DistAnd ? u"AND "_s : u"OR "_s;
-        line += itemNames.value(rule.Item2) + Prefix(rule.Options2) + rule.Pattern2;
+        line += itemNames.value(rule.Item2) + RuleOperatorPrefix(rule.Options2) + rule.Pattern2;
         if (rule.Item2 == WallItemSize)
             line += kAtMost.toString();
         line += u"] "_s;
     }
     line += u" >>  "_s + WallActionNames().value(rule.WallAction);
-    if ((rule.Options1 & DistMatchOptionMask) != 0) {
-        QStringList words;
-        for (const OptionWord& option : kOptionWords) {
-            if (rule.Options1 & option.bit)
-                words << option.word.toString();
-        }
-        line += u" & : "_s + words.join(u' ');
-    }
+    line += RuleOptionList(rule.Options1);
     return line;
 }
 
@@ -168,7 +125,7 @@ bool ParseWallRuleLine(QStringView line, const QStringList& itemNames, WallRule*
         parsed.Enabled = 1;
     else if (line[0] != u'×')
         return false;
-    QStringView rest = TrimStart(line.sliced(2));
+    QStringView rest = TrimRuleStart(line.sliced(2));
     int operatorBits = 0;
     parsed.Item1 = ReadItem(rest, itemNames, &rest);
     if (parsed.Item1 < 0 || !ReadCondition(rest, parsed.Item1, &parsed.Pattern1, &operatorBits, &rest))
@@ -176,7 +133,7 @@ bool ParseWallRuleLine(QStringView line, const QStringList& itemNames, WallRule*
     parsed.Options1 = operatorBits;
     if (rest.startsWith(u"AND") || rest.startsWith(u"OR")) {
         parsed.Conjunction = rest.startsWith(u"AND") ? DistAnd : DistOr;
-        rest = TrimStart(rest.sliced(std::min<qsizetype>(rest.size(), parsed.Conjunction == DistAnd ? 4 : 3)));
+        rest = TrimRuleStart(rest.sliced(std::min<qsizetype>(rest.size(), parsed.Conjunction == DistAnd ? 4 : 3)));
         parsed.Item2 = ReadItem(rest, itemNames, &rest);
         if (parsed.Item2 < 0 || !ReadCondition(rest, parsed.Item2, &parsed.Pattern2, &operatorBits, &rest))
             return false;
@@ -187,23 +144,20 @@ bool ParseWallRuleLine(QStringView line, const QStringList& itemNames, WallRule*
     }
     if (!rest.startsWith(u">>"))
         return false;
-    rest = TrimStart(rest.sliced(2));
+    rest = TrimRuleStart(rest.sliced(2));
     qsizetype nameEnd = rest.indexOf(u' ');
     if (nameEnd < 0)
         nameEnd = rest.size();
     parsed.WallAction = int(WallActionNames().indexOf(rest.first(nameEnd).toString()));
     if (parsed.WallAction < 0)
         return false;
-    rest = TrimStart(rest.sliced(nameEnd));
+    rest = TrimRuleStart(rest.sliced(nameEnd));
     if (rest.startsWith(u"& : ")) {
         QStringView options = rest.sliced(4);
         const qsizetype next = options.indexOf(u" & : ");
         if (next >= 0)
             options = options.first(next);
-        for (const OptionWord& option : kOptionWords) {
-            if (options.contains(option.word))
-                parsed.Options1 |= option.bit;
-        }
+        parsed.Options1 |= RuleOptionBits(options);
     }
     *rule = parsed;
     return true;

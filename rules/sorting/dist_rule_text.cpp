@@ -47,23 +47,9 @@ QString ItemName(const DistRuleNames& names, int item)
     return item >= 0 && item < names.items.size() ? names.items[item] : QString();
 }
 
-QString OperatorPrefix(int options)
-{
-    if (options & DistOperatorNotContains)
-        return u" !["_s;
-    if (options & DistOperatorEquals)
-        return u" =["_s;
-    if (options & DistOperatorNotEquals)
-        return u" !=["_s;
-    return u" ["_s;
-}
-
 QStringView TrimStart(QStringView text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && text[i].isSpace())
-        ++i;
-    return text.sliced(i);
+    return TrimRuleStart(text);
 }
 
 QStringView TrimEnd(QStringView text)
@@ -100,12 +86,7 @@ bool ReadCondition(QStringView text, QString* pattern, int* operatorBits, QStrin
 {
     if (!text.contains(u'['))
         return false;
-    qsizetype end = -1;
-    for (QStringView separator : kConditionEnds) {
-        const qsizetype at = text.indexOf(separator);
-        if (at >= 0 && (end < 0 || at < end))
-            end = at;
-    }
+    const qsizetype end = RuleConditionEnd(text);
     if (end < 0)
         return false;
     const QStringView condition = text.first(end + 1);
@@ -173,10 +154,7 @@ bool ReadSegments(QStringView text, const DistRuleNames& names, DistRule* rule)
                 rule->Action |= DistActionNoNewMailIcon;
             break;
         default:
-            for (const OptionWord& option : kOptionWords) {
-                if (value.contains(option.word))
-                    rule->Options1 |= option.bit;
-            }
+            rule->Options1 |= RuleOptionBits(value);
             break;
         }
         text = TrimStart(text.sliced(end));
@@ -185,6 +163,56 @@ bool ReadSegments(QStringView text, const DistRuleNames& names, DistRule* rule)
 }
 
 }  // namespace
+
+QString RuleOperatorPrefix(int options)
+{
+    if (options & DistOperatorNotContains)
+        return u" !["_s;
+    if (options & DistOperatorEquals)
+        return u" =["_s;
+    if (options & DistOperatorNotEquals)
+        return u" !=["_s;
+    return u" ["_s;
+}
+
+QString RuleOptionList(int options)
+{
+    QStringList words;
+    for (const OptionWord& option : kOptionWords) {
+        if (options & option.bit)
+            words << option.word.toString();
+    }
+    return words.isEmpty() ? QString() : u" & : "_s + words.join(u' ');
+}
+
+int RuleOptionBits(QStringView words)
+{
+    int bits = 0;
+    for (const OptionWord& option : kOptionWords) {
+        if (words.contains(option.word))
+            bits |= option.bit;
+    }
+    return bits;
+}
+
+QStringView TrimRuleStart(QStringView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i].isSpace())
+        ++i;
+    return text.sliced(i);
+}
+
+qsizetype RuleConditionEnd(QStringView text)
+{
+    qsizetype end = -1;
+    for (QStringView separator : kConditionEnds) {
+        const qsizetype at = text.indexOf(separator);
+        if (at >= 0 && (end < 0 || at < end))
+            end = at;
+    }
+    return end;
+}
 
 QString CustomItemName(int n, const QString& setting)
 {
@@ -240,10 +268,10 @@ DistRuleNames AccountDistRuleNames(const QStringList& marks, const QStringList& 
 QString FormatDistRuleText(const DistRule& rule, const DistRuleNames& names)
 {
     QString text = (rule.StateWord & 0xFFFF) == 1 ? u"○ "_s : u"× "_s;
-    text += ItemName(names, rule.Item1) + OperatorPrefix(rule.Options1) + rule.Pattern1 + u"] "_s;
+    text += ItemName(names, rule.Item1) + RuleOperatorPrefix(rule.Options1) + rule.Pattern1 + u"] "_s;
     if (rule.Conjunction != DistOneCondition) {
         text += rule.Conjunction == DistAnd ? u"AND "_s : u"OR "_s;
-        text += ItemName(names, rule.Item2) + OperatorPrefix(rule.Options2) + rule.Pattern2 + u"] "_s;
+        text += ItemName(names, rule.Item2) + RuleOperatorPrefix(rule.Options2) + rule.Pattern2 + u"] "_s;
     }
     text += kArrow;
     const int mark = rule.Action & DistActionMarkMask;
@@ -268,14 +296,7 @@ QString FormatDistRuleText(const DistRule& rule, const DistRuleNames& names)
         text += u" % : "_s + kMarkRead.toString();
     if (rule.Action & DistActionNoNewMailIcon)
         text += u" % : "_s + kNoNewIcon.toString();
-    if ((rule.Options1 & DistMatchOptionMask) != 0) {
-        QStringList words;
-        for (const OptionWord& option : kOptionWords) {
-            if (rule.Options1 & option.bit)
-                words << option.word.toString();
-        }
-        text += u" & : "_s + words.join(u' ');
-    }
+    text += RuleOptionList(rule.Options1);
     return text;
 }
 

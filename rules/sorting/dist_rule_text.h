@@ -54,5 +54,15 @@ inline constexpr int DistImportMaxLines = 1500;
 inline constexpr int DistRuleTextMaxChars = 2048;
 inline constexpr qint64 DistImportMaxBytes = 1048576;
 
+// Pieces the server filter's lines share: the operator's bracket (" [", " ![", " =[", " !=["),
+// the option list (" & : 大小 単語 ..." or empty), the option bits of a list's words, the text
+// without its leading blanks, and where a condition's bracket ends (the first "] AND ", "] OR ",
+// "] >> " or "]  >> "; -1 when none).
+QString RuleOperatorPrefix(int options);
+QString RuleOptionList(int options);
+int RuleOptionBits(QStringView words);
+QStringView TrimRuleStart(QStringView text);
+qsizetype RuleConditionEnd(QStringView text);
+
 // The rule page's list window text: a header per set, each rule numbered "%.3d".
 QString FormatDistListText(const std::array<QList<DistRule>, 3>& sets, const DistRuleNames& names);
