@@ -1,5 +1,7 @@
 #include "app/account_settings_command.h"
 
+#include "app/sorting_rule_pages.h"
+
 #include "foundation/message_box.h"
 #include "mail/account_flags.h"
 #include "platform/modal.h"
@@ -27,9 +29,13 @@ namespace {
 std::vector<AccountPageMaker> AccountSheetPageMakers()
 {
     return {
-        [] { return std::make_unique<CAccountPage>(); },        [] { return std::make_unique<CBextPage>(); },
-        [] { return std::make_unique<CConnectSettingPage>(); }, [] { return std::make_unique<CCextPage>(); },
+        [] { return std::make_unique<CAccountPage>(); },
+        [] { return std::make_unique<CBextPage>(); },
+        [] { return std::make_unique<CConnectSettingPage>(); },
+        [] { return std::make_unique<CCextPage>(); },
         [] { return std::make_unique<CDetailPage>(); },
+        [] { return MakeDistSheetPage(); },
+        [] { return MakeWallSheetPage(); },
     };
 }
 

@@ -8,6 +8,7 @@
 #include "editor/text/conv_maneger.h"
 #include "app/account_settings_command.h"
 #include "settings/account/account_settings_sheet.h"
+#include "app/sorting_rule_pages.h"
 #include "app/app_file_dialogs.h"
 #include "app/query_command.h"
 #include "rules/search/query_maneger.h"
@@ -192,6 +193,8 @@ bool CTesmoApp::OnCommand(int id)
         RunSpamListCommand(*this);
     } else if (id == kAccountSettingsCommand) {
         RunAccountSettingsCommand();
+    } else if (id == kSortingRulesCommand) {
+        RunSortingRulesAlone();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
     } else if (id == kQueueAllCompositionsCommand) {
@@ -231,8 +234,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand || id == kCustomizeCommand)
         return true;
     // The account commands: refused inside the command while the list is busy.
-    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingSettingsCommand
-        || id == kFilterSettingsCommand)
+    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingRulesCommand
+        || id == kSortingSettingsCommand || id == kFilterSettingsCommand)
         return true;
     if (id == kQueueAllCompositionsCommand)
         return CanQueueAllCompositions();

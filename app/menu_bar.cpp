@@ -1,5 +1,7 @@
 #include "app/menu_bar.h"
 
+#include "app/sorting_rule_pages.h"
+
 #include "app/account_settings_command.h"
 #include "app/app_command_neighbours.h"
 #include "app/child_frame_window.h"
@@ -295,6 +297,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case CFolderTree::ID_EDIT_LABEL:
     case CFolderTree::ID_RENAME_FOLDER:
     case CFolderTree::ID_FOLDER_PROPERTIES:
+    case CFolderTree::ID_SIMPLE_SORTING:
     case CFolderTree::ID_ADD_TO_MOVE_MENU:
     case kContextMenuCommand:
     case CFolderTree::ID_READ_NEXT:
@@ -338,6 +341,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kRejectListCommand:
     case kSpamListCommand:
     case kAccountSettingsCommand:
+    case kSortingRulesCommand:
     case int(kNewAccountCommand):
     case kQueueAllCompositionsCommand:
     case kSortingSettingsCommand:

@@ -15,6 +15,7 @@
 #include "resources/string_ids.h"
 #include "rules/sorting/dist_maneger.h"
 #include "rules/sorting/do_dist_dialog.h"
+#include "rules/sorting/sm_dist_manager.h"
 #include "shell/frame_services.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
@@ -51,7 +52,8 @@ bool CanMoveInto(const QString& target, const QString& folder)
 }
 
 // The rules over the messages (numbers of the folder); every number is checked against the index.
-int SortMessages(const QString& folder, const std::vector<int>& numbers, bool move, bool mark, bool sound)
+int SortMessages(const QString& folder, const std::vector<int>& numbers, bool move, bool mark, bool sound,
+                 bool simpleSorting)
 {
     if (!move && !mark && !sound)
         return 0;
@@ -80,7 +82,12 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
     for (const int n : numbers) {
         if (n < 0 || n >= count)
             continue;
-        const DistResult result = rules.ApplyRulesToStoredMessage(set, folder, index, n, headerMask, &text);
+        DistResult result = rules.ApplyRulesToStoredMessage(set, folder, index, n, headerMask, &text);
+        if (move && result.folder.isEmpty() && simpleSorting && !GlobalSmDistManager().Rules().empty()) {
+            if (text.isEmpty())
+                text = manager.ReadMessageText(folder, n, index);
+            result.folder = GlobalSmDistManager().ApplyToMessage(text);
+        }
         bool moves = false;
         if (move && !result.folder.isEmpty()) {
             auto target = targets.constFind(result.folder);
@@ -129,7 +136,7 @@ int SortMessages(const QString& folder, const std::vector<int>& numbers, bool mo
 
 }  // namespace
 
-int SortFolderByRules(const QString& folder, bool move, bool mark, bool sound)
+int SortFolderByRules(const QString& folder, bool move, bool mark, bool sound, bool simpleSorting)
 {
     CMailManeger& manager = TheMailManager();
     const int count = manager.CountFolderMessages(folder, nullptr);
@@ -143,10 +150,10 @@ int SortFolderByRules(const QString& folder, bool move, bool mark, bool sound)
         if (manager.IsMessageUnread(n, status) && seen < status.size() && status[seen] == u'0')
             numbers.push_back(n);
     }
-    return SortMessages(folder, numbers, move, mark, sound);
+    return SortMessages(folder, numbers, move, mark, sound, simpleSorting);
 }
 
-int SortSelectedByRules(const QString& folder, bool move, bool mark, bool sound)
+int SortSelectedByRules(const QString& folder, bool move, bool mark, bool sound, bool simpleSorting)
 {
     CRegList* list = TheRegList();
     if (!list || list->GetFolderPath() != folder)
@@ -154,7 +161,7 @@ int SortSelectedByRules(const QString& folder, bool move, bool mark, bool sound)
     const QList<int> selected = list->SelectedItemsInOrder(true, false);
     if (selected.isEmpty())
         return 0;
-    return SortMessages(folder, std::vector<int>(selected.begin(), selected.end()), move, mark, sound);
+    return SortMessages(folder, std::vector<int>(selected.begin(), selected.end()), move, mark, sound, simpleSorting);
 }
 
 void OnSortByRules()
@@ -214,15 +221,16 @@ void OnSortByRules()
     const bool move = DistActionMove != 0;
     const bool mark = DistActionMark != 0;
     const bool sound = DistActionSound != 0;
+    const bool simple = EnSmdistCmd != 0;
     if (!first.isEmpty()) {
         if (DistributionTarget == kSortSelection)
-            SortSelectedByRules(first, move, mark, sound);
+            SortSelectedByRules(first, move, mark, sound, simple);
         else
-            SortFolderByRules(first, move, mark, sound);
+            SortFolderByRules(first, move, mark, sound, simple);
     }
     if (!second.isEmpty()) {
         if (!first.isEmpty())
             QCoreApplication::processEvents();
-        SortFolderByRules(second, move, mark, sound);
+        SortFolderByRules(second, move, mark, sound, simple);
     }
 }

@@ -11,6 +11,7 @@ void OnSortByRules();
 // folder other than this one whose status file exists and whose account is not IMAP4. Nothing
 // with none of the three actions; a damaged index leaves the folder as it is (59750). The number
 // of messages moved, -1 when the folder could not be sorted.
-int SortFolderByRules(const QString& folder, bool move, bool mark, bool sound);
+// With simpleSorting, a message the rules do not move goes where the simple-sorting list says.
+int SortFolderByRules(const QString& folder, bool move, bool mark, bool sound, bool simpleSorting = false);
 // The same over the list's selected messages, read or unread, when the folder is the list's.
-int SortSelectedByRules(const QString& folder, bool move, bool mark, bool sound);
+int SortSelectedByRules(const QString& folder, bool move, bool mark, bool sound, bool simpleSorting = false);

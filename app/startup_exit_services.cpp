@@ -14,6 +14,7 @@
 #include "mail/mark_manager.h"
 #include "mail/move_manager.h"
 #include "rules/search/find_replace_maneger_a.h"
+#include "rules/sorting/sm_dist_manager.h"
 #include "shell/main_frame.h"
 #include "shell/atab_manager.h"
 #include "shell/sound_manager.h"
@@ -67,6 +68,12 @@ public:
     // ----
     // ---- User tools: the names the user gave the tool-bar buttons
     void LoadUserTools() override { TheMenuToolManager().LoadButtonNames(); }
+    // ---- Simple sorting: the list, and the copy the jobs sort with
+    void LoadSimpleSortingList() override
+    {
+        GlobalSmDistManager().Load();
+        PublishSimpleSorting();
+    }
 };
 
 AppStartupNeighbours neutralStartupNeighbours;

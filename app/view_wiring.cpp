@@ -8,6 +8,8 @@
 #include "app/composition_template.h"
 #include "app/menu_bar.h"
 #include "app/query_command.h"
+#include "app/simple_sorting_command.h"
+#include "app/sorting_rule_pages.h"
 #include "app/template_commands.h"
 
 #include "editor/compose/edit_frame_window.h"
@@ -127,6 +129,16 @@ void MailWindowTreeNeighbours::LeaveHtmlDisplay()
 void MailWindowTreeNeighbours::DispatchPluginEvent(int account, int event)
 {
     platform::SendFrameMessage(WM_ACCOUNT_PLUGIN_EVENT, quintptr(event), account);
+}
+
+void MailWindowTreeNeighbours::OpenSimpleSorting(const QString& folder)
+{
+    OnSimpleSortingSettings(folder);
+}
+
+void MailWindowTreeNeighbours::OpenSortingRulesForFolder(const QString& folder)
+{
+    OpenSortingRulesPage(folder);
 }
 
 // ---- The views' neighbours. Not built yet, so their defaults stay: the Ctrl+Tab order of the

@@ -31,6 +31,8 @@ public:
     bool DropQueryResults(const QString& target, bool move) override;
     void LeaveHtmlDisplay() override;
     void DispatchPluginEvent(int account, int event) override;
+    void OpenSimpleSorting(const QString& folder) override;
+    void OpenSortingRulesForFolder(const QString& folder) override;
     void UpdateTabBarSelection() override;
     QString SelectedTabEntryDisplayName() override;
 };

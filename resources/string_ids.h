@@ -389,3 +389,15 @@ inline constexpr int NoProtocolLogStringId = 59930;
 // ----
 // The workspace file holds what its reader refuses: its defaults stay.
 inline constexpr int CabinetInvalidStringId = 59398;
+
+// ---- Sorting rules, simple sorting and the server filter page
+inline constexpr int RuleImportTitleStringId = 59586;
+inline constexpr int MidiSoundRefusedStringId = 59633;
+inline constexpr int TextFileFilterStringId = 59739;
+inline constexpr int FilterListTitleStringId = 59743;
+inline constexpr int RuleCountGuideStringId = 59905;
+inline constexpr int BadDistLineStringId = 59906;
+inline constexpr int RuleLimitStringId = 59907;
+inline constexpr int ExportNamesRefusedStringId = 59908;
+inline constexpr int BadFilterLineStringId = 59909;
+inline constexpr int ExportPatternRefusedStringId = 59910;

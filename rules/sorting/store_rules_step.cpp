@@ -71,6 +71,16 @@ void MoveSpamToTrash(const StoreRulesRequest& request, JobDistStore& store, Stor
 
 // ---- End of the spam list
 
+// Simple sorting, asked when the rules and the spam list left the message where it was bound.
+// An IMAP4 account's inbox mirrors the server's and keeps its mail.
+void ApplySimpleSorting(const StoreRulesRequest& request, JobDistStore& store, StoreDecision* decision)
+{
+    if (!decision->folder.isEmpty() || !store.simpleSorting
+        || TheAccountManager().HasAccountFlag(request.job->accountIndex, kFlagImap4))
+        return;
+    decision->folder = store.simpleSorting->ApplyToMessage(request.text);
+}
+
 }  // namespace
 
 JobDistStore::JobDistStore(const QByteArray& section)
@@ -93,6 +103,7 @@ JobDistStore& JobDistStoreOf(CComInfo* job)
             store->wall.ruleSet.Read(job->ruleBlocks.serverFilter);
         store->wallHeaderMask = store->wall.ruleSet.GetNeededHeaderMask();
         // ---- end Server filter
+        store->simpleSorting = SimpleSortingSnapshot();
         job->ruleStore = std::move(store);
     }
     return static_cast<JobDistStore&>(*job->ruleStore);
@@ -155,14 +166,18 @@ void SortingRulesStep::ApplyRules(const StoreRulesRequest& request, StoreDecisio
     if (job == nullptr)
         return;
     if (request.storeKind == kStoreKindOwn) {
-        // A copy of a message just sent, when the account sorts what it sends; drafts and waiting
-        // messages are the program's own too and stay where they are put.
-        if (request.defaultFolder != job->sentFolder
-            || !TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSortSent))
+        // A copy of a message just sent, by the rules when the account sorts what it sends, then by
+        // simple sorting; drafts and waiting messages are the program's own too and stay put.
+        if (request.defaultFolder != job->sentFolder)
             return;
         JobDistStore& store = JobDistStoreOf(job);
-        store.lastResult = ApplySet(store.rules, DistSetSend, store.headerMasks[DistSetSend], request.text);
-        TakeResult(store.lastResult, decision);
+        store.lastResult = DistResult();
+        if (TheAccountManager().HasAccountFlag(job->accountIndex, kFlagSortSent)) {
+            store.lastResult = ApplySet(store.rules, DistSetSend, store.headerMasks[DistSetSend], request.text);
+            TakeResult(store.lastResult, decision);
+        }
+        if (EnSmdistSend != 0)
+            ApplySimpleSorting(request, store, decision);
         return;
     }
     // Incoming mail bound for the job account's inbox, while its sorting switch is on and the
@@ -178,6 +193,8 @@ void SortingRulesStep::ApplyRules(const StoreRulesRequest& request, StoreDecisio
     if (request.defaultFolder == job->inboxFolder && store.lastResult.folder.isEmpty())
         MoveSpamToTrash(request, store, decision);
     // ---- End of the spam list
+    if (request.defaultFolder == job->inboxFolder && EnSmdistRecv != 0)
+        ApplySimpleSorting(request, store, decision);
 }
 
 void SortingRulesStep::FinishIncomingTarget(const StoreRulesRequest&, StoreDecision*)
@@ -289,19 +306,48 @@ void GlobalRuleStoreSync::RulesLoaded(const AccountRuleBlocks& blocks)
     loaded_ = CDistManeger::MeasureSection(blocks.sortingRules) > 0;
     if (loaded_)
         store.ReadRules(blocks.sortingRules);
+    CWallRuleSet& filter = GlobalWallRuleSet();
+    filter.SetDefaults();
+    filterLoaded_ = CWallRuleSet::MeasureSection(blocks.serverFilter) > 0;
+    if (filterLoaded_)
+        filter.Read(blocks.serverFilter);
 }
 
 void GlobalRuleStoreSync::RulesSaving(AccountRuleBlocks* blocks)
 {
     if (loaded_)
         blocks->sortingRules = GlobalDistManeger().WriteRules();
+    if (filterLoaded_)
+        blocks->serverFilter = GlobalWallRuleSet().Write();
+}
+
+void GlobalRuleStoreSync::MarkEdited()
+{
+    loaded_ = true;
+    filterLoaded_ = true;
+}
+
+CWallRuleSet& GlobalWallRuleSet()
+{
+    static CWallRuleSet filter = [] {
+        CWallRuleSet set;
+        set.SetDefaults();
+        return set;
+    }();
+    return filter;
+}
+
+GlobalRuleStoreSync& TheGlobalRuleStoreSync()
+{
+    static GlobalRuleStoreSync sync;
+    return sync;
 }
 
 void InstallSortingRules()
 {
     static SortingRulesStep step;
     static SortingServerFilter filter;
-    static GlobalRuleStoreSync sync;
+    GlobalRuleStoreSync& sync = TheGlobalRuleStoreSync();
     SetStoreRulesStep(&step);
     SetServerFilterServices(&filter);
     SetCurrentAccountRuleStore(&sync);

@@ -11,6 +11,7 @@
 #include "mail/store_received.h"
 #include "rules/filter/wall_maneger.h"
 #include "rules/sorting/dist_maneger.h"
+#include "rules/sorting/sm_dist_manager.h"
 #include "transport/account_file.h"
 #include "transport/com_info.h"
 #include "transport/server_filter.h"
@@ -33,6 +34,8 @@ public:
     CWallManeger wall;
     int wallHeaderMask = 0;
     // ---- end Server filter
+    // The simple-sorting list as published when the job first stored; null: none loaded.
+    std::shared_ptr<const CSmDistManager> simpleSorting;
 };
 
 // The job's store, made from job->ruleBlocks.sortingRules and serverFilter on first use.
@@ -74,10 +77,20 @@ class GlobalRuleStoreSync final : public CurrentAccountRuleStore {
 public:
     void RulesLoaded(const AccountRuleBlocks& blocks) override;
     void RulesSaving(AccountRuleBlocks* blocks) override;
+    // The settings pages replaced the rules as a whole: they are written back even when the
+    // file held none.
+    void MarkEdited();
 
 private:
     bool loaded_ = false;
+    bool filterLoaded_ = false;
 };
+
+GlobalRuleStoreSync& TheGlobalRuleStoreSync();
+// The current account's server filter, beside GlobalDistManeger(): read with the account file,
+// written back before it is saved, edited by the filter page; interface thread only. The jobs
+// keep filtering with their own copies.
+CWallRuleSet& GlobalWallRuleSet();
 
 // Installs the three and the account file's measure of the rule section for the whole process
 // (again on a second call), and fills the global store from the current account's blocks as they

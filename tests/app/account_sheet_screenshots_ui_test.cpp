@@ -3,6 +3,7 @@
 // then the sheet with its real pages, one picture for each page (the basic page for a mail and for
 // a board account).
 
+#include "app/sorting_rule_pages.h"
 #include "foundation/admin_profile.h"
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
@@ -96,6 +97,8 @@ std::vector<std::unique_ptr<AccountSheetPage>> RealPages()
     pages.push_back(std::make_unique<CConnectSettingPage>());
     pages.push_back(std::make_unique<CCextPage>());
     pages.push_back(std::make_unique<CDetailPage>());
+    pages.push_back(MakeDistSheetPage());
+    pages.push_back(MakeWallSheetPage());
     return pages;
 }
 
@@ -165,6 +168,12 @@ protected:
 };
 
 }  // namespace
+
+TEST_F(RealAccountSheetScreenshots, SortingRulesAndServerFilterPages)
+{
+    ShootOn(190, u"account_sheet_sorting_rules"_s);
+    ShootOn(1585, u"account_sheet_server_filter"_s);
+}
 
 TEST_F(RealAccountSheetScreenshots, BasicPageOfAMailAccount)
 {

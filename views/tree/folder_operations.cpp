@@ -20,6 +20,7 @@
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 #include "rules/sorting/dist_maneger.h"
+#include "rules/sorting/sm_dist_manager.h"
 #include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
@@ -276,6 +277,8 @@ int CFolderTree::RenameFolderBody(HTREEITEM item, const QString& text, bool anyA
     if (rules.IsFolderUsedByRules(oldPath)
         && MessageBoxByStringId(RenameRuleTargetsQuestionStringId, MB_YESNO | MB_ICONQUESTION) == IDYES)
         rules.RenameRuleTargets(oldPath, newPath);
+    if (GlobalSmDistManager().RenameFolderPaths(oldPath, newPath))
+        PublishSimpleSorting();
     return 1;
 }
 
@@ -416,6 +419,8 @@ void CFolderTree::DeleteFolderBody(bool anyAccount)
         RemoveFolderTree(directory, false);
         DeleteFileQuietly(path);
     }
+    if (GlobalSmDistManager().RemoveFolderPaths(path))
+        PublishSimpleSorting();
     if (!parentPath.isEmpty())
         UpdateUnreadMark(parentPath);
     if (onServer && RemoveRemoteFolderToo)

@@ -450,6 +450,7 @@ public:
     static constexpr int ID_ADD_TO_MOVE_MENU = 33850;
     static constexpr int ID_READ_NEXT = 33703;
     static constexpr int ID_READ_PREVIOUS = 33704;
+    static constexpr int ID_SIMPLE_SORTING = 35296;
     // Menu 174: the tree's context menu.
     static constexpr int kContextMenuId = 174;
     // A typed label longer than this is no name (the edit path without a text).

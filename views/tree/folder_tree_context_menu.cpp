@@ -15,6 +15,7 @@
 #include "shell/main_frame.h"
 #include "shell/navigation_targets.h"
 #include "transport/account_table.h"
+#include "views/tree/tree_neighbours.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -80,10 +81,23 @@ void CFolderTree::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     HTREEITEM item = m_model ? m_model->ItemOf(indexAt(event->pos())) : nullptr;
-    // Alt and Ctrl with the right button open the sorting settings of the folder, which come with
-    // the sorting Parts; the plain click selects the item under it.
-    if (item && (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier)))
+    // Ctrl with the right button opens the folder's simple-sorting addresses, Alt the account's
+    // sorting rules with the folder preselected; the plain click selects the item under it and
+    // opens the menu.
+    if (item && (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+        const QString folder = FolderItemPath(item);
+        if (folder.isEmpty() || item == m_model->RootItem()) {
+            MessageBeep();
+            return;
+        }
+        // The selection stays: the list keeps its folder and the messages selected in it, whose
+        // senders the simple-sorting window offers.
+        if (event->modifiers() & Qt::ControlModifier)
+            TheTreeNeighbours().OpenSimpleSorting(folder);
+        else
+            TheTreeNeighbours().OpenSortingRulesForFolder(folder);
         return;
+    }
     // Choosing the item with the right button is no reading of it: the reread that a selection
     // asks for is skipped once.
     ImapRereadSkipFlag = 1;
@@ -133,6 +147,7 @@ bool CFolderTree::UpdateTreeCommand(int id, bool* enabled) const
         *enabled = true;
         return true;
     case ID_FOLDER_PROPERTIES:
+    case ID_SIMPLE_SORTING:
         *enabled = folderItem;
         return true;
     case ID_READ_NEXT:
@@ -169,6 +184,10 @@ bool CFolderTree::OnTreeCommand(int id)
         return true;
     case ID_FOLDER_PROPERTIES:
         ShowFolderProperties();
+        return true;
+    case ID_SIMPLE_SORTING:
+        if (HTREEITEM item = SelectedItem(); item && item != m_model->RootItem())
+            TheTreeNeighbours().OpenSimpleSorting(FolderItemPath(item));
         return true;
     case ID_READ_NEXT:
     case ID_READ_PREVIOUS:

@@ -16,6 +16,7 @@
 #include "platform/window_timers.h"
 #include "resources/string_ids.h"
 #include "rules/sorting/dist_maneger.h"
+#include "rules/sorting/sm_dist_manager.h"
 #include "shell/import_message_files.h"
 #include "transport/account_table.h"
 #include "transport/imap_folder_state.h"
@@ -404,6 +405,8 @@ void CFolderTree::MoveFolderByDrag(HTREEITEM target, HTREEITEM dragged)
     RenameFolderColors(source, newPath);
     if (!otherAccount && rules.IsFolderUsedByRules(source))
         rules.RenameRuleTargets(source, newPath);
+    if (!otherAccount && GlobalSmDistManager().RenameFolderPaths(source, newPath))
+        PublishSimpleSorting();
 }
 
 // ---- drops from other windows ----

@@ -41,6 +41,11 @@ public:
     // The reading view leaves its HTML display.
     virtual void LeaveHtmlDisplay() {}
 
+    // The folder's simple-sorting addresses (Ctrl with the right button, or the pop-up menu's
+    // command); the account's sorting rules with the folder preselected (Alt with the right button).
+    virtual void OpenSimpleSorting(const QString& folder) { (void)folder; }
+    virtual void OpenSortingRulesForFolder(const QString& folder) { (void)folder; }
+
     // A plug-in event for an account.
     virtual void DispatchPluginEvent(int account, int event) { (void)account, (void)event; }
 };
