@@ -104,6 +104,17 @@ void RunQuery(benchmark::State& state, int place, const QString& query, QStringV
     double ours = 0;
     double grepSeconds = 0;
     int hits = 0;
+    // The folder was just written: one untimed run of each side first, so that both read the
+    // files from the page cache rather than the first one paying for the disk.
+    {
+        engine.Reset();
+        engine.limits = QueryLimits();
+        bool full = false;
+        bool aborted = false;
+        engine.QueryFolder(folder.status, query, CFindReplaceManegerA::kForward, false, &full, &aborted, nullptr);
+        int grepHits = 0;
+        GrepCount(folder, grepPattern, &grepHits);
+    }
     for (auto _ : state) {
         engine.Reset();
         engine.limits = QueryLimits();

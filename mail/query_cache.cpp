@@ -16,6 +16,7 @@ constexpr qint64 kMebibyte = 1048576;
 // holds (byte offset and length). Touched on the interface thread only.
 struct QueryMailboxCache {
     ByteBuffer buffer;
+    QString folder;  // as the loader named it: a walk asks with that same string for every message
     QString mailboxPath;
     qint64 windowOffset = 0;
     qint64 windowLength = 0;
@@ -47,7 +48,7 @@ const char* CachedMessage(const QString& folder, const MessageListRecord& item)
     if (!cache.buffer || QueryBufLenMb == 0 || length > cache.Capacity() - kQueryCacheMargin || length < 1)
         return nullptr;
     // The window holds one folder's file; any other folder is read from its own.
-    if (GetMailboxPath(folder) != cache.mailboxPath)
+    if (folder != cache.folder && GetMailboxPath(folder) != cache.mailboxPath)
         return nullptr;
     if (!cache.Holds(offset, length) && !cache.MoveWindow(offset, length))
         return nullptr;
@@ -68,6 +69,7 @@ bool LoadQueryMailboxCache(const QString& folder)
     cache.buffer = AllocNoThrow(qsizetype(QueryBufLenMb) * kMebibyte);
     if (!cache.buffer)
         return false;
+    cache.folder = folder;
     cache.mailboxPath = GetMailboxPath(folder);
     if (!cache.MoveWindow(0, 1)) {
         FreeQueryMailboxCache();
@@ -88,7 +90,7 @@ QString CMailManeger::ReadMessageForQuery(const QString& folder, int n, const Me
     const MessageListRecord& item = items[n];
     const bool cacheOn = cache.buffer && QueryBufLenMb != 0;
     const bool fits = item.length <= cache.Capacity() - kQueryCacheMargin;
-    if (!cacheOn || !fits || GetMailboxPath(folder) != cache.mailboxPath)
+    if (!cacheOn || !fits || (folder != cache.folder && GetMailboxPath(folder) != cache.mailboxPath))
         return ReadListItemText(folder, n, items, count);
     const char* bytes = CachedMessage(folder, item);
     if (!bytes)

@@ -1,6 +1,9 @@
 #include "rules/search/query_maneger.h"
 
+#include "editor/search/text_match.h"
 #include "foundation/address_text.h"
+#include "foundation/keyword_search.h"
+#include "foundation/line_ends.h"
 #include "foundation/mailer_settings.h"
 #include "mail/folder_files.h"
 #include "mail/folder_paths.h"
@@ -56,6 +59,24 @@ bool HoldsStoredMessage(QStringView status)
         if (status[at] == kStoredMessageMark)
             return true;
     return false;
+}
+
+// The start of the line that holds position at, lines ending as ListTextLines ends them.
+qsizetype LineStartOf(QStringView text, qsizetype at)
+{
+    const qsizetype cr = at > 0 ? text.first(at).lastIndexOf(u'\r') : -1;
+    if (cr < 0)
+        return 0;
+    return cr + 1 < text.size() && text[cr + 1] == u'\n' ? cr + 2 : cr + 1;
+}
+
+// The start of the line before the one that starts at start (start > 0).
+qsizetype PreviousLineStart(QStringView text, qsizetype start)
+{
+    qsizetype lineEnd = start - 1;
+    if (lineEnd > 0 && text[lineEnd] == u'\n' && text[lineEnd - 1] == u'\r')
+        --lineEnd;
+    return LineStartOf(text, lineEnd);
 }
 
 int CompareIgnoringCase(const QString& a, const QString& b)
@@ -231,6 +252,11 @@ void CQueryManeger::Reset()
     limits = QueryLimits::FromSettings();
 }
 
+CQueryManeger::RecordFields CQueryManeger::FieldsOf(const MessageListRecord& record)
+{
+    return {&record, record.subject, record.from, record.recipients, record.messageId};
+}
+
 bool CQueryManeger::MatchValue(QStringView value, QStringView text) const
 {
     return finder_.MatchText(value, text, true, caseSensitive_, value.size()) != nullptr;
@@ -256,48 +282,54 @@ bool CQueryManeger::MatchMessageText(QStringView message, QStringView text, int 
     }
 }
 
-bool CQueryManeger::MatchRecordField(const MessageListRecord& record, QStringView text, int place) const
+bool CQueryManeger::MatchRecordField(const RecordFields& fields, QStringView text, int place) const
 {
     switch (place) {
     case QueryPlaceSubject:
-        return MatchValue(record.subject, text);
+        return MatchValue(fields.subject, text);
     case QueryPlaceSender:
-        return MatchValue(record.from, text);
+        return MatchValue(fields.from, text);
     case QueryPlaceRecipient: {
-        const qsizetype end = record.recipients.indexOf(kRecipientAppendix);
-        return MatchValue(QStringView(record.recipients).left(end < 0 ? record.recipients.size() : end), text);
+        const qsizetype end = fields.recipients.indexOf(kRecipientAppendix);
+        return MatchValue(end < 0 ? fields.recipients : fields.recipients.left(end), text);
     }
     default:
         return false;
     }
 }
 
+bool CQueryManeger::MatchFields(const QString& folder, const RecordFields& fields, QStringView text, int place,
+                                bool fast) const
+{
+    if (!PassesQueryFilters(*fields.numbers, limits))
+        return false;
+    if (place > QueryPlaceHeader)
+        return MatchRecordField(fields, text, place);
+    // The message is asked for as the only item of a list of one: only its offset and length count.
+    const CMailManeger& mail = TheMailManager();
+    if (fast) {
+        qsizetype length = 0;
+        if (const char16_t* inPlace = mail.GetQueryCacheText(folder, 0, fields.numbers, 1, &length))
+            return MatchMessageText(QStringView(inPlace, length), text, place);
+    }
+    const QString message = mail.ReadMessageForQuery(folder, 0, fields.numbers, 1);
+    return MatchMessageText(message, text, place);
+}
+
 bool CQueryManeger::MatchRecord(const QString& folder, std::span<const MessageListRecord> items, int n,
                                 QStringView text, int place) const
 {
-    if (EnFastQuery != 0)
-        return MatchRecordFast(folder, items, n, text, place);
-    if (n < 0 || n >= qsizetype(items.size()) || !PassesQueryFilters(items[size_t(n)], limits))
+    if (n < 0 || n >= qsizetype(items.size()))
         return false;
-    if (place > QueryPlaceHeader)
-        return MatchRecordField(items[size_t(n)], text, place);
-    const QString message = TheMailManager().ReadMessageForQuery(folder, n, items.data(), int(items.size()));
-    return MatchMessageText(message, text, place);
+    return MatchFields(folder, FieldsOf(items[size_t(n)]), text, place, EnFastQuery != 0);
 }
 
 bool CQueryManeger::MatchRecordFast(const QString& folder, std::span<const MessageListRecord> items, int n,
                                     QStringView text, int place) const
 {
-    if (n < 0 || n >= qsizetype(items.size()) || !PassesQueryFilters(items[size_t(n)], limits))
+    if (n < 0 || n >= qsizetype(items.size()))
         return false;
-    if (place > QueryPlaceHeader)
-        return MatchRecordField(items[size_t(n)], text, place);
-    const CMailManeger& mail = TheMailManager();
-    qsizetype length = 0;
-    if (const char16_t* inPlace = mail.GetQueryCacheText(folder, n, items.data(), int(items.size()), &length))
-        return MatchMessageText(QStringView(inPlace, length), text, place);
-    const QString message = mail.ReadMessageForQuery(folder, n, items.data(), int(items.size()));
-    return MatchMessageText(message, text, place);
+    return MatchFields(folder, FieldsOf(items[size_t(n)]), text, place, true);
 }
 
 bool CQueryManeger::MatchConditionTerms(const QString& folder, std::span<const MessageListRecord> items, int n,
@@ -305,12 +337,23 @@ bool CQueryManeger::MatchConditionTerms(const QString& folder, std::span<const M
                                         std::span<const int, kQueryTermSlots> joiners,
                                         std::span<const int, kQueryTermSlots> kinds) const
 {
+    if (n < 0 || n >= qsizetype(items.size()))
+        return false;
+    return MatchFieldTerms(folder, FieldsOf(items[size_t(n)]), termCount, texts, joiners, kinds);
+}
+
+bool CQueryManeger::MatchFieldTerms(const QString& folder, const RecordFields& fields, int termCount,
+                                    std::span<const QString, kQueryTermSlots> texts,
+                                    std::span<const int, kQueryTermSlots> joiners,
+                                    std::span<const int, kQueryTermSlots> kinds) const
+{
     if (termCount <= 0)
         return false;
+    const bool fast = EnFastQuery != 0;
     int i = 0;
     while (true) {
         // A term's kind is the place it searches.
-        const bool match = MatchRecord(folder, items, n, texts[i], kinds[i]);
+        const bool match = MatchFields(folder, fields, texts[i], kinds[i], fast);
         if (i == termCount - 1)
             return match;
         if (joiners[i] == kQueryJoinerAnd) {
@@ -337,30 +380,30 @@ bool CQueryManeger::MatchConditionTerms(const QString& folder, std::span<const M
     }
 }
 
-bool CQueryManeger::MatchOne(const QString& folder, std::span<const MessageListRecord> items, int n, int place) const
+QueryResultRecord CQueryManeger::MakeResult(const QString& folder, const RecordFields& fields, int index) const
 {
-    if (place == QueryPlaceCondition)
-        return MatchConditionTerms(folder, items, n, termCount_, texts_, joiners_, kinds_);
-    return MatchRecord(folder, items, n, query_, place);
+    const MessageListRecord& numbers = *fields.numbers;
+    QueryResultRecord result;
+    result.valid = 1;
+    result.folder = folder;
+    result.index = index;
+    result.offset = numbers.offset;
+    result.length = numbers.length;
+    result.subject = fields.subject.toString();
+    result.from = fields.from.toString();
+    const qsizetype appendix = fields.recipients.indexOf(kRecipientAppendix);
+    result.address = (appendix < 0 ? fields.recipients : fields.recipients.left(appendix)).toString();
+    result.time = numbers.time == 0 ? -1 : numbers.time;
+    result.attachment = numbers.attachment;
+    result.read = numbers.read;
+    result.messageId = IndexIdFieldsOf(fields.messageId).messageId.toString();
+    return result;
 }
 
 QueryResultRecord CQueryManeger::MakeResultRecord(const QString& folder, const MessageListRecord& record,
                                                   int index) const
 {
-    QueryResultRecord result;
-    result.valid = 1;
-    result.folder = folder;
-    result.index = index;
-    result.offset = record.offset;
-    result.length = record.length;
-    result.subject = record.subject;
-    result.from = record.from;
-    result.address = record.recipients.section(kRecipientAppendix, 0, 0);
-    result.time = record.time == 0 ? -1 : record.time;
-    result.attachment = record.attachment;
-    result.read = record.read;
-    result.messageId = record.messageId;
-    return result;
+    return MakeResult(folder, FieldsOf(record), index);
 }
 
 bool CQueryManeger::AddResults(std::span<const QueryResultRecord> hits)
@@ -373,40 +416,165 @@ bool CQueryManeger::AddResults(std::span<const QueryResultRecord> hits)
     return true;
 }
 
-int CQueryManeger::QueryRecords(const QString& folder, std::span<const MessageListRecord> items, QStringView status,
-                                bool* full, bool* aborted, QueryProgress* progress)
+bool CQueryManeger::NeedsMessageText() const
 {
-    const bool needsText
-        = place_ <= QueryPlaceHeader
-          || (place_ == QueryPlaceCondition && std::any_of(kinds_.begin(), kinds_.begin() + termCount_, [](int kind) {
-                  return kind == QueryTermBody || kind == QueryTermHeader;
-              }));
-    const bool cacheLoaded = needsText && EnFastQuery != 0 && LoadQueryMailboxCache(folder);
+    return place_ <= QueryPlaceHeader
+           || (place_ == QueryPlaceCondition && std::any_of(kinds_.begin(), kinds_.begin() + termCount_, [](int kind) {
+                   return kind == QueryTermBody || kind == QueryTermHeader;
+               }));
+}
+
+bool CQueryManeger::MatchOfRun(const QString& folder, const RecordFields& fields) const
+{
+    if (place_ == QueryPlaceCondition)
+        return MatchFieldTerms(folder, fields, termCount_, texts_, joiners_, kinds_);
+    return MatchFields(folder, fields, query_, place_, EnFastQuery != 0);
+}
+
+bool CQueryManeger::AddHit(const QString& folder, const RecordFields& fields, qsizetype n, bool* full,
+                           QueryProgress* progress)
+{
+    const QueryResultRecord hit = MakeResult(folder, fields, int(n));
+    if (!AddResults({&hit, 1})) {
+        *full = true;
+        return false;
+    }
+    if (progress)
+        progress->AddFoundCount(1);
+    return true;
+}
+
+bool CQueryManeger::FillFieldsInPlace(std::span<const QStringView, 8> lines, QStringView status, qsizetype n,
+                                      MessageListRecord* numbers, RecordFields* fields)
+{
+    const QStringView statusLine = status.mid(n * FolderStatusRecord::Length, FolderStatusRecord::Length);
+    // A record whose message waits for the purge is no longer stored.
+    if (statusLine.isEmpty() || statusLine.front() != kStoredMessageMark)
+        return false;
+    FillRecordNumbersFromIndexLines(lines, numbers);
+    FillRecordFromStatusLine(statusLine, numbers);
+    fields->numbers = numbers;
+    fields->from = lines[FolderIndexRecord::From];
+    fields->recipients = lines[FolderIndexRecord::Recipients];
+    fields->subject = lines[FolderIndexRecord::Subject];
+    fields->messageId = lines[FolderIndexRecord::Ids];
+    return true;
+}
+
+CQueryManeger::LeadTerm CQueryManeger::LeadTermOfRun() const
+{
+    QStringView text;
+    int place = place_;
+    if (place_ == QueryPlaceCondition) {
+        // Terms run in order and an "and" after the first makes it needed.
+        if (termCount_ < 1 || (termCount_ > 1 && joiners_[0] != kQueryJoinerAnd))
+            return {};
+        text = texts_[0];
+        place = kinds_[0];
+    } else {
+        text = query_;
+    }
+    int line = -1;
+    switch (place) {
+    case QueryPlaceSubject:
+        line = FolderIndexRecord::Subject;
+        break;
+    case QueryPlaceSender:
+        line = FolderIndexRecord::From;
+        break;
+    case QueryPlaceRecipient:
+        line = FolderIndexRecord::Recipients;
+        break;
+    default:
+        return {};
+    }
+    // Only a plain search finds in the whole text what it finds in the line alone: the other
+    // engines may match fewer characters than the pattern has, or read the line's neighbours.
+    const FindOptions options = finder_.CurrentFindOptions(caseSensitive_);
+    if (text.isEmpty() || options.regularExpression || !options.widthsDistinct || options.multiText
+        || options.wholeWord)
+        return {};
+    if (text.contains(u'\r') || text.contains(u'\n') || text.contains(kRecipientAppendix))
+        return {};
+    return {text, line};
+}
+
+int CQueryManeger::QueryLeadHits(const QString& folder, QStringView index, QStringView status, qsizetype count,
+                                 const LeadTerm& lead, bool* full, bool* aborted, QueryProgress* progress)
+{
+    const bool cacheLoaded = NeedsMessageText() && EnFastQuery != 0 && LoadQueryMailboxCache(folder);
+    const char16_t* units = index.utf16();
+    const qsizetype size = index.size();
+    qsizetype from = 0;     // where the search goes on
+    qsizetype counted = 0;  // line ends are counted up to here
+    qsizetype lines = 0;    // line ends before counted: the line that counted lies in
+    MessageListRecord numbers;
+    RecordFields fields;
     int hits = 0;
-    for (qsizetype n = 0; n < qsizetype(items.size()); ++n) {
+    while (from < size) {
         if (progress && progress->StopRequested()) {
             *aborted = true;
             QueryStoppedFlag = 1;
             break;
         }
-        // A record whose message waits for the purge is no longer stored.
-        if (!status.isNull()) {
-            const qsizetype at = n * FolderStatusRecord::Length;
-            if (at >= status.size() || status[at] != kStoredMessageMark)
-                continue;
-        } else if (items[n].valid == 0) {
+        const QChar* found
+            = FindPatternInRange(index.data() + from, index.data() + size, lead.text, true, caseSensitive_, false);
+        if (!found)
+            break;
+        const qsizetype at = found - index.data();
+        // A line ends at CR (an LF behind it belongs to the end), so the CRs before the hit
+        // number its line.
+        lines += std::count(units + counted, units + at, u'\r');
+        counted = at;
+        const qsizetype n = lines / FolderIndexRecord::LineCount;
+        const qsizetype line = lines % FolderIndexRecord::LineCount;
+        if (n >= count)
+            break;
+        if (line != lead.line) {
+            from = at + 1;
             continue;
         }
-        if (!MatchOne(folder, items, int(n), place_))
-            continue;
-        const QueryResultRecord hit = MakeResultRecord(folder, items[n], int(n));
-        if (!AddResults({&hit, 1})) {
-            *full = true;
+        qsizetype recordStart = LineStartOf(index, at);
+        for (qsizetype back = 0; back < line; ++back)
+            recordStart = PreviousLineStart(index, recordStart);
+        ListTextLines cursor(index.mid(recordStart));
+        QStringView recordLines[FolderIndexRecord::LineCount];
+        if (!TakeIndexLines(cursor, recordLines))
+            break;
+        const qsizetype next = recordStart + cursor.Position();
+        if (FillFieldsInPlace(recordLines, status, n, &numbers, &fields) && MatchOfRun(folder, fields)) {
+            if (!AddHit(folder, fields, n, full, progress))
+                break;
+            ++hits;
+        }
+        // One hit a record: on from the next record.
+        from = next;
+        counted = next;
+        lines = (n + 1) * FolderIndexRecord::LineCount;
+    }
+    if (cacheLoaded)
+        FreeQueryMailboxCache();
+    return hits;
+}
+
+template <typename FieldsAt>
+int CQueryManeger::WalkRecords(const QString& folder, qsizetype count, FieldsAt fieldsAt, bool* full, bool* aborted,
+                               QueryProgress* progress)
+{
+    const bool cacheLoaded = NeedsMessageText() && EnFastQuery != 0 && LoadQueryMailboxCache(folder);
+    int hits = 0;
+    for (qsizetype n = 0; n < count; ++n) {
+        if (progress && progress->StopRequested()) {
+            *aborted = true;
+            QueryStoppedFlag = 1;
             break;
         }
+        const RecordFields* fields = fieldsAt(n);
+        if (!fields || !MatchOfRun(folder, *fields))
+            continue;
+        if (!AddHit(folder, *fields, n, full, progress))
+            break;
         ++hits;
-        if (progress)
-            progress->AddFoundCount(1);
     }
     if (cacheLoaded)
         FreeQueryMailboxCache();
@@ -437,15 +605,29 @@ int CQueryManeger::QueryFolder(const QString& folder, const QString& query, int 
     const QString index = mail.ReadIndexFileLocked(GetIndexPath(folder), kMaxIndexFileChars);
     if (index.isEmpty())
         return 0;
-    std::vector<MessageListRecord> records(size_t(status.size() / FolderStatusRecord::Length + 10));
-    const qsizetype filled = FillListRecords(records, index, status);
-    if (filled <= 0)
+    // The records the list would show (FillListRecords): none unless the index holds whole
+    // records, and only those that both texts hold.
+    const qsizetype lineCount = CountTextLines(index);
+    if (lineCount % FolderIndexRecord::LineCount != 0)
         return 0;
-    records.resize(size_t(filled));
+    const qsizetype count
+        = std::min(lineCount / FolderIndexRecord::LineCount, status.size() / FolderStatusRecord::Length);
     termCount_ = 0;
     if (place_ == QueryPlaceCondition)
         termCount_ = ParseQueryConditionString(query_, texts_, joiners_, kinds_);
-    return QueryRecords(folder, records, status, full, aborted, progress);
+    if (const LeadTerm lead = LeadTermOfRun(); lead.line >= 0)
+        return QueryLeadHits(folder, index, status, count, lead, full, aborted, progress);
+    // The records are read where they lie in the texts: numbers parsed, texts viewed, and a
+    // string made only for a hit.
+    ListTextLines cursor(index);
+    MessageListRecord numbers;
+    RecordFields fields;
+    const auto fieldsAt = [&](qsizetype n) -> const RecordFields* {
+        QStringView lines[FolderIndexRecord::LineCount];
+        TakeIndexLines(cursor, lines);
+        return FillFieldsInPlace(lines, status, n, &numbers, &fields) ? &fields : nullptr;
+    };
+    return WalkRecords(folder, count, fieldsAt, full, aborted, progress);
 }
 
 int CQueryManeger::QueryShownFolder(const QString& folder, std::span<const MessageListRecord> items,
@@ -466,7 +648,15 @@ int CQueryManeger::QueryShownFolder(const QString& folder, std::span<const Messa
     termCount_ = 0;
     if (place_ == QueryPlaceCondition)
         termCount_ = ParseQueryConditionString(query_, texts_, joiners_, kinds_);
-    return QueryRecords(folder, items, QStringView(), full, aborted, progress);
+    RecordFields fields;
+    const auto fieldsAt = [&](qsizetype n) -> const RecordFields* {
+        const MessageListRecord& item = items[size_t(n)];
+        if (item.valid == 0)
+            return nullptr;
+        fields = FieldsOf(item);
+        return &fields;
+    };
+    return WalkRecords(folder, qsizetype(items.size()), fieldsAt, full, aborted, progress);
 }
 
 const QueryResultRecord& CQueryManeger::Result(int i) const

@@ -173,14 +173,52 @@ public:
     QueryLimits limits;
 
 private:
+    // What a match reads of one record: its numbers and status fields, and its texts as views, so
+    // that a walk over a folder's index text needs no string of its own per record. The views lie
+    // in the index text or in a record's own strings.
+    struct RecordFields {
+        const MessageListRecord* numbers = nullptr;  // offset, length, time, read, mark
+        QStringView subject;
+        QStringView from;
+        QStringView recipients;  // the whole index line, its appendix included
+        QStringView messageId;   // the id field, or the whole id line of the index
+    };
+    static RecordFields FieldsOf(const MessageListRecord& record);
+
     bool MatchValue(QStringView value, QStringView text) const;
     // Places 3 to 5 from the record; false for the others.
-    bool MatchRecordField(const MessageListRecord& record, QStringView text, int place) const;
+    bool MatchRecordField(const RecordFields& fields, QStringView text, int place) const;
     // Places 0 to 2 in the message text.
     bool MatchMessageText(QStringView message, QStringView text, int place) const;
-    bool MatchOne(const QString& folder, std::span<const MessageListRecord> items, int n, int place) const;
-    int QueryRecords(const QString& folder, std::span<const MessageListRecord> items, QStringView status, bool* full,
-                     bool* aborted, QueryProgress* progress);
+    // The record limits first, then the place: its field, or the message text (in place in the
+    // preloaded window when fast, else read).
+    bool MatchFields(const QString& folder, const RecordFields& fields, QStringView text, int place, bool fast) const;
+    bool MatchFieldTerms(const QString& folder, const RecordFields& fields, int termCount,
+                         std::span<const QString, kQueryTermSlots> texts, std::span<const int, kQueryTermSlots> joiners,
+                         std::span<const int, kQueryTermSlots> kinds) const;
+    QueryResultRecord MakeResult(const QString& folder, const RecordFields& fields, int index) const;
+    bool NeedsMessageText() const;
+    // The one term every hit must match when it is a plain text in an index line (subject,
+    // sender, recipient): then the whole index text is searched for it and only the records it
+    // lands in are matched. line is -1 when the run has no such term.
+    struct LeadTerm {
+        QStringView text;
+        int line = -1;
+    };
+    LeadTerm LeadTermOfRun() const;
+    int QueryLeadHits(const QString& folder, QStringView index, QStringView status, qsizetype count,
+                      const LeadTerm& lead, bool* full, bool* aborted, QueryProgress* progress);
+    // Record n of the walk seen in place; false when its message is no longer stored.
+    static bool FillFieldsInPlace(std::span<const QStringView, 8> lines, QStringView status, qsizetype n,
+                                  MessageListRecord* numbers, RecordFields* fields);
+    bool MatchOfRun(const QString& folder, const RecordFields& fields) const;
+    // Adds record n as a hit; false when the results are full.
+    bool AddHit(const QString& folder, const RecordFields& fields, qsizetype n, bool* full, QueryProgress* progress);
+    // The walk over count records; fieldsAt(n) gives record n's fields (asked in order, once
+    // each), or null for a record whose message is no longer stored.
+    template <typename FieldsAt>
+    int WalkRecords(const QString& folder, qsizetype count, FieldsAt fieldsAt, bool* full, bool* aborted,
+                    QueryProgress* progress);
 
     const CFindReplaceManegerA& finder_;
     std::vector<QueryResultRecord> results_;

@@ -242,3 +242,99 @@ TEST(QueryResultWindow, CellsAreCutWithThreeDots)
     EXPECT_EQ(FitCellText(u"短い"_s, metrics, 200), u"短い"_s);
     EXPECT_EQ(FitCellText(QString(300, u'a'), metrics, 100000).size(), 255);
 }
+
+namespace {
+
+// The mail window as the result window sees it: one folder shown with the records given.
+class RecordedViews : public QueryResultViews {
+public:
+    void SaveEditedMessage() override {}
+    bool ListBusy() const override { return false; }
+    bool SelectFolder(const QString& folder) override
+    {
+        shown = folder;
+        return true;
+    }
+    bool SelectMessage(int index) override
+    {
+        selected = index;
+        return true;
+    }
+    QString ShownFolder() const override { return shown; }
+    std::span<const MessageListRecord> ShownRecords() const override { return records; }
+    void MarkAllMatches(const QString& text) override { marked = text; }
+    bool GoToNextMarkedString(bool, bool) override { return false; }
+    void CaretToTextEdge(bool) override {}
+    bool ScrollForReading(bool, bool) override { return false; }
+    bool MoveSelectedTo(const QString&, bool) override { return false; }
+    void FocusMessageList() override {}
+    void FocusMessageView() override {}
+    bool Communicating() const override { return false; }
+
+    QString shown;
+    std::vector<MessageListRecord> records;
+    int selected = -1;
+    QString marked;
+};
+
+MessageListRecord FoundRecord()
+{
+    MessageListRecord record;
+    record.valid = 1;
+    record.offset = 4096;
+    record.length = 812;
+    record.subject = u"請求書 第3号"_s;
+    record.messageId = u"<jp3@example.jp>"_s;
+    return record;
+}
+
+// What happened to the folder between the query and the opening of its result.
+struct StaleCase {
+    const char* name;
+    void (*change)(std::vector<MessageListRecord>& records);
+    bool opens;
+};
+
+const StaleCase kStaleCases[] = {
+    {"unchanged", [](std::vector<MessageListRecord>&) {}, true},
+    {"compaction_moved_it", [](std::vector<MessageListRecord>& r) { r[1].offset = 2048; }, false},
+    {"rewritten_longer", [](std::vector<MessageListRecord>& r) { r[1].length += 2; }, false},
+    {"another_message_in_its_place", [](std::vector<MessageListRecord>& r) { r[1].messageId = u"<jp9@x>"_s; }, false},
+    {"folder_shrank", [](std::vector<MessageListRecord>& r) { r.resize(1); }, false},
+};
+
+class StaleResults : public ::testing::TestWithParam<StaleCase> {};
+
+// A result names a place in a folder: opening it checks that the place still holds the message
+// that was found, else beeps and selects nothing.
+TEST_P(StaleResults, OpenOnlyWhereTheFoundMessageStillIs)
+{
+    const StaleCase& c = GetParam();
+    const ScopedSetting readResult(ReadQueryResult, 0);
+    const QString folder = u"/data/Account1/受信.ctx"_s;
+    RecordedViews views;
+    views.records = {MessageListRecord(), FoundRecord()};
+    QueryResultViews* const previous = SetQueryResultViews(&views);
+    CFindReplaceManegerA finder;
+    CQueryManeger engine(finder);
+    engine.Reset();
+    const QueryResultRecord hit = engine.MakeResultRecord(folder, FoundRecord(), 1);
+    ASSERT_TRUE(engine.AddResults({&hit, 1}));
+    c.change(views.records);
+    {
+        CQueryResultDialog window(engine);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        window.Refill();
+        const BeepCounter beepCounter;
+        EXPECT_EQ(window.OpenResult(0), c.opens);
+        EXPECT_EQ(views.shown, folder);
+        EXPECT_EQ(views.selected, c.opens ? 1 : -1);
+        EXPECT_EQ(beeps, c.opens ? 0 : 1);
+    }
+    SetQueryResultViews(previous);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StaleResults, ::testing::ValuesIn(kStaleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -402,6 +402,64 @@ TEST_F(QueryFolders, MessagesPastFiftyTwoThousandAreSearchedToo)
     EXPECT_EQ(engine.Result(0).index, 52007);
 }
 
+// A field term is looked for in the whole index text at once; a hit in another line of a record
+// (the sender's name holding the subject's text, a message id) must not count, a subject that holds
+// the text twice is one hit, a record taken out stays out, and the numbers of the records after
+// the hits stay right. The same runs with a regular expression walk the records one by one: both
+// ways find the same records.
+TEST_F(QueryFolders, FieldTermsOverTheWholeIndexFindWhatTheRecordWalkFinds)
+{
+    const auto mail = [](const QByteArray& from, const QString& subject, int n) {
+        QByteArray message = StoredMail(subject, u"本文"_s, n);
+        message.replace("From: yamada@example.jp", "From: " + from);
+        return message;
+    };
+    Store(inbox, mail("=?UTF-8?B?" + u"請求書係"_s.toUtf8().toBase64() + "?= <billing@example.jp>", u"ご案内"_s, 1));
+    Store(inbox, mail("yamada@example.jp", u"請求書 第1号"_s, 2));
+    Store(inbox, mail("yamada@example.jp", u"請求書 請求書"_s, 3));
+    Store(inbox, mail("suzuki@example.jp", u"請求書 第2号"_s, 4));
+    Store(inbox, mail("yamada@example.jp", u"jp5 請求書"_s, 5));
+    // The last one taken out, as a delete leaves it before the purge.
+    QFile status(inbox);
+    ASSERT_TRUE(status.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(status.seek(4 * 7 * 2));
+    status.write(QByteArray("0\0", 2));
+    status.close();
+
+    struct {
+        int place;
+        QString text;
+        std::vector<int> found;
+    } const cases[] = {
+        {QueryPlaceSubject, u"請求書"_s, {1, 2, 3}},
+        {QueryPlaceSender, u"請求書"_s, {0}},
+        {QueryPlaceSubject, u"jp"_s, {}},
+        {QueryPlaceSender, u"YAMADA"_s, {1, 2}},
+        {QueryPlaceRecipient, u"suzuki"_s, {0, 1, 2, 3}},
+        {QueryPlaceCondition, u"{s=請求書} and {f=yamada}"_s, {1, 2}},
+        {QueryPlaceCondition, u"{f=請求書} or {s=第2号}"_s, {0, 3}},
+    };
+    const auto run = [&](int place, const QString& text) {
+        engine.Reset();
+        engine.limits = QueryLimits();
+        Query(inbox, text, place);
+        std::vector<int> found;
+        for (int i = 0; i < engine.ResultCount(); ++i)
+            found.push_back(engine.Result(i).index);
+        return found;
+    };
+    for (const auto& c : cases) {
+        const std::vector<int> inPlace = run(c.place, c.text);
+        EXPECT_EQ(inPlace, c.found) << c.place << " " << c.text.toStdString();
+        const ScopedSetting<quint16> regex(finder.regularExpression, 1);
+        EXPECT_EQ(run(c.place, c.text), inPlace) << c.place << " " << c.text.toStdString();
+    }
+    run(QueryPlaceSubject, u"第1号"_s);
+    ASSERT_EQ(engine.ResultCount(), 1);
+    EXPECT_EQ(engine.Result(0).messageId, u"<jp2@example.jp>"_s);
+    EXPECT_EQ(engine.Result(0).address, u"suzuki@example.jp"_s);
+}
+
 TEST_F(QueryFolders, ResultsSortByEveryKind)
 {
     Store(inbox, StoredMail(u"b subject"_s, u"x"_s, 1));
