@@ -188,13 +188,17 @@ QString recipientAddress(const QString& entry)
     return {};
 }
 
+// The count of the address-list file's recipients sent so far, on the status line.
+void showRecipientCount(int number, int count)
+{
+    ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(number) + u'/' + QString::number(count), 0, -1);
+}
+
 int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool withStatus)
 {
     for (int i = 0; i < count; ++i) {
-        if (withStatus) {
-            ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(i + 1) + u'/' + QString::number(count),
-                              0, -1);
-        }
+        if (withStatus)
+            showRecipientCount(i + 1, count);
         const QString address = recipientAddress(addresses[i]);
         if (address.isEmpty())
             return 0;
@@ -561,7 +565,8 @@ int SmtpEhlo(CAySocket* socket, const QString& host)
 
 int SmtpSendMailFrom(CAySocket* socket, const QString& sender)
 {
-    return isSuccess(SmtpSendCommand(socket, u"MAIL FROM:<"_s + mailFromAddress(sender) + u'>', nullptr, false)) ? 1 : 0;
+    const QString line = u"MAIL FROM:<"_s + mailFromAddress(sender) + u'>';
+    return isSuccess(SmtpSendCommand(socket, line, nullptr, false)) ? 1 : 0;
 }
 
 int SmtpRcptTo(CAySocket* socket, const QString* addresses, int count)
@@ -771,10 +776,8 @@ GroupEnd sendGroup(CAySocket* socket, const QStringList& lines, const QList<QByt
         if (!sendCommandBytes(socket, bytes, lines[next]))
             return GroupEnd::Broken;
         for (qsizetype i = next; i < end; ++i) {
-            if (i >= 1 && i <= listed) {
-                ShowStatusMessage(
-                    u"受取人アドレス送信中 ... "_s + QString::number(i) + u'/' + QString::number(listed), 0, -1);
-            }
+            if (i >= 1 && i <= listed)
+                showRecipientCount(int(i), listed);
             const int code = SmtpReadReply(socket, nullptr);
             if (code == kSmtpNoReply)
                 return GroupEnd::Broken;

@@ -81,7 +81,7 @@ SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services);
 struct SmtpCapabilities {
     bool valid = false;  // an EHLO reply was read on this connection (since the last handshake)
     bool startTls = false;
-    bool pipelining = false;  // commands may be sent ahead of their replies
+    bool pipelining = false;     // commands may be sent ahead of their replies
     QStringList authMechanisms;  // upper case, as listed after "AUTH" (or "AUTH=")
 };
 // Reads the keywords of an EHLO reply (every line after the first).

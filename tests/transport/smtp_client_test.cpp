@@ -547,8 +547,9 @@ TEST_F(SmtpClientTest, PipeliningServerGetsEachMessageAsOneGroupThenItsText)
     ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
     EXPECT_TRUE(SmtpSessionCapabilities().pipelining);
     for (const char* body : {"one", "two"}) {
-        EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
-                                                        kSender, u"Subject: x\r\n\r\n%1\r\n.\r\n"_s.arg(QLatin1StringView(body))),
+        EXPECT_EQ(TheSmtpSession().SendMessageSplitting(
+                      &job_, *record_, QString(), kSmtpHost, server.Port(), nullptr, kSender,
+                      u"Subject: x\r\n\r\n%1\r\n.\r\n"_s.arg(QLatin1StringView(body))),
                   1);
     }
     TheSmtpSession().CloseSession();
@@ -562,7 +563,7 @@ TEST_F(SmtpClientTest, PipeliningServerGetsEachMessageAsOneGroupThenItsText)
 
 struct RefusedGroupCase {
     const char* name;
-    QByteArray replies;  // to MAIL FROM, the three RCPT TO and DATA
+    QByteArray replies;       // to MAIL FROM, the three RCPT TO and DATA
     QList<QByteArray> after;  // what the client sends after the group
 };
 
@@ -602,9 +603,8 @@ TEST_P(SmtpRefusedGroup, FailsTheMessageAndSendsNoText)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SmtpRefusedGroup,
     ::testing::Values(
-        RefusedGroupCase{"RecipientRefusedDataTaken",
-                         "250 ok\r\n250 ok\r\n550 no such user\r\n250 ok\r\n354 go ahead\r\n",
-                         {}},
+        RefusedGroupCase{
+            "RecipientRefusedDataTaken", "250 ok\r\n250 ok\r\n550 no such user\r\n250 ok\r\n354 go ahead\r\n", {}},
         RefusedGroupCase{"EveryRecipientRefused",
                          "250 ok\r\n550 no\r\n550 no\r\n550 no\r\n554 no valid recipients\r\n",
                          {"RSET", "QUIT"}},
@@ -826,6 +826,8 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
     }
 }
 
+// A list longer than the commands a pipelining client writes ahead at once: the group goes in
+// several windows, every reply still read for its own command.
 TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
 {
     QTemporaryDir base;
@@ -833,27 +835,38 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     const ScopedSetting enableHugeRcpt(EnableHugeRcpt);
     DataFolders.addressFolder = base.path() + u"/"_s;
     EnableHugeRcpt = 1;
-    const QString list = u"x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n"_s;
+    constexpr int kListed = 150;
+    QString list = u"// comment\r\n"_s;
+    QList<QByteArray> listedRcpts;
+    for (int n = 1; n <= kListed; ++n) {
+        list += u"m%1@example.jp\tMember\r\n"_s.arg(n);
+        listedRcpts.append("RCPT TO:<m" + QByteArray::number(n) + "@example.jp>");
+    }
     QFile file(DataFolders.addressFolder + u"$$team.adx"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(list.utf16()), list.size() * 2));
     file.close();
-    QList<QByteArray> heard;
-    QList<QByteArray> messages;
-    ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"a@example.jp"});
     record_->cc[record_->ccCount++] = u"c@example.jp"_s;
     record_->bcc[record_->bccCount++] = u"$$team"_s;
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
-              1);
-    TheSmtpSession().CloseSession();
-    ASSERT_TRUE(server.Wait());
-    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<x@example.jp>",
-                                        "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
-                                        "DATA", "QUIT"}));
-    EXPECT_TRUE(statuses().contains(u"受取人アドレス送信中 ... 2/2"_s));
+    for (const QByteArray& ehlo : {QByteArray("250 hello\r\n"), kPipeliningEhlo}) {
+        SCOPED_TRACE(ehlo.constData());
+        shown_.Clear();
+        QList<QByteArray> heard;
+        QList<QByteArray> messages;
+        ScriptedServer server(sinkServer(heard, messages, ehlo));
+        ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+        EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                        kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+                  1);
+        TheSmtpSession().CloseSession();
+        ASSERT_TRUE(server.Wait());
+        EXPECT_EQ(heard, QList<QByteArray>({"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>"}) + listedRcpts
+                             + QList<QByteArray>({"RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>", "DATA", "QUIT"}));
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_TRUE(statuses().contains(u"受取人アドレス送信中 ... 150/150"_s));
+        EXPECT_TRUE(reports().isEmpty());
+    }
 }
 
 TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)

@@ -337,9 +337,9 @@ TEST_F(SmtpPostfixInterop, PipelinedGroupsDeliverOnceAndARefusalDeliversNothing)
     ParsedMessageRecord refused;
     const QString refusedText = buildMessage(refused, u"refused"_s, u"Nobody gets this.\r\n"_s);
     refused.to[0] = u"someone@example.com"_s;
-    EXPECT_EQ(smtp.SendMessageSplitting(&job_, refused, QString(), ServerHost, port, &progress, refused.sender,
-                                        refusedText),
-              0);
+    EXPECT_EQ(
+        smtp.SendMessageSplitting(&job_, refused, QString(), ServerHost, port, &progress, refused.sender, refusedText),
+        0);
     ParsedMessageRecord good;
     const QString goodText = buildMessage(good, u"after reset"_s, u"Hello.\r\n"_s);
     EXPECT_EQ(smtp.SendMessageSplitting(&job_, good, QString(), ServerHost, port, &progress, good.sender, goodText), 1);
@@ -354,7 +354,8 @@ TEST_F(SmtpPostfixInterop, PipelinedGroupsDeliverOnceAndARefusalDeliversNothing)
     // Three DATAs, one completed: the refused one and the one whose text never came failed.
     const QStringList summaries = newSessions(1);
     ASSERT_EQ(summaries.size(), 1);
-    EXPECT_TRUE(summaries.back().contains(u"ehlo=1 mail=3 rcpt=2/4 data=1/3 rset=1"_s)) << summaries.back().toStdString();
+    EXPECT_TRUE(summaries.back().contains(u"ehlo=1 mail=3 rcpt=2/4 data=1/3 rset=1"_s))
+        << summaries.back().toStdString();
     ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
     ASSERT_TRUE(servers->postfix->WaitForIdle());
     EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_ + 1);
