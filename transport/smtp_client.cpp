@@ -188,13 +188,17 @@ QString recipientAddress(const QString& entry)
     return {};
 }
 
+// The count of the address-list file's recipients sent so far, on the status line.
+void showRecipientCount(int number, int count)
+{
+    ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(number) + u'/' + QString::number(count), 0, -1);
+}
+
 int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool withStatus)
 {
     for (int i = 0; i < count; ++i) {
-        if (withStatus) {
-            ShowStatusMessage(u"受取人アドレス送信中 ... "_s + QString::number(i + 1) + u'/' + QString::number(count),
-                              0, -1);
-        }
+        if (withStatus)
+            showRecipientCount(i + 1, count);
         const QString address = recipientAddress(addresses[i]);
         if (address.isEmpty())
             return 0;
@@ -202,6 +206,116 @@ int sendRecipients(CAySocket* socket, const QString* addresses, int count, bool 
             return 0;
     }
     return 1;
+}
+
+// The wire bytes of one command, logged as they go (a secret as "*****"); nothing when the line
+// holds a line end or NUL, which would start a command of its own: an address or a name taken
+// from a message must never do that.
+std::optional<QByteArray> commandBytes(const QString& line, bool secret)
+{
+    CSmtpSession& manager = TheSmtpSession();
+    const QString shown = secret ? SecretLogText.toString() : line;
+    manager.AppendSocketLog(shown, u"  ", u"", 0);
+    if (line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(0))) {
+        manager.AppendSocketLog(shown, u" Error=", u"", WSAEINVAL);
+        return std::nullopt;
+    }
+    const QString wire = line + kLineEnd;
+    QString logged;
+    if (secret)
+        logged = SecretLogText.toString() + kLineEnd;
+    else if (line.startsWith(u"PASS "))
+        logged = u"PASS "_s + SecretLogText.toString() + kLineEnd;
+    else
+        logged = wire;
+    manager.AppendSmtpLog(logged);
+    return MakeAnsiString(wire);
+}
+
+// Writes the bytes of one command or of a group of commands; shown names them in the log when the
+// write fails.
+bool sendCommandBytes(CAySocket* socket, const QByteArray& bytes, const QString& shown)
+{
+    int error = 0;
+    if (socket->Send(bytes.constData(), int(bytes.size()), &error, 0, &session().cancelWord) == bytes.size())
+        return true;
+    TheSmtpSession().AppendSocketLog(shown, u" Error=", u"", error);
+    return false;
+}
+
+// The address of MAIL FROM: that of the sender entry, or what stands between its angle brackets.
+QString mailFromAddress(const QString& sender)
+{
+    QString address = ExtractMailAddress(sender);
+    if (address.isEmpty()) {
+        const qsizetype open = sender.indexOf(u'<');
+        const qsizetype close = open < 0 ? -1 : sender.indexOf(u'>', open + 1);
+        if (close > open)
+            address = sender.mid(open + 1, close - open - 1);
+    }
+    return address;
+}
+
+// The text holds one byte per character. A character beyond a byte cannot go as itself, and its
+// low byte alone could be a CR, LF or "." that ends the data early and hands the rest of the text
+// to the server as commands: such a message is not sent at all (false, logged).
+bool allBytes(QStringView data)
+{
+    const qsizetype wide = firstWideCharacter(data);
+    if (wide < 0)
+        return true;
+    const QString code = QString::number(data[wide].unicode(), 16).toUpper().rightJustified(4, u'0');
+    TheSmtpSession().AppendSocketLog(u"Data Error: not a byte: U+", code + u" at character "_s, u"", int(wide));
+    return false;
+}
+
+// After the 354 to DATA: the text (one byte per character, with its end-of-data line), then its
+// final reply. True when the server took the message.
+bool sendDataText(CAySocket* socket, QStringView data, CSendProgress* progress)
+{
+    TheSmtpSession().AppendSocketLog(u"Data Start", u" ", u"", 0);
+    const QByteArray bytes = lowBytes(data);
+    // Bytes are compared with bytes: the text holds one byte per character, whatever its values.
+    qsizetype sent = 0;
+    int error = 0;
+    while (sent < bytes.size()) {
+        const int piece = int(std::min<qsizetype>(kDataPieceBytes, bytes.size() - sent));
+        const int n = socket->Send(bytes.constData() + sent, piece, &error, 0, &session().cancelWord);
+        if (n <= 0)
+            break;
+        sent += n;
+        if (progress)
+            progress->ShowSending(sent);
+    }
+    if (sent != bytes.size()) {
+        TheSmtpSession().AppendSocketLog(u"Data Start", u" Error=", u"", error);
+        return false;
+    }
+    return isSuccess(SmtpReadReply(socket, nullptr));
+}
+
+// EHLO; on a 2xx reply its capabilities are kept for the session. Returns the reply code.
+int sendEhlo(CAySocket* socket, const QString& host)
+{
+    session().capabilities = SmtpCapabilities();
+    QString reply;
+    const int code = SmtpSendCommand(socket, u"EHLO "_s + GetHeloName(host), &reply, false);
+    if (isSuccess(code))
+        session().capabilities = ParseEhloCapabilities(reply);
+    return code;
+}
+
+// The greeting of a session without authentication: EHLO, to learn whether the server takes
+// pipelined commands; a server that does not know EHLO refuses it (5xx) and is greeted with HELO,
+// offering nothing.
+int greetServer(CAySocket* socket, const QString& host)
+{
+    const int code = sendEhlo(socket, host);
+    if (isSuccess(code))
+        return 1;
+    if (code < 500 || code == kSmtpNoReply)
+        return 0;
+    return SmtpHelo(socket, host);
 }
 
 // The failure of an opening: reported, the busy state left and the socket deleted.
@@ -267,6 +381,8 @@ SmtpCapabilities ParseEhloCapabilities(const QString& reply)
         const QString keyword = words.front().toUpper();
         if (keyword == u"STARTTLS") {
             capabilities.startTls = true;
+        } else if (keyword == u"PIPELINING") {
+            capabilities.pipelining = true;
         } else if (keyword == u"AUTH" || keyword.startsWith(u"AUTH=")) {
             // "AUTH=LOGIN" is the form of old servers.
             QStringList mechanisms = words.mid(1);
@@ -377,32 +493,9 @@ int SmtpSendCommand(CAySocket* socket, const QString& line, QString* reply, bool
 {
     if (reply)
         reply->clear();
-    CSmtpSession& manager = TheSmtpSession();
-    const QString shown = secret ? SecretLogText.toString() : line;
-    manager.AppendSocketLog(shown, u"  ", u"", 0);
-    // A line end inside a command would start a command of its own: an address or a name taken
-    // from a message must never do that.
-    if (line.contains(u'\r') || line.contains(u'\n') || line.contains(QChar(0))) {
-        manager.AppendSocketLog(shown, u" Error=", u"", WSAEINVAL);
+    const std::optional<QByteArray> bytes = commandBytes(line, secret);
+    if (!bytes || !socket || !sendCommandBytes(socket, *bytes, secret ? SecretLogText.toString() : line))
         return kSmtpNoReply;
-    }
-    const QString wire = line + kLineEnd;
-    QString logged;
-    if (secret)
-        logged = SecretLogText.toString() + kLineEnd;
-    else if (line.startsWith(u"PASS "))
-        logged = u"PASS "_s + SecretLogText.toString() + kLineEnd;
-    else
-        logged = wire;
-    manager.AppendSmtpLog(logged);
-    if (!socket)
-        return kSmtpNoReply;
-    const QByteArray bytes = MakeAnsiString(wire);
-    int error = 0;
-    if (socket->Send(bytes.constData(), int(bytes.size()), &error, 0, &session().cancelWord) != bytes.size()) {
-        manager.AppendSocketLog(shown, u" Error=", u"", error);
-        return kSmtpNoReply;
-    }
     return SmtpReadReply(socket, reply);
 }
 
@@ -467,24 +560,13 @@ int SmtpHelo(CAySocket* socket, const QString& host)
 
 int SmtpEhlo(CAySocket* socket, const QString& host)
 {
-    session().capabilities = SmtpCapabilities();
-    QString reply;
-    if (!isSuccess(SmtpSendCommand(socket, u"EHLO "_s + GetHeloName(host), &reply, false)))
-        return 0;
-    session().capabilities = ParseEhloCapabilities(reply);
-    return 1;
+    return isSuccess(sendEhlo(socket, host)) ? 1 : 0;
 }
 
 int SmtpSendMailFrom(CAySocket* socket, const QString& sender)
 {
-    QString address = ExtractMailAddress(sender);
-    if (address.isEmpty()) {
-        const qsizetype open = sender.indexOf(u'<');
-        const qsizetype close = open < 0 ? -1 : sender.indexOf(u'>', open + 1);
-        if (close > open)
-            address = sender.mid(open + 1, close - open - 1);
-    }
-    return isSuccess(SmtpSendCommand(socket, u"MAIL FROM:<"_s + address + u'>', nullptr, false)) ? 1 : 0;
+    const QString line = u"MAIL FROM:<"_s + mailFromAddress(sender) + u'>';
+    return isSuccess(SmtpSendCommand(socket, line, nullptr, false)) ? 1 : 0;
 }
 
 int SmtpRcptTo(CAySocket* socket, const QString* addresses, int count)
@@ -499,38 +581,12 @@ int SmtpRcptToWithStatus(CAySocket* socket, const QString* addresses, int count)
 
 int SmtpData(CAySocket* socket, const QString& text, qsizetype length, CSendProgress* progress)
 {
-    CSmtpSession& manager = TheSmtpSession();
     const QStringView data = QStringView(text).left(std::clamp<qsizetype>(length, 0, text.size()));
-    // The text holds one byte per character. A character beyond a byte cannot go as itself, and
-    // its low byte alone could be a CR, LF or "." that ends the data early and hands the rest of
-    // the text to the server as commands: such a message is not sent at all.
-    const qsizetype wide = firstWideCharacter(data);
-    if (wide >= 0) {
-        const QString code = QString::number(data[wide].unicode(), 16).toUpper().rightJustified(4, u'0');
-        manager.AppendSocketLog(u"Data Error: not a byte: U+", code + u" at character "_s, u"", int(wide));
+    if (!allBytes(data))
         return 0;
-    }
     if (SmtpSendCommand(socket, u"DATA"_s, nullptr, false) != 354)
         return 0;
-    manager.AppendSocketLog(u"Data Start", u" ", u"", 0);
-    const QByteArray bytes = lowBytes(data);
-    // Bytes are compared with bytes: the text holds one byte per character, whatever its values.
-    qsizetype sent = 0;
-    int error = 0;
-    while (sent < bytes.size()) {
-        const int piece = int(std::min<qsizetype>(kDataPieceBytes, bytes.size() - sent));
-        const int n = socket->Send(bytes.constData() + sent, piece, &error, 0, &session().cancelWord);
-        if (n <= 0)
-            break;
-        sent += n;
-        if (progress)
-            progress->ShowSending(sent);
-    }
-    if (sent != bytes.size()) {
-        manager.AppendSocketLog(u"Data Start", u" Error=", u"", error);
-        return 0;
-    }
-    return isSuccess(SmtpReadReply(socket, nullptr)) ? 1 : 0;
+    return sendDataText(socket, data, progress) ? 1 : 0;
 }
 
 int SmtpQuit(CAySocket* socket)
@@ -675,6 +731,140 @@ int SmtpOpenAuthSession(CComInfo* job, const QString& host, int port, CSendProgr
     return 1;
 }
 
+namespace {
+
+// The text that goes after DATA: the given one, or the one built from the record; without its Bcc
+// field unless SendBccHeader asks for it.
+QString outgoingText(const CComInfo* job, const ParsedMessageRecord& record, const QString& text)
+{
+    QString message = text;
+    if (message.isEmpty()) {
+        const OutgoingAccountSettings account = outgoingSettingsOf(job);
+        message = TheSmtpManager().BuildHeaderBlock(&account, record, QString(), QString());
+        message += TheSmtpManager().BuildOutgoingBody(&account, record);
+    }
+    if (!SendBccHeader)
+        message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
+    return message;
+}
+
+// Commands written ahead of their replies at most. Their replies stay far below what a connection
+// buffers, so the server never stops reading because the client has not read yet.
+constexpr int kSmtpPipelineWindow = 64;
+
+enum class GroupEnd {
+    DataAccepted,  // every command was taken and the server waits for the text
+    Refused,       // a command was refused and DATA was refused or never sent
+    DataOpen,      // a command was refused, yet the server took DATA and waits for a text
+    Broken,        // no reply could be read, or a write failed
+};
+
+// Writes the group (MAIL FROM, RCPT TO..., DATA) in windows and reads the replies in order, each
+// checked as a command sent alone would be: 2xx, and 354 for DATA. No window is written after a
+// refusal. listed: how many RCPTs after MAIL FROM are of the address-list file (their count is
+// shown).
+GroupEnd sendGroup(CAySocket* socket, const QStringList& lines, const QList<QByteArray>& commands, int listed,
+                   const QString& host, CSendProgress* progress)
+{
+    const qsizetype count = commands.size();
+    bool refused = false;
+    for (qsizetype next = 0; next < count && !refused;) {
+        const qsizetype end = std::min<qsizetype>(count, next + kSmtpPipelineWindow);
+        QByteArray bytes;
+        for (qsizetype i = next; i < end; ++i)
+            bytes += commands[i];
+        if (!sendCommandBytes(socket, bytes, lines[next]))
+            return GroupEnd::Broken;
+        for (qsizetype i = next; i < end; ++i) {
+            if (i >= 1 && i <= listed)
+                showRecipientCount(int(i), listed);
+            const int code = SmtpReadReply(socket, nullptr);
+            if (code == kSmtpNoReply)
+                return GroupEnd::Broken;
+            if (i == count - 1) {
+                if (code != 354)
+                    return GroupEnd::Refused;
+                return refused ? GroupEnd::DataOpen : GroupEnd::DataAccepted;
+            }
+            if (!isSuccess(code))
+                refused = true;
+            else if (i == 0)
+                showStatus(progress, FormatStringById(ConnectedStringId, host));
+        }
+        next = end;
+    }
+    return GroupEnd::Refused;
+}
+
+// One message over a server that takes pipelined commands: MAIL FROM, every RCPT TO and DATA go as
+// one group, then the text. Everything that can stop the message locally (an address, a character
+// beyond a byte, a line end in a command) is checked before anything is written. After a refusal
+// the transaction is reset; a server that took DATA all the same gets no text: the connection is
+// dropped, which discards the transaction, rather than an empty message delivered.
+bool sendPipelined(CAySocket* socket, const CComInfo* job, const ParsedMessageRecord& record, const QString& host,
+                   CSendProgress* progress, const QString& sender, const QString& text)
+{
+    const int toCount = std::clamp(record.toCount, 0, ParsedMessageRecord::kMaxAddresses);
+    const int ccCount = std::clamp(record.ccCount, 0, ParsedMessageRecord::kMaxAddresses);
+    const int bccCount = std::clamp(record.bccCount, 0, ParsedMessageRecord::kMaxAddresses);
+    const bool addressList
+        = EnableHugeRcpt && bccCount == 1 && record.bcc[0].size() > 1 && record.bcc[0].startsWith(u"$$");
+    QStringList entries;
+    int listed = 0;
+    if (addressList) {
+        int count = 0;
+        entries = ExpandAddressListFile(record.bcc[0], &count);
+        if (entries.isEmpty())
+            return false;
+        listed = int(entries.size());
+    }
+    for (int i = 0; i < toCount; ++i)
+        entries.append(record.to[i]);
+    for (int i = 0; i < ccCount; ++i)
+        entries.append(record.cc[i]);
+    for (int i = 0; !addressList && i < bccCount; ++i)
+        entries.append(record.bcc[i]);
+
+    QStringList lines{u"MAIL FROM:<"_s + mailFromAddress(sender) + u'>'};
+    for (const QString& entry : std::as_const(entries)) {
+        const QString address = recipientAddress(entry);
+        if (address.isEmpty())
+            return false;
+        lines.append(u"RCPT TO:<"_s + address + u'>');
+    }
+    lines.append(u"DATA"_s);
+    const QString message = outgoingText(job, record, text);
+    if (!allBytes(message))
+        return false;
+    QList<QByteArray> commands;
+    for (const QString& line : std::as_const(lines)) {
+        const std::optional<QByteArray> bytes = commandBytes(line, false);
+        if (!bytes)
+            return false;
+        commands.append(*bytes);
+    }
+
+    switch (sendGroup(socket, lines, commands, listed, host, progress)) {
+    case GroupEnd::DataAccepted:
+        if (!sendDataText(socket, message, progress))
+            return false;
+        showStatus(progress, u"送信完了"_s);
+        return true;
+    case GroupEnd::Refused:
+        SmtpSendCommand(socket, u"RSET"_s, nullptr, false);
+        return false;
+    case GroupEnd::DataOpen:
+        TheSmtpSession().AppendSmtpLog(u"DATA was taken after a refusal: the connection is closed\r\n"_s);
+        session().socket.reset();
+        return false;
+    case GroupEnd::Broken:
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
 int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QString& host, int port,
                     CSendProgress* progress, const QString& sender, const QString& text)
 {
@@ -691,6 +881,8 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
         manager.ReportError(SendErrorStringId, nullptr, stopped(), frame().DisconnectRequested());
         return 0;
     };
+    if (session().capabilities.pipelining)
+        return sendPipelined(socket, job, record, host, progress, sender, text) ? 1 : fail();
     if (!SmtpSendMailFrom(socket, sender))
         return fail();
     showStatus(progress, FormatStringById(ConnectedStringId, host));
@@ -713,14 +905,7 @@ int SmtpSendMessage(CComInfo* job, const ParsedMessageRecord& record, const QStr
     if (!addressList && !SmtpRcptTo(socket, record.bcc, bccCount))
         return fail();
 
-    QString message = text;
-    if (message.isEmpty()) {
-        const OutgoingAccountSettings account = outgoingSettingsOf(job);
-        message = TheSmtpManager().BuildHeaderBlock(&account, record, QString(), QString());
-        message += TheSmtpManager().BuildOutgoingBody(&account, record);
-    }
-    if (!SendBccHeader)
-        message = TheMailManager().RemoveHeaderLine(message, u"Bcc:");
+    const QString message = outgoingText(job, record, text);
     if (!SmtpData(socket, message, message.size(), progress))
         return fail();
     showStatus(progress, u"送信完了"_s);
@@ -743,7 +928,7 @@ int CSmtpSession::OpenSession(CComInfo* job, const QString& host, int port, CSen
         return 0;
     if (!connectSession(job, host, port, progress))
         return 0;
-    if (!IsStartTlsJob(job) && !SmtpHelo(session().socket.get(), host))
+    if (!IsStartTlsJob(job) && !greetServer(session().socket.get(), host))
         return failOpening(SendErrorStringId, nullptr);
     return 1;
 }

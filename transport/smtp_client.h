@@ -18,6 +18,12 @@
 // - STARTTLS is sent only when the EHLO reply offers it; the capabilities of the first EHLO are
 //   forgotten after the handshake and those of the second are used.
 // - Passwords and the CRAM-MD5 answer appear in no log ("*****").
+// - A session without authentication greets with EHLO and falls back to HELO when the server
+//   refuses EHLO with a 5xx reply.
+// - When the EHLO reply offers PIPELINING, MAIL FROM, every RCPT TO and DATA of a message go as
+//   one group (in windows of a few dozen commands), their replies read in order and each checked
+//   as if sent alone; after a refusal the transaction is reset (RSET), or, should the server have
+//   taken DATA all the same, the connection is dropped so that no partial message is delivered.
 
 #include <QByteArrayView>
 #include <QString>
@@ -75,6 +81,7 @@ SmtpFrameServices* SetSmtpFrameServices(SmtpFrameServices* services);
 struct SmtpCapabilities {
     bool valid = false;  // an EHLO reply was read on this connection (since the last handshake)
     bool startTls = false;
+    bool pipelining = false;     // commands may be sent ahead of their replies
     QStringList authMechanisms;  // upper case, as listed after "AUTH" (or "AUTH=")
 };
 // Reads the keywords of an EHLO reply (every line after the first).

@@ -276,7 +276,7 @@ TEST_F(MailRoundTrip, ReplyToARawUtf8MessageIdArrivesOnceAndWhole)
     EXPECT_EQ(postfix_->DeliveryCount(), 2);
     const QStringList sessions = postfix_->SessionSummaries().mid(sessionsBefore);
     ASSERT_EQ(sessions.size(), 1) << sessions.join(u'\n').toStdString();
-    EXPECT_TRUE(sessions[0].endsWith(u" helo=1 mail=1 rcpt=1 data=1 quit=1 commands=5"_s)) << sessions[0].toStdString();
+    EXPECT_TRUE(sessions[0].endsWith(u" ehlo=1 mail=1 rcpt=1 data=1 quit=1 commands=5"_s)) << sessions[0].toStdString();
 
     QList<QByteArray> delivered;
     for (const QByteArray& message : dovecot_.ReadMailbox(User))

@@ -133,6 +133,8 @@ TEST_P(Pop3DovecotLogOn, ReceivesEveryMessageOnce)
     EXPECT_EQ(Receive(port), 1) << protocolLog.toStdString() << socketLog.toStdString()
                                 << modals.texts().join(u'\n').toStdString();
     EXPECT_EQ(Stored(), EachOnceUpTo(3)) << inbox.toStdString() << " " << ListFiles().toStdString();
+    // Dovecot announces PIPELINING: the RETRs after the first go out together, ahead of their replies.
+    EXPECT_TRUE(protocolLog.contains(u"RETR 2\r\nRETR 3\r\n"_s)) << protocolLog.toStdString();
     const QByteArray log = trustedDovecot->LogText();
     const QByteArray login = "Login: user=<" + account.user.toUtf8() + ">, method=" + c.method;
     const qsizetype at = log.indexOf(login);

@@ -432,7 +432,7 @@ TEST_F(SmtpClientTest, PlainSessionSendsAnEightBitMessageAndReportsSuccess)
               1);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
-    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
                                         "RCPT TO:<b@example.jp>", "DATA", "QUIT"}));
     ASSERT_EQ(messages.size(), 1);
     // The Bcc field stays off the wire; the 8-bit bytes go as they are.
@@ -461,7 +461,7 @@ TEST_F(SmtpClientTest, CharacterBeyondOneByteFailsTheMessageBeforeData)
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
     EXPECT_EQ(heard,
-              (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>", "QUIT"}));
+              (QList<QByteArray>{"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>", "QUIT"}));
     EXPECT_TRUE(messages.isEmpty());
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
@@ -488,7 +488,7 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
               0);
     TheSmtpSession().CloseSession();
     ASSERT_TRUE(server.Wait());
-    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
                                         "RCPT TO:<b@example.jp>", "QUIT"}));
     const QList<ComErrorReport> shown = reports();
     ASSERT_EQ(shown.size(), 1);
@@ -496,8 +496,122 @@ TEST_F(SmtpClientTest, RefusedRecipientEndsTheMessageWithTheSendError)
     EXPECT_EQ(shown[0].logLabel, u"Smtpﾛｸﾞ(&P)"_s);
     // The dialog shows the failed message's exchange only.
     EXPECT_TRUE(shown[0].protocolLog.contains(u"550 no such user"_s));
-    EXPECT_FALSE(shown[0].protocolLog.contains(u"HELO"_s));
+    EXPECT_FALSE(shown[0].protocolLog.contains(u"EHLO"_s));
 }
+
+// ---- Pipelining ----
+
+const QByteArray kPipeliningEhlo = "250-mail.example.jp\r\n250-PIPELINING\r\n250 8BITMIME\r\n";
+
+// Reads the next count lines (without their CR LF) into heard before anything is answered: a
+// client that waited for each reply would never send the rest.
+void HearGroup(QSslSocket& s, QList<QByteArray>& heard, int count)
+{
+    for (int i = 0; i < count; ++i)
+        heard.append(ReadLine(s).trimmed());
+}
+
+// What follows a group until the client closes: RSET and QUIT answered, the rest heard only.
+void HearRest(QSslSocket& s, QList<QByteArray>& heard)
+{
+    for (;;) {
+        const QByteArray line = ReadLine(s).trimmed();
+        if (line.isEmpty())
+            return;
+        heard.append(line);
+        if (line == "QUIT") {
+            WriteAll(s, "221 bye\r\n");
+            return;
+        }
+        WriteAll(s, "250 ok\r\n");
+    }
+}
+
+TEST_F(SmtpClientTest, PipeliningServerGetsEachMessageAsOneGroupThenItsText)
+{
+    QList<QByteArray> heard;
+    QList<QByteArray> messages;
+    ScriptedServer server([&](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, kPipeliningEhlo);
+        for (int message = 0; message < 2; ++message) {
+            HearGroup(s, heard, 4);
+            WriteAll(s, "250 sender ok\r\n250 rcpt ok\r\n250 rcpt ok\r\n354 go ahead\r\n");
+            messages.append(ReadUntil(s, "\r\n.\r\n"));
+            WriteAll(s, "250 queued\r\n");
+        }
+        HearRest(s, heard);
+    });
+    addRecipients({"a@example.jp"});
+    record_->cc[record_->ccCount++] = u"Hanako <b@example.jp>"_s;
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_TRUE(SmtpSessionCapabilities().pipelining);
+    for (const char* body : {"one", "two"}) {
+        EXPECT_EQ(TheSmtpSession().SendMessageSplitting(
+                      &job_, *record_, QString(), kSmtpHost, server.Port(), nullptr, kSender,
+                      u"Subject: x\r\n\r\n%1\r\n.\r\n"_s.arg(QLatin1StringView(body))),
+                  1);
+    }
+    TheSmtpSession().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    const QList<QByteArray> group{"MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<b@example.jp>",
+                                  "DATA"};
+    EXPECT_EQ(heard, QList<QByteArray>{"EHLO 127.0.0.1"} + group + group + QList<QByteArray>{"QUIT"});
+    EXPECT_EQ(messages, (QList<QByteArray>{"Subject: x\r\n\r\none\r\n.\r\n", "Subject: x\r\n\r\ntwo\r\n.\r\n"}));
+    EXPECT_TRUE(reports().isEmpty());
+}
+
+struct RefusedGroupCase {
+    const char* name;
+    QByteArray replies;       // to MAIL FROM, the three RCPT TO and DATA
+    QList<QByteArray> after;  // what the client sends after the group
+};
+
+class SmtpRefusedGroup : public SmtpClientTest, public ::testing::WithParamInterface<RefusedGroupCase> {};
+
+// A refusal inside a group fails the message as it would unpipelined (the send error with the
+// refusing reply), and no text goes: the transaction is reset, or, when the server took DATA all
+// the same, the connection is dropped without the end-of-data line that would deliver an empty
+// message to the recipients it did take.
+TEST_P(SmtpRefusedGroup, FailsTheMessageAndSendsNoText)
+{
+    QList<QByteArray> heard;
+    ScriptedServer server([&](QSslSocket& s) {
+        WriteAll(s, "220 ready\r\n");
+        HearAndAnswer(s, heard, kPipeliningEhlo);
+        HearGroup(s, heard, 5);
+        WriteAll(s, GetParam().replies);
+        HearRest(s, heard);
+    });
+    addRecipients({"a@example.jp", "b@example.jp", "c@example.jp"});
+    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+              0);
+    TheSmtpSession().CloseSession();
+    ASSERT_TRUE(server.Wait());
+    EXPECT_EQ(heard, QList<QByteArray>({"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<a@example.jp>",
+                                        "RCPT TO:<b@example.jp>", "RCPT TO:<c@example.jp>", "DATA"})
+                         + GetParam().after);
+    const QList<ComErrorReport> shown = reports();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, u"送信エラーが発生しました。"_s);
+    EXPECT_TRUE(shown[0].protocolLog.contains(u"550 "_s)) << shown[0].protocolLog.toStdString();
+    EXPECT_EQ(CommunicatingFlag.load(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SmtpRefusedGroup,
+    ::testing::Values(
+        RefusedGroupCase{
+            "RecipientRefusedDataTaken", "250 ok\r\n250 ok\r\n550 no such user\r\n250 ok\r\n354 go ahead\r\n", {}},
+        RefusedGroupCase{"EveryRecipientRefused",
+                         "250 ok\r\n550 no\r\n550 no\r\n550 no\r\n554 no valid recipients\r\n",
+                         {"RSET", "QUIT"}},
+        RefusedGroupCase{"SenderRefused",
+                         "550 sender refused\r\n503 need MAIL\r\n503 need MAIL\r\n503 need MAIL\r\n503 need MAIL\r\n",
+                         {"RSET", "QUIT"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SmtpClientTest, AddressWithoutAtSignIsRefusedUnlessAllowed)
 {
@@ -685,8 +799,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "AUTH CRAM-MD5 is not offered"},
         OpeningFailure{
             "NoAuthAtAll", kFlagSmtpAuthLogin, "250 mail\r\n", {"EHLO 127.0.0.1"}, "AUTH LOGIN is not offered"},
-        // Without authentication HELO is sent, never EHLO.
-        OpeningFailure{"HeloRejected", 0, "501 no\r\n", {"HELO 127.0.0.1"}, ""}),
+        // Without authentication a refused EHLO is followed by HELO.
+        OpeningFailure{"HeloRejected", 0, "502 no\r\n", {"EHLO 127.0.0.1", "HELO 127.0.0.1"}, ""},
+        OpeningFailure{"EhloClosed", 0, "421 closing\r\n", {"EHLO 127.0.0.1"}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
@@ -711,6 +826,8 @@ TEST_F(SmtpClientTest, StoppingWhileTheServerIsSilentShowsOnlyTheStatus)
     }
 }
 
+// A list longer than the commands a pipelining client writes ahead at once: the group goes in
+// several windows, every reply still read for its own command.
 TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
 {
     QTemporaryDir base;
@@ -718,27 +835,38 @@ TEST_F(SmtpClientTest, AddressListFileRecipientsGoFirstWithTheCounter)
     const ScopedSetting enableHugeRcpt(EnableHugeRcpt);
     DataFolders.addressFolder = base.path() + u"/"_s;
     EnableHugeRcpt = 1;
-    const QString list = u"x@example.jp\r\n// comment\r\ny@example.jp\tWhy\r\n"_s;
+    constexpr int kListed = 150;
+    QString list = u"// comment\r\n"_s;
+    QList<QByteArray> listedRcpts;
+    for (int n = 1; n <= kListed; ++n) {
+        list += u"m%1@example.jp\tMember\r\n"_s.arg(n);
+        listedRcpts.append("RCPT TO:<m" + QByteArray::number(n) + "@example.jp>");
+    }
     QFile file(DataFolders.addressFolder + u"$$team.adx"_s);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray("\xff\xfe", 2) + QByteArray(reinterpret_cast<const char*>(list.utf16()), list.size() * 2));
     file.close();
-    QList<QByteArray> heard;
-    QList<QByteArray> messages;
-    ScriptedServer server(sinkServer(heard, messages));
     addRecipients({"a@example.jp"});
     record_->cc[record_->ccCount++] = u"c@example.jp"_s;
     record_->bcc[record_->bccCount++] = u"$$team"_s;
-    ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
-    EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
-                                                    kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
-              1);
-    TheSmtpSession().CloseSession();
-    ASSERT_TRUE(server.Wait());
-    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "MAIL FROM:<taro@example.jp>", "RCPT TO:<x@example.jp>",
-                                        "RCPT TO:<y@example.jp>", "RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>",
-                                        "DATA", "QUIT"}));
-    EXPECT_TRUE(statuses().contains(u"受取人アドレス送信中 ... 2/2"_s));
+    for (const QByteArray& ehlo : {QByteArray("250 hello\r\n"), kPipeliningEhlo}) {
+        SCOPED_TRACE(ehlo.constData());
+        shown_.Clear();
+        QList<QByteArray> heard;
+        QList<QByteArray> messages;
+        ScriptedServer server(sinkServer(heard, messages, ehlo));
+        ASSERT_EQ(TheSmtpSession().OpenSession(&job_, kSmtpHost, server.Port(), nullptr), 1);
+        EXPECT_EQ(TheSmtpSession().SendMessageSplitting(&job_, *record_, QString(), kSmtpHost, server.Port(), nullptr,
+                                                        kSender, u"Subject: x\r\n\r\nbody\r\n.\r\n"_s),
+                  1);
+        TheSmtpSession().CloseSession();
+        ASSERT_TRUE(server.Wait());
+        EXPECT_EQ(heard, QList<QByteArray>({"EHLO 127.0.0.1", "MAIL FROM:<taro@example.jp>"}) + listedRcpts
+                             + QList<QByteArray>({"RCPT TO:<a@example.jp>", "RCPT TO:<c@example.jp>", "DATA", "QUIT"}));
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_TRUE(statuses().contains(u"受取人アドレス送信中 ... 150/150"_s));
+        EXPECT_TRUE(reports().isEmpty());
+    }
 }
 
 TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
@@ -773,7 +901,7 @@ TEST_F(SmtpClientTest, PopBeforeSmtpLogsOnFirst)
     ASSERT_TRUE(server.Wait());
     EXPECT_TRUE(popHeard.contains("USER taro"));
     EXPECT_TRUE(popHeard.contains("QUIT"));
-    EXPECT_EQ(heard, (QList<QByteArray>{"HELO 127.0.0.1", "QUIT"}));
+    EXPECT_EQ(heard, (QList<QByteArray>{"EHLO 127.0.0.1", "QUIT"}));
 }
 
 TEST_F(SmtpClientTest, PopBeforeSmtpWithoutAPasswordEndsWhenThePromptIsCancelled)
@@ -868,7 +996,7 @@ TEST_F(SmtpClientTest, LongMessageIsDividedAtTheJobsLimitAndReassembles)
     EXPECT_TRUE(firstId.endsWith("_@example.jp")) << firstId.constData();
     // Every part is a message of its own on the same session.
     EXPECT_EQ(heard.count("DATA"), total);
-    EXPECT_EQ(heard.count("HELO 127.0.0.1"), 1);
+    EXPECT_EQ(heard.count("EHLO 127.0.0.1"), 1);
 }
 
 // ---- Sending without a job ----

@@ -268,8 +268,8 @@ struct ConnectionCase {
 };
 
 const ConnectionCase kConnectionCases[] = {
-    {"plain", 0, 0, "helo=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
-    {"smtps", 1, 0, "helo=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
+    {"plain", 0, 0, "ehlo=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
+    {"smtps", 1, 0, "ehlo=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
     {"starttls", 2, 0, "ehlo=2 starttls=1 mail=1 rcpt=1 data=1 quit=1", nullptr},
     {"starttls auth login", 2, kFlagSmtpAuthLogin, "ehlo=2 starttls=1 auth=1 mail=1",
      "sasl_method=LOGIN, sasl_username=taro"},
@@ -319,6 +319,51 @@ TEST_F(SmtpPostfixInterop, EveryConnectionKindDeliversTheMessage)
         }
         EXPECT_EQ(deliveredWith("Subject: " + subject.toLatin1()).size(), 1);
     }
+}
+
+// Postfix offers PIPELINING, so every message goes as one group. A group whose only recipient is
+// refused resets the transaction and the session goes on; a group with one recipient taken and one
+// refused gets its DATA taken, and the client drops the connection rather than send the text, so
+// that nobody gets it. Postfix never sees a command sent ahead where it was not allowed.
+TEST_F(SmtpPostfixInterop, PipelinedGroupsDeliverOnceAndARefusalDeliversNothing)
+{
+    CSendProgress progress(0, 0);
+    CSmtpSession& smtp = TheSmtpSession();
+    const int port = servers->postfix->SmtpPort();
+    const qsizetype logBefore = servers->postfix->LogText().size();
+    ASSERT_EQ(smtp.OpenSession(&job_, ServerHost, port, &progress), 1);
+    EXPECT_TRUE(SmtpSessionCapabilities().pipelining);
+
+    ParsedMessageRecord refused;
+    const QString refusedText = buildMessage(refused, u"refused"_s, u"Nobody gets this.\r\n"_s);
+    refused.to[0] = u"someone@example.com"_s;
+    EXPECT_EQ(
+        smtp.SendMessageSplitting(&job_, refused, QString(), ServerHost, port, &progress, refused.sender, refusedText),
+        0);
+    ParsedMessageRecord good;
+    const QString goodText = buildMessage(good, u"after reset"_s, u"Hello.\r\n"_s);
+    EXPECT_EQ(smtp.SendMessageSplitting(&job_, good, QString(), ServerHost, port, &progress, good.sender, goodText), 1);
+    ParsedMessageRecord mixed;
+    const QString mixedText = buildMessage(mixed, u"mixed"_s, u"Half of the recipients only.\r\n"_s);
+    mixed.to[mixed.toCount++] = u"someone@example.com"_s;
+    EXPECT_EQ(smtp.SendMessageSplitting(&job_, mixed, QString(), ServerHost, port, &progress, mixed.sender, mixedText),
+              0);
+    smtp.CloseSession();
+    EXPECT_EQ(reportedComErrors.size(), 2u);
+
+    // Three DATAs, one completed: the refused one and the one whose text never came failed.
+    const QStringList summaries = newSessions(1);
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_TRUE(summaries.back().contains(u"ehlo=1 mail=3 rcpt=2/4 data=1/3 rset=1"_s))
+        << summaries.back().toStdString();
+    ASSERT_TRUE(servers->postfix->WaitForDeliveries(deliveriesBefore_ + 1));
+    ASSERT_TRUE(servers->postfix->WaitForIdle());
+    EXPECT_EQ(servers->postfix->DeliveryCount(), deliveriesBefore_ + 1);
+    EXPECT_EQ(deliveredWith("Subject: " + good.subject.toLatin1()).size(), 1);
+    EXPECT_TRUE(deliveredWith("Subject: " + mixed.subject.toLatin1()).isEmpty());
+    EXPECT_TRUE(deliveredWith("Subject: " + refused.subject.toLatin1()).isEmpty());
+    const QString log = servers->postfix->LogText().mid(logBefore);
+    EXPECT_FALSE(log.contains(u"improper command pipelining"_s)) << log.toStdString();
 }
 
 // A body in an 8-bit charset sent as it is (Shift_JIS, 8bit): every byte arrives unchanged, and
