@@ -22,6 +22,7 @@
 #include "shell/tesmo_status_bar.h"
 #include "shell/tool_bars.h"
 
+#include <QEvent>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -133,7 +134,11 @@ int CMainFrame::OnCreate()
     extBarFont_ = CreateExtBarFont(resolution);
     if (CreateEditBar() == -1)
         return -1;
-    InstallKeyTranslation(*this);
+    InstallKeyTranslation(*this, [this](int eventType, int virtualKey) {
+        if (eventType == QEvent::ShortcutOverride)
+            return keySequence_.pending != 0;
+        return TakeKeySequenceKey(eventType == QEvent::KeyPress, virtualKey);
+    });
     statusBar_ = new CTesmoStatusBar(this);
     statusBar_->setObjectName(QString::number(AFX_IDW_STATUS_BAR));
     setStatusBar(statusBar_);
