@@ -5,6 +5,7 @@
 // events (platform/messages.h) on the interface thread, in the order posted.
 
 #include "resources/menu_table.h"
+#include "platform/window_timers.h"
 #include "shell/ext_bar.h"
 #include "shell/frame_bars.h"
 #include "shell/rule_list_dialogs.h"
@@ -40,9 +41,6 @@ class QWheelEvent;
 class QMdiArea;
 class QToolBar;
 class QTimer;
-namespace platform {
-class WindowTimers;
-}
 class QToolBar;
 struct DialupBlock;
 struct ParsedMessageRecord;
@@ -1117,6 +1115,9 @@ public:
     static bool IsHelpLinkCommand(int id);
     // The links appended to the Help menu after a separator (those of an earlier build removed).
     void BuildHelpLinks();
+    // The same links at the end of the Help menu of a composer frame's bar, which is filled anew
+    // each time (nothing to remove); their commands come back to this frame.
+    void AddHelpLinks(QMenuBar* bar);
     // Opens link id's target (nothing for an empty one or the test marker).
     void OnHelpLink(int id);
 
@@ -1124,6 +1125,8 @@ public:
     // With EnBitmapMenu on, every command of the menu bar's menus (six levels deep) that has a
     // tool-bar picture shows it; the framework's own commands stay plain.
     void MakeMenusOwnerDrawn();
+    // The same for another frame's bar (a composer frame of its own).
+    static void MakeMenuBarOwnerDrawn(QMenuBar* bar);
     static void MakeMenuOwnerDrawn(QMenu* menu, int depth);
 
     // ---- Views the frame remembers
@@ -1163,6 +1166,8 @@ private:
     int trayButtonDown_ = 0;
     bool exitRequested_ = false;
     std::vector<QPointer<QAction>> helpLinkActions_;
+    // The links after a separator at the end of the bar's Help menu; what was added.
+    std::vector<QPointer<QAction>> AppendHelpLinks(QMenuBar* bar);
     int ctrlTabCount_ = 0;
     QObject* ctrlTabWatch_ = nullptr;
     QPointer<QWidget> previousCompositionView_;

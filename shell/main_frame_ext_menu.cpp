@@ -5,6 +5,7 @@
 
 #include "extensions/ext_menu_manager.h"
 #include "foundation/mailer_settings.h"
+#include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
 #include "platform/virtual_keys.h"
 #include "shell/ext_bar.h"

@@ -19,7 +19,7 @@
 
 namespace {
 
-class AnsweringPrompt : public StartupPasswordPrompt {
+class TrayAnsweringPrompt : public StartupPasswordPrompt {
 public:
     bool answer = true;
     int asked = 0;
@@ -70,7 +70,7 @@ protected:
     }
 
     ScriptedTray tray;
-    AnsweringPrompt prompt;
+    TrayAnsweringPrompt prompt;
     RefusingCompositions compositions;
     std::vector<int> routed;
     ScopedSetting<int> always{TrayIconAlways};
