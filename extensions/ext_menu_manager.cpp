@@ -47,7 +47,8 @@ QString CExtMenuManeger::GetMenuTitle(int m) const
 
 quint32 CExtMenuManeger::GetMenuItemCommand(int m, int i) const
 {
-    if (m < 0 || m >= kMaxExtMenus || i < 0 || quint32(i) >= std::min<quint32>(menus[size_t(m)].count, kMaxExtMenuItems))
+    if (m < 0 || m >= kMaxExtMenus || i < 0
+        || quint32(i) >= std::min<quint32>(menus[size_t(m)].count, kMaxExtMenuItems))
         return kExtMenuMacroItem;
     const quint32 command = menus[size_t(m)].commands[size_t(i)];
     return command == kExtMenuMacroItem ? kExtMenuMacroItem + quint32(kMaxExtMenuItems * m + i) : command;

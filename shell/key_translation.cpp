@@ -15,8 +15,7 @@ class KeyTranslationFilter final : public QObject {
 public:
     KeyTranslationFilter(QWidget& frame, PendingKeySequence pending)
         : QObject(&frame), frame_(&frame), pending_(std::move(pending))
-    {
-    }
+    {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {

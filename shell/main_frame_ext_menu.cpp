@@ -12,6 +12,7 @@
 #include "shell/frame_bars.h"
 #include "shell/frame_messages.h"
 #include "shell/key_table.h"
+#include "shell/menu_item_texts.h"
 
 #include <QApplication>
 
@@ -29,12 +30,13 @@ QString ExtMenuCommandText(quint32 command)
     if (command == kRecordMacroCommand)
         return GetRecordMenuText(true);
     const CAccTblManeger& table = TheAccTblManeger();
-    for (QString text : {table.GetCommandText(command, true), table.GetCommandTextWithKey(command, false),
-                         table.GetCommandDisplayText(command, true), table.GetCommandTextWithKey2(command, true, false)}) {
+    for (QString text :
+         {table.GetCommandText(command, true), table.GetCommandTextWithKey(command, false),
+          table.GetCommandDisplayText(command, true), table.GetCommandTextWithKey2(command, true, false)}) {
         if (!text.isEmpty())
             return text;
     }
-    return {};
+    return GetBuiltinCommandText(int(command));
 }
 
 // The composer view with the keyboard focus, in the frame or in a composer window of its own.

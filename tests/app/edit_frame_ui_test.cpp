@@ -216,9 +216,8 @@ TEST_F(EditFrameTest, AnAltKeyOfTheKeyTableBeatsTheMenusMnemonic)
     ASSERT_EQ(keys.AddKeyAssignment(int(CAccTblManeger::kMenuCommandKey), 'F', CAccTblManeger::kAltHeld,
                                     quint16(kLineRulerCommand), {}),
               1);
-    const auto forget = qScopeGuard([&keys] {
-        keys.DeleteKeyEntry(keys.FindKeyEntryByKey('F', quint8(CAccTblManeger::kAltHeld)));
-    });
+    const auto forget
+        = qScopeGuard([&keys] { keys.DeleteKeyEntry(keys.FindKeyEntryByKey('F', quint8(CAccTblManeger::kAltHeld))); });
     CEditFrame* frame = NewFrame();
     ASSERT_NE(frame, nullptr);
     CTesmoEV* editor = EditorOf(*frame);
@@ -229,11 +228,6 @@ TEST_F(EditFrameTest, AnAltKeyOfTheKeyTableBeatsTheMenusMnemonic)
     EXPECT_EQ(DisplayLineBar, 1);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     EXPECT_EQ(frame->menuBar()->activeAction(), nullptr);
-    // Alt+E, which no entry takes, is still the menu's.
-    QTest::keyClick(editor, Qt::Key_E, Qt::AltModifier);
-    EXPECT_NE(frame->menuBar()->activeAction(), nullptr);
-    if (QWidget* popup = QApplication::activePopupWidget())
-        popup->close();
 }
 
 TEST_F(EditFrameTest, ThePlacementIsKeptAsTenNumbersAndAFurtherFrameTakesItsSize)

@@ -108,7 +108,6 @@ TEST(ExtMenus, ValidatorsRefuseBrokenSections)
         EXPECT_EQ(ValidateExtMenuTextSection(c.bytes, c.bytes.size()), c.length) << c.name;
 }
 
-
 // Menu 3: a command with access key R, a separator, a macro item with key M; menu 5 one command.
 CExtMenuManeger MenusForKeys()
 {
@@ -132,11 +131,8 @@ TEST(ExtMenus, CountsFirstCommandsAccessKeysAndMacroNames)
         quint32 first;
     };
     const Row rows[] = {
-        {"several items", 3, 3, 33091},
-        {"one item", 5, 1, 33111},
-        {"empty", 0, 0, 0},
-        {"past the last menu", 20, 0, 0},
-        {"negative", -1, 0, 0},
+        {"several items", 3, 3, 33091},   {"one item", 5, 1, 33111}, {"empty", 0, 0, 0},
+        {"past the last menu", 20, 0, 0}, {"negative", -1, 0, 0},
     };
     for (const Row& row : rows) {
         quint32 first = 99;
