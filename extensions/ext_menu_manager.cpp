@@ -30,6 +30,28 @@ public:
     qsizetype Measure(QByteArrayView data) const override { return ValidateExtMenuTextSection(data, data.size()); }
 };
 
+// A command text without its own mnemonic ("(&R)" or a lone "&"), so that the item's access key
+// is the only one of the row.
+QString WithoutMnemonic(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'(' && i + 3 < text.size() && text[i + 1] == u'&' && text[i + 3] == u')') {
+            i += 3;
+            continue;
+        }
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') {
+            plain += u"&&";
+            ++i;
+            continue;
+        }
+        if (text[i] != u'&')
+            plain += text[i];
+    }
+    return plain;
+}
+
 }  // namespace
 
 void CExtMenuManeger::ResetMenu(int m)
@@ -107,7 +129,7 @@ bool CExtMenuManeger::BuildExtMenuPopup(int m, const std::function<QString(quint
         item.text = stored == kExtMenuMacroItem ? itemTexts[size_t(m)][size_t(i)]
                                                 : (commandText ? commandText(stored) : QString());
         if (const quint8 key = menu.accessKeys[size_t(i)]; key != 0)
-            item.text += QStringLiteral("(&") + QChar(key) + u')';
+            item.text = WithoutMnemonic(item.text) + QStringLiteral("(&") + QChar(key) + u')';
         popup.push_back(item);
     }
     return !popup.empty();

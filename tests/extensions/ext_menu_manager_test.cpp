@@ -162,7 +162,8 @@ TEST(ExtMenus, PopupRowsTakeCommandTextsMacroNamesAndAccessKeys)
         return u"返信(&A)"_s;
     }));
     ASSERT_EQ(menus.popup.size(), 3u);
-    EXPECT_EQ(menus.popup[0].text, u"返信(&A)(&R)"_s);
+    // The command's own mnemonic gives way to the item's access key.
+    EXPECT_EQ(menus.popup[0].text, u"返信(&R)"_s);
     EXPECT_EQ(menus.popup[0].command, 33091u);
     EXPECT_TRUE(menus.popup[1].separator);
     EXPECT_EQ(menus.popup[2].text, u"挨拶(&M)"_s);

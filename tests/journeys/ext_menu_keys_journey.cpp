@@ -70,6 +70,9 @@ protected:
             QDir().mkpath(pictures);
             popupShot = menu->grab().save(pictures + u"/ext_menu_popup_by_key.png"_s);
             QTest::keyClick(menu, key);
+            // A key that chose nothing must not leave the run waiting on the menu.
+            if (menu->isVisible())
+                menu->close();
         });
         poll->start(5);
     }
