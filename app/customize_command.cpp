@@ -14,6 +14,7 @@
 #include "settings/customize/custom_dp_dialog.h"
 #include "settings/customize/user_keyword_page.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/key_table.h"
 #include "shell/main_frame.h"
 #include "transport/worker_threads.h"
 
@@ -106,6 +107,10 @@ void RunCustomizeCommand(CTesmoApp& app)
     if (!app.secondDataFilePath.isEmpty())
         app.SaveSecondDataFile(app.secondDataFilePath, false);
     InstalledFrameCompositionServices().RepaintAllCompositions();
-    if (app.mainFrame)
+    // The tools' names and keys may have changed: the menus name their keys again, with pictures.
+    TheAccTblManeger().SetMenuKeyTexts(false);
+    if (app.mainFrame) {
+        app.mainFrame->MakeMenusOwnerDrawn();
         app.mainFrame->update();
+    }
 }

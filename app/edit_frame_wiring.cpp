@@ -82,6 +82,11 @@ void EditFrameOfMainWindow::FillMenuBar(CEditFrame& frame, QMenuBar* bar)
     }
     // The key table's keys reach this frame through its key translation; the items name them.
     TheAccTblManeger().ApplyKeyTexts(*bar);
+    // The user's Help links and the menu pictures, as on the main window's bar.
+    if (app_.mainFrame) {
+        app_.mainFrame->AddHelpLinks(bar);
+        CMainFrame::MakeMenuBarOwnerDrawn(bar);
+    }
 }
 
 void EditFrameOfMainWindow::FillToolBar(QToolBar* bar)
@@ -120,6 +125,12 @@ bool EditFrameOfMainWindow::QuickSearchRunsOn(const CTesmoDoc& doc)
 QStringList EditFrameOfMainWindow::FindHistory()
 {
     return TheFindReplaceManegerA().searchHistory;
+}
+
+bool EditFrameKeyTable::ClaimsKey(const QKeyEvent& key)
+{
+    const MSG msg = KeyDownMessage(key.key(), key.modifiers());
+    return msg.message != 0 && TheAccTblManeger().FindTranslatedEntry(msg) >= 0;
 }
 
 bool EditFrameKeyTable::TranslateKey(CEditFrame& frame, const QKeyEvent& key)

@@ -26,4 +26,5 @@ private:
 class EditFrameKeyTable final : public EditFrameKeyTranslation {
 public:
     bool TranslateKey(CEditFrame& frame, const QKeyEvent& key) override;
+    bool ClaimsKey(const QKeyEvent& key) override;
 };

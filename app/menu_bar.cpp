@@ -213,7 +213,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
 {
     // ---- Send and receive commands of the frame
     if (CMainFrame::IsSendReceiveCommand(id) || CMainFrame::IsTabCommand(id) || CMainFrame::IsPluginCommand(id)
-        || CMainFrame::IsBoardCommand(id) || CMainFrame::IsSoundCommand(id) || CMainFrame::IsEditorWindowCommand(id))
+        || CMainFrame::IsBoardCommand(id) || CMainFrame::IsSoundCommand(id) || CMainFrame::IsEditorWindowCommand(id)
+        || CMainFrame::IsExtMenuKeyCommand(id))
         return Target::Frame;
     if (CMainFrame::IsFolderContextCommand(id))
         return Target::Frame;
@@ -805,7 +806,7 @@ bool MenuBar::Dispatch(int id)
                 return frame->OnSoundCommand(id);
             // ---- Send and receive commands of the frame
             if (frame->OnSendReceiveCommand(id) || frame->OnTabCommand(id) || frame->OnPluginCommand(id)
-                || frame->OnBoardCommand(id) || frame->OnEditorWindowCommand(id))
+                || frame->OnBoardCommand(id) || frame->OnEditorWindowCommand(id) || frame->OnExtMenuKeyCommand(id))
                 break;
             // ---- (end of send and receive commands of the frame)
             // ---- Mail commands

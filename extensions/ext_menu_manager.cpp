@@ -30,6 +30,28 @@ public:
     qsizetype Measure(QByteArrayView data) const override { return ValidateExtMenuTextSection(data, data.size()); }
 };
 
+// A command text without its own mnemonic ("(&R)" or a lone "&"), so that the item's access key
+// is the only one of the row.
+QString WithoutMnemonic(const QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'(' && i + 3 < text.size() && text[i + 1] == u'&' && text[i + 3] == u')') {
+            i += 3;
+            continue;
+        }
+        if (text[i] == u'&' && i + 1 < text.size() && text[i + 1] == u'&') {
+            plain += u"&&";
+            ++i;
+            continue;
+        }
+        if (text[i] != u'&')
+            plain += text[i];
+    }
+    return plain;
+}
+
 }  // namespace
 
 void CExtMenuManeger::ResetMenu(int m)
@@ -43,6 +65,74 @@ void CExtMenuManeger::ResetMenu(int m)
 QString CExtMenuManeger::GetMenuTitle(int m) const
 {
     return m >= 0 && m < kMaxExtMenus ? menus[size_t(m)].title : QString();
+}
+
+quint32 CExtMenuManeger::GetMenuItemCommand(int m, int i) const
+{
+    if (m < 0 || m >= kMaxExtMenus || i < 0
+        || quint32(i) >= std::min<quint32>(menus[size_t(m)].count, kMaxExtMenuItems))
+        return kExtMenuMacroItem;
+    const quint32 command = menus[size_t(m)].commands[size_t(i)];
+    return command == kExtMenuMacroItem ? kExtMenuMacroItem + quint32(kMaxExtMenuItems * m + i) : command;
+}
+
+int CExtMenuManeger::GetItemCountAndFirstCommand(int m, quint32* first) const
+{
+    *first = 0;
+    if (m < 0 || m >= kMaxExtMenus)
+        return 0;
+    const int count = int(std::min<quint32>(menus[size_t(m)].count, kMaxExtMenuItems));
+    if (count > 0)
+        *first = GetMenuItemCommand(m, 0);
+    return count;
+}
+
+quint32 CExtMenuManeger::FindAccessKeyCommand(int m, quint8 key) const
+{
+    if (m < 0 || m >= kMaxExtMenus || key == 0)
+        return 0;
+    const ExtMenuRecord& menu = menus[size_t(m)];
+    const quint32 count = std::min<quint32>(menu.count, kMaxExtMenuItems);
+    for (quint32 i = 0; i < count; ++i) {
+        if (menu.accessKeys[i] == key)
+            return menu.commands[i];
+    }
+    return 0;
+}
+
+QString CExtMenuManeger::GetMacroItemName(int m, int i) const
+{
+    if (m < 0 || m >= kMaxExtMenus || i < 0 || i >= kMaxExtMenuItems)
+        return {};
+    const ExtMenuRecord& menu = menus[size_t(m)];
+    if (quint32(i) >= menu.count || menu.commands[size_t(i)] != kExtMenuMacroItem)
+        return {};
+    return itemTexts[size_t(m)][size_t(i)];
+}
+
+bool CExtMenuManeger::BuildExtMenuPopup(int m, const std::function<QString(quint32 command)>& commandText)
+{
+    popup.clear();
+    if (m < 0 || m >= kMaxExtMenus)
+        return false;
+    const ExtMenuRecord& menu = menus[size_t(m)];
+    const int count = int(std::min<quint32>(menu.count, kMaxExtMenuItems));
+    for (int i = 0; i < count; ++i) {
+        const quint32 stored = menu.commands[size_t(i)];
+        ExtMenuPopupItem item;
+        if (stored == kExtMenuSeparator) {
+            item.separator = true;
+            popup.push_back(item);
+            continue;
+        }
+        item.command = GetMenuItemCommand(m, i);
+        item.text = stored == kExtMenuMacroItem ? itemTexts[size_t(m)][size_t(i)]
+                                                : (commandText ? commandText(stored) : QString());
+        if (const quint8 key = menu.accessKeys[size_t(i)]; key != 0)
+            item.text = WithoutMnemonic(item.text) + QStringLiteral("(&") + QChar(key) + u')';
+        popup.push_back(item);
+    }
+    return !popup.empty();
 }
 
 qsizetype CExtMenuManeger::WriteMenuSection(DataFileWriter& out) const

@@ -157,7 +157,7 @@ void deleteItemsFrom(QWidget* menu, qsizetype position)
 
 }  // namespace
 
-bool AddTrayIcon(QObject* window, int id, const QIcon* icon, const QString* tip, unsigned callbackMessage)
+bool AddNotifyIcon(QObject* window, int id, const QIcon* icon, const QString* tip, unsigned callbackMessage)
 {
     QPointer<QObject> receiver(window);
     std::unique_ptr<platform::TrayIcon> trayIcon

@@ -25,7 +25,7 @@ class QWidget;
 // press, then its release; the context request: the right button's press; a double click). All
 // three answer false where the desktop offers no tray (and offscreen), unless a scripted tray is
 // installed (platform/tray_icon.h).
-bool AddTrayIcon(QObject* window, int id, const QIcon* icon, const QString* tip, unsigned callbackMessage);
+bool AddNotifyIcon(QObject* window, int id, const QIcon* icon, const QString* tip, unsigned callbackMessage);
 bool ModifyTrayIcon(QObject* window, int id, const QIcon& icon);
 bool RemoveTrayIcon(QObject* window, int id);
 constexpr qsizetype kMaxTrayTipChars = 255;

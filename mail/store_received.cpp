@@ -28,6 +28,7 @@ using namespace Qt::StringLiterals;
 
 std::atomic<int> WaitingMessageCount{0};
 std::atomic<int> NewMailArrivedFlag{0};
+std::atomic<int> TrayNewMailFlag{0};
 std::atomic<int> NewMailNoticeFlag{0};
 
 namespace {
@@ -806,6 +807,7 @@ void CMailManeger::NoteNewMailArrived(CComInfo* job)
 {
     NewMailArrivedFlag = 1;
     NewMailNoticeFlag = 1;
+    TrayNewMailFlag = 1;
     if (StoreRulesStep* rules = storeRulesStepSeam.Installed())
         rules->NoteNewMail(job);
 }

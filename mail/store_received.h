@@ -21,6 +21,9 @@ extern std::atomic<int> WaitingMessageCount;
 // frame's new-mail state, the second for its new-mail notice; the frame clears them.
 extern std::atomic<int> NewMailArrivedFlag;
 extern std::atomic<int> NewMailNoticeFlag;
+// Raised with them for the notification-area icon's new-mail picture; the frame clears it when it
+// adds or takes away its tray icon.
+extern std::atomic<int> TrayNewMailFlag;
 
 // Window message posted to the main frame with a StoredMessageNotice.
 constexpr unsigned WM_MESSAGE_STORED = 0x0400 + 73;

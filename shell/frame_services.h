@@ -358,9 +358,6 @@ public:
         (void)text;
         return nullptr;
     }
-
-    // One of the extension bar's menus run (point packed x high, y low, or 0).
-    virtual void RunExtMenuCommand(int index, qintptr point) { (void)index, (void)point; }
 };
 // Null restores the neutral targets; returns the previous ones (null for the neutral ones).
 FrameMessageTargets* SetFrameMessageTargets(FrameMessageTargets* targets);

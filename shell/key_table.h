@@ -175,6 +175,11 @@ extern int FolderLabelEditingFlag;
 // The program's key table.
 CAccTblManeger& TheAccTblManeger();
 
-// Every key press of the main frame and its children passes the table first (an application
-// event filter, never a dialog's keys). Returns the filter; it goes with the frame.
-QObject* InstallKeyTranslation(QWidget& mainFrame);
+// What waits for a key before the table sees it (the extended menu's access key): given the event
+// kind (ShortcutOverride, KeyPress or KeyRelease) and the virtual-key code (0 for a key without
+// one), true when the key is taken. Alt keys never reach it.
+using PendingKeySequence = std::function<bool(int eventType, int virtualKey)>;
+
+// Every key press of the main frame and its children passes the pending sequence, then the table
+// (an application event filter, never a dialog's keys). Returns the filter; it goes with the frame.
+QObject* InstallKeyTranslation(QWidget& mainFrame, PendingKeySequence pending = {});

@@ -13,12 +13,16 @@ namespace {
 // go to the key table. A dialog is a window of its own and keeps its keys and mnemonics.
 class KeyTranslationFilter final : public QObject {
 public:
-    explicit KeyTranslationFilter(QWidget& frame) : QObject(&frame), frame_(&frame) {}
+    KeyTranslationFilter(QWidget& frame, PendingKeySequence pending)
+        : QObject(&frame), frame_(&frame), pending_(std::move(pending))
+    {}
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
-        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease)
+            return false;
+        if (type == QEvent::KeyRelease && !pending_)
             return false;
         if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != frame_)
             return false;
@@ -29,7 +33,11 @@ public:
             return false;
         const auto* key = static_cast<const QKeyEvent*>(event);
         const MSG msg = KeyDownMessage(key->key(), key->modifiers());
-        if (msg.message == 0)
+        if (pending_ && msg.message != WM_SYSKEYDOWN && pending_(int(type), int(msg.wParam))) {
+            event->accept();
+            return true;
+        }
+        if (type == QEvent::KeyRelease || msg.message == 0)
             return false;
         if (type == QEvent::ShortcutOverride) {
             // The table's keys beat the menu's mnemonics and any shortcut: claim the key so that it
@@ -44,13 +52,14 @@ public:
 
 private:
     QPointer<QWidget> frame_;
+    PendingKeySequence pending_;
 };
 
 }  // namespace
 
-QObject* InstallKeyTranslation(QWidget& mainFrame)
+QObject* InstallKeyTranslation(QWidget& mainFrame, PendingKeySequence pending)
 {
-    auto* filter = new KeyTranslationFilter(mainFrame);
+    auto* filter = new KeyTranslationFilter(mainFrame, std::move(pending));
     qApp->installEventFilter(filter);
     return filter;
 }

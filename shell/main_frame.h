@@ -5,6 +5,7 @@
 // events (platform/messages.h) on the interface thread, in the order posted.
 
 #include "resources/menu_table.h"
+#include "platform/window_timers.h"
 #include "shell/ext_bar.h"
 #include "shell/frame_bars.h"
 #include "shell/rule_list_dialogs.h"
@@ -266,6 +267,8 @@ public:
     // new period. Each timeout calls OnTimer with the id.
     void SetTimer(int id, int milliseconds);
     void KillTimer(int id);
+    // Fires the timers that run on the program's clock (the key sequence's) whose time has come.
+    void FireDueTimers();
     bool IsTimerRunning(int id) const;
     int TimerInterval(int id) const;  // -1 when not running
     // The frame's timer handler: its own ids first, then OnTimerTick for every id.
@@ -1036,6 +1039,24 @@ public:
         int y = 0;
     };
     KeySequenceState& KeySequence() { return keySequence_; }
+    // ---- Extended menus by key ----
+    static constexpr int ID_EXT_MENU_KEY_FIRST = 32969;  // extended menu 1
+    static constexpr int ID_EXT_MENU_KEY_LAST = 32988;   // extended menu 20
+    // 32969-32988 (open menu id - 32969 by key) and the flat bar's 34409-34428.
+    static bool IsExtMenuKeyCommand(int id);
+    bool OnExtMenuKeyCommand(int id);
+    // Menu id - 32969 at the caret of the focused composition, else at the middle of the frame:
+    // at once when it holds one item or has no delay, else after its delay (timer 7) unless an
+    // access key comes first.
+    void OnExtMenuKey(int id);
+    // A key while an access key is awaited: true when it is swallowed (every key is, 256 and up
+    // and releases too); a key of an item posts that item's command and ends the wait.
+    bool TakeKeySequenceKey(bool press, int virtualKey);
+    // WM_USER+22: menu wParam at the point packed in lParam.
+    void OnRunKeyCommand(quintptr menuIndex, qintptr point);
+    // A menu of one item sends its command; else its pop-up is tracked at (x, y) and the chosen
+    // command is posted. 0 when there was nothing to run.
+    int RunExtMenuCommand(int menuIndex, int x, int y);
     // A web-fetch slot's reporter, kept until the slot's timer (slot + 100, 500 ms, started here)
     // clears its slot flags and deletes it.
     void KeepWebFetchReporter(int slot, std::unique_ptr<CWebProgress> reporter);
@@ -1144,6 +1165,9 @@ public:
     static bool IsHelpLinkCommand(int id);
     // The links appended to the Help menu after a separator (those of an earlier build removed).
     void BuildHelpLinks();
+    // The same links at the end of the Help menu of a composer frame's bar, which is filled anew
+    // each time (nothing to remove); their commands come back to this frame.
+    void AddHelpLinks(QMenuBar* bar);
     // Opens link id's target (nothing for an empty one or the test marker).
     void OnHelpLink(int id);
 
@@ -1151,6 +1175,8 @@ public:
     // With EnBitmapMenu on, every command of the menu bar's menus (six levels deep) that has a
     // tool-bar picture shows it; the framework's own commands stay plain.
     void MakeMenusOwnerDrawn();
+    // The same for another frame's bar (a composer frame of its own).
+    static void MakeMenuBarOwnerDrawn(QMenuBar* bar);
     static void MakeMenuOwnerDrawn(QMenu* menu, int depth);
 
     // ---- Views the frame remembers
@@ -1182,6 +1208,7 @@ private:
     // The main frame's start: nothing of its placement to save yet; the session's end is heard.
     void PrepareShutdown();
     KeySequenceState keySequence_;
+    QPoint ExtMenuKeyPoint() const;
     std::map<int, std::unique_ptr<CWebProgress>> webFetchReporters_;
     // After the tray's exit: a close that was refused shows the window again.
     void ShowAfterRefusedExit();
@@ -1189,6 +1216,8 @@ private:
     int trayButtonDown_ = 0;
     bool exitRequested_ = false;
     std::vector<QPointer<QAction>> helpLinkActions_;
+    // The links after a separator at the end of the bar's Help menu; what was added.
+    std::vector<QPointer<QAction>> AppendHelpLinks(QMenuBar* bar);
     int ctrlTabCount_ = 0;
     QObject* ctrlTabWatch_ = nullptr;
     QPointer<QWidget> previousCompositionView_;
@@ -1238,6 +1267,9 @@ private:
     int secondary_ = 0;
     QMdiArea* mdiArea_ = nullptr;
     std::map<int, std::unique_ptr<QTimer>> timers_;
+    // The key sequence's wait runs on the program's clock, so that it can be driven without
+    // waiting; created with its first start.
+    std::unique_ptr<platform::WindowTimers> clockTimers_;
 
     // ---- Creation, bars and status panes ----
     QToolBar* NewBar(const QString& title);

@@ -23,6 +23,7 @@
 #include "shell/tesmo_status_bar.h"
 #include "shell/tool_bars.h"
 
+#include <QEvent>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -134,7 +135,11 @@ int CMainFrame::OnCreate()
     extBarFont_ = CreateExtBarFont(resolution);
     if (CreateEditBar() == -1)
         return -1;
-    InstallKeyTranslation(*this);
+    InstallKeyTranslation(*this, [this](int eventType, int virtualKey) {
+        if (eventType == QEvent::ShortcutOverride)
+            return keySequence_.pending != 0;
+        return TakeKeySequenceKey(eventType == QEvent::KeyPress, virtualKey);
+    });
     // The program's activation as the system reports it (the external editors' work comes back).
     connect(qApp, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });

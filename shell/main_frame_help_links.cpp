@@ -34,20 +34,17 @@ bool CMainFrame::IsHelpLinkCommand(int id)
     return id >= ID_FIRST_HELP_LINK && id < ID_FIRST_HELP_LINK + COhManeger::kMaxLinks;
 }
 
-void CMainFrame::BuildHelpLinks()
+std::vector<QPointer<QAction>> CMainFrame::AppendHelpLinks(QMenuBar* bar)
 {
-    // What an earlier build added goes; the menu's own items stay.
-    for (const QPointer<QAction>& added : helpLinkActions_)
-        delete added.data();
-    helpLinkActions_.clear();
-    QMenu* help = HelpMenuOf(menuBar());
+    std::vector<QPointer<QAction>> added;
+    QMenu* help = HelpMenuOf(bar);
     const std::vector<COhManeger::Link>& links = TheOhManager().Links();
     if (!help || links.empty())
-        return;
-    helpLinkActions_.push_back(help->addSeparator());
+        return added;
+    added.push_back(help->addSeparator());
     for (size_t i = 0; i < links.size() && i < size_t(COhManeger::kMaxLinks); ++i) {
         if (links[i].name == COhManeger::kSeparatorName) {
-            helpLinkActions_.push_back(help->addSeparator());
+            added.push_back(help->addSeparator());
             continue;
         }
         const int id = ID_FIRST_HELP_LINK + int(i);
@@ -55,8 +52,22 @@ void CMainFrame::BuildHelpLinks()
         action->setObjectName(u"command-"_s + QString::number(id));
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { OnHelpLink(id); });
-        helpLinkActions_.push_back(action);
+        added.push_back(action);
     }
+    return added;
+}
+
+void CMainFrame::BuildHelpLinks()
+{
+    // What an earlier build added goes; the menu's own items stay.
+    for (const QPointer<QAction>& added : helpLinkActions_)
+        delete added.data();
+    helpLinkActions_ = AppendHelpLinks(menuBar());
+}
+
+void CMainFrame::AddHelpLinks(QMenuBar* bar)
+{
+    AppendHelpLinks(bar);
 }
 
 void CMainFrame::OnHelpLink(int id)

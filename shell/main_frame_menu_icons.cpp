@@ -60,9 +60,14 @@ void CMainFrame::MakeMenuOwnerDrawn(QMenu* menu, int depth)
 
 void CMainFrame::MakeMenusOwnerDrawn()
 {
-    if (EnBitmapMenu == 0)
+    MakeMenuBarOwnerDrawn(menuBar());
+}
+
+void CMainFrame::MakeMenuBarOwnerDrawn(QMenuBar* bar)
+{
+    if (EnBitmapMenu == 0 || !bar)
         return;
-    for (QAction* top : menuBar()->actions())
+    for (QAction* top : bar->actions())
         MakeMenuOwnerDrawn(top->menu(), 0);
-    menuBar()->update();
+    bar->update();
 }

@@ -101,7 +101,7 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
         OnExtBarChanged();
         break;
     case WM_RUN_EXT_MENU_COMMAND:
-        targets.RunExtMenuCommand(int(wParam), lParam);
+        OnRunKeyCommand(wParam, lParam);
         break;
     case WM_POSTED_STATUS:
         // The sender allocated the text and handed it over with the post.
@@ -244,6 +244,8 @@ void CMainFrame::OnFrameMessage(unsigned message, quintptr wParam, qintptr lPara
             OnPreviousDocument();
             break;
         }
+        if (OnExtMenuKeyCommand(int(wParam)))
+            break;
         if (IsHelpLinkCommand(int(wParam))) {
             OnHelpLink(int(wParam));
             break;

@@ -9,6 +9,7 @@
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "platform/messages.h"
+#include "platform/window_timers.h"
 #include "shell/frame_shutdown_services.h"
 #include "transport/transfer_progress.h"
 
@@ -32,6 +33,12 @@ void ResetAutoSaveCountdown()
 
 void CMainFrame::SetTimer(int id, int milliseconds)
 {
+    if (id == kKeySequenceTimer) {
+        if (!clockTimers_)
+            clockTimers_ = std::make_unique<platform::WindowTimers>([this](int fired) { OnTimer(fired); });
+        clockTimers_->SetTimer(id, milliseconds);
+        return;
+    }
     std::unique_ptr<QTimer>& timer = timers_[id];
     if (!timer) {
         timer = std::make_unique<QTimer>();
@@ -42,19 +49,34 @@ void CMainFrame::SetTimer(int id, int milliseconds)
 
 void CMainFrame::KillTimer(int id)
 {
+    if (id == kKeySequenceTimer) {
+        if (clockTimers_)
+            clockTimers_->KillTimer(id);
+        return;
+    }
     auto found = timers_.find(id);
     if (found != timers_.end())
         found->second->stop();
 }
 
+void CMainFrame::FireDueTimers()
+{
+    if (clockTimers_)
+        clockTimers_->FireDueTimers();
+}
+
 bool CMainFrame::IsTimerRunning(int id) const
 {
+    if (id == kKeySequenceTimer)
+        return clockTimers_ && clockTimers_->IsTimerRunning(id);
     auto found = timers_.find(id);
     return found != timers_.end() && found->second->isActive();
 }
 
 int CMainFrame::TimerInterval(int id) const
 {
+    if (id == kKeySequenceTimer)
+        return clockTimers_ ? clockTimers_->TimerInterval(id) : -1;
     return IsTimerRunning(id) ? timers_.at(id)->interval() : -1;
 }
 
@@ -68,10 +90,13 @@ void CMainFrame::OnTimer(int id)
         OnAutoSaveCountdownTimer();
         break;
     case kKeySequenceTimer: {
+        // A one-shot: no access key came in time, the pop-up opens.
+        KillTimer(kKeySequenceTimer);
+        if (keySequence_.pending == 0)
+            break;
         keySequence_.pending = 0;
         const qintptr point = PackFramePoint(keySequence_.x, keySequence_.y);
         platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(keySequence_.firstKeyIndex), point);
-        KillTimer(kKeySequenceTimer);
         break;
     }
     case kSocketWakeTimer:

@@ -6,6 +6,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
+#include "mail/store_received.h"
 #include "platform/messages.h"
 #include "resources/menu_table.h"
 #include "resources/menu_table_widgets.h"
@@ -31,9 +32,10 @@ int CMainFrame::AddTrayIcon()
     trayButtonDown_ = 0;
     if (trayIconShown_)
         return TrayIconAlways != 0 ? 1 : 0;
+    TrayNewMailFlag = 0;
     const QIcon icon = windowIcon().isNull() ? QApplication::windowIcon() : windowIcon();
     const QString tip = QString::fromUtf16(kTrayTip);
-    const bool added = ::AddTrayIcon(this, kFrameTrayIconId, &icon, &tip, WM_TRAY_ICON_NOTIFY);
+    const bool added = ::AddNotifyIcon(this, kFrameTrayIconId, &icon, &tip, WM_TRAY_ICON_NOTIFY);
     // Where the desktop has no tray nothing may hide behind an icon that is not there.
     trayIconShown_ = added ? 1 : 0;
     return trayIconShown_;
@@ -52,6 +54,8 @@ void CMainFrame::RestoreFromTray(int keepIconGone)
         activateWindow();
     }
     hiddenToTrayFlag_ = 0;
+    if (TrayIconAlways == 0)
+        TrayNewMailFlag = 0;
     if (!keepIcon && trayIconShown_) {
         ::RemoveTrayIcon(this, kFrameTrayIconId);
         trayIconShown_ = 0;

@@ -1,5 +1,7 @@
 #include "shell/popup_manager.h"
 
+#include "shell/menu_item_texts.h"
+
 #include "foundation/mailer_settings.h"
 #include "foundation/program_data_file.h"
 #include "foundation/second_data_file.h"
@@ -192,7 +194,7 @@ QMenu* CPopupManeger::BuildListPopupMenu(QWidget* parent)
             CMoveManeger& moves = TheMoveManager();
             moves.BuildMenu();
             QMenu* submenu = MakeMoveMenu(moves, menu_).release();
-            QString title = DefaultMoveOnMoveMenu != 0 ? u"移動(&M)"_s : u"コピー(&C)"_s;
+            QString title = GetPseudoItemText(kMoveOrCopyPseudoItem);
             if (key != 0)
                 title = ReplaceMenuAccessKey(title, QChar(char16_t(key)));
             submenu->setTitle(title);

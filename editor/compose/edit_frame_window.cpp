@@ -342,7 +342,8 @@ bool CEditFrame::PreTranslateMessage(const QKeyEvent& key)
 
 bool CEditFrame::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride)
         return false;
     if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this)
         return false;
@@ -351,6 +352,13 @@ bool CEditFrame::eventFilter(QObject* watched, QEvent* event)
     const QWidget* first = focusWidget() ? focusWidget() : this;
     if (watched != first)
         return false;
+    if (type == QEvent::ShortcutOverride) {
+        // A key of the table comes as a press (which runs it) instead of as a mnemonic or shortcut.
+        if (!editFrameKeyTranslationSeam.Get()->ClaimsKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
+    }
     return PreTranslateMessage(*static_cast<QKeyEvent*>(event));
 }
 

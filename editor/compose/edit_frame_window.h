@@ -73,6 +73,9 @@ public:
     virtual ~EditFrameKeyTranslation() = default;
     // True when the key was consumed (it then reaches no window of the frame).
     virtual bool TranslateKey(class CEditFrame& /*frame*/, const QKeyEvent& /*key*/) { return false; }
+    // True when the key is one that TranslateKey would take: the frame claims it before the menu
+    // bar's mnemonics and shortcuts see it (Alt+F of the table beats "ファイル(&F)").
+    virtual bool ClaimsKey(const QKeyEvent& /*key*/) { return false; }
 };
 // Null restores the translation that consumes nothing; returns the previous one.
 EditFrameKeyTranslation* SetEditFrameKeyTranslation(EditFrameKeyTranslation* translation);

@@ -67,8 +67,7 @@ void CTesmoEV::ShowGeneralMenu(QPoint screen)
 {
     if (UseExtMenuForPopup != 0) {
         const int index = ExtMenuIndexForPopup >= 0 && ExtMenuIndexForPopup < kExtMenuSlots ? ExtMenuIndexForPopup : 0;
-        InstalledFrameMessageTargets().RunExtMenuCommand(index,
-                                                         (qintptr(quint16(screen.x())) << 16) | quint16(screen.y()));
+        platform::PostFrameMessage(WM_RUN_EXT_MENU_COMMAND, quintptr(index), PackFramePoint(screen.x(), screen.y()));
         return;
     }
     CPopupManeger& popups = ThePopupManager();

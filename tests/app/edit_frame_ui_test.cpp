@@ -18,12 +18,14 @@
 #include "foundation/window_placement.h"
 #include "platform/profile.h"
 #include "resources/string_ids.h"
+#include "shell/key_table.h"
 #include "shell/tesmo_status_bar.h"
 #include "support/screenshot_support.h"
 #include "views/message/tesmo_view.h"
 
 #include <QComboBox>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -204,6 +206,28 @@ TEST_F(EditFrameTest, CommandsGoToTheViewThenToTheMainWindow)
     // The address-book lookup is taken and ignored; an id nobody has is refused.
     EXPECT_TRUE(frame->OnCmdMsg(kAddressBookLookupCommand));
     EXPECT_FALSE(frame->OnCmdMsg(1));
+}
+
+TEST_F(EditFrameTest, AnAltKeyOfTheKeyTableBeatsTheMenusMnemonic)
+{
+    DisplayLineBar = 0;
+    CAccTblManeger& keys = TheAccTblManeger();
+    ASSERT_EQ(keys.FindKeyEntryByKey('F', quint8(CAccTblManeger::kAltHeld)), -1);
+    ASSERT_EQ(keys.AddKeyAssignment(int(CAccTblManeger::kMenuCommandKey), 'F', CAccTblManeger::kAltHeld,
+                                    quint16(kLineRulerCommand), {}),
+              1);
+    const auto forget
+        = qScopeGuard([&keys] { keys.DeleteKeyEntry(keys.FindKeyEntryByKey('F', quint8(CAccTblManeger::kAltHeld))); });
+    CEditFrame* frame = NewFrame();
+    ASSERT_NE(frame, nullptr);
+    CTesmoEV* editor = EditorOf(*frame);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    // Alt+F runs the table's command; "ファイル(&F)" does not open.
+    QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(DisplayLineBar, 1);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_EQ(frame->menuBar()->activeAction(), nullptr);
 }
 
 TEST_F(EditFrameTest, ThePlacementIsKeptAsTenNumbersAndAFurtherFrameTakesItsSize)

@@ -108,4 +108,71 @@ TEST(ExtMenus, ValidatorsRefuseBrokenSections)
         EXPECT_EQ(ValidateExtMenuTextSection(c.bytes, c.bytes.size()), c.length) << c.name;
 }
 
+// Menu 3: a command with access key R, a separator, a macro item with key M; menu 5 one command.
+CExtMenuManeger MenusForKeys()
+{
+    CExtMenuManeger menus;
+    menus.menus[3].count = 3;
+    menus.menus[3].commands = {33091, kExtMenuSeparator, kExtMenuMacroItem};
+    menus.menus[3].accessKeys = {'R', 0, 'M'};
+    menus.itemTexts[3][2] = u"挨拶"_s;
+    menus.menus[5].count = 1;
+    menus.menus[5].commands = {33111};
+    return menus;
+}
+
+TEST(ExtMenus, CountsFirstCommandsAccessKeysAndMacroNames)
+{
+    const CExtMenuManeger menus = MenusForKeys();
+    struct Row {
+        const char* name;
+        int menu;
+        int count;
+        quint32 first;
+    };
+    const Row rows[] = {
+        {"several items", 3, 3, 33091},   {"one item", 5, 1, 33111}, {"empty", 0, 0, 0},
+        {"past the last menu", 20, 0, 0}, {"negative", -1, 0, 0},
+    };
+    for (const Row& row : rows) {
+        quint32 first = 99;
+        EXPECT_EQ(menus.GetItemCountAndFirstCommand(row.menu, &first), row.count) << row.name;
+        EXPECT_EQ(first, row.first) << row.name;
+    }
+    // A macro item runs by its own id: 33300 + 20 m + i.
+    EXPECT_EQ(menus.GetMenuItemCommand(3, 2), 33300u + 60u + 2u);
+    EXPECT_EQ(menus.GetMenuItemCommand(3, 3), kExtMenuMacroItem);
+    EXPECT_EQ(menus.FindAccessKeyCommand(3, 'R'), 33091u);
+    // The stored command of a macro item, as the key wait posts it.
+    EXPECT_EQ(menus.FindAccessKeyCommand(3, 'M'), kExtMenuMacroItem);
+    EXPECT_EQ(menus.FindAccessKeyCommand(3, 'X'), 0u);
+    EXPECT_EQ(menus.FindAccessKeyCommand(3, 0), 0u) << "the separator's empty key matches nothing";
+    EXPECT_EQ(menus.FindAccessKeyCommand(20, 'R'), 0u);
+    EXPECT_EQ(menus.GetMacroItemName(3, 2), u"挨拶"_s);
+    EXPECT_EQ(menus.GetMacroItemName(3, 0), QString());
+    EXPECT_EQ(menus.GetMacroItemName(3, 25), QString());
+}
+
+TEST(ExtMenus, PopupRowsTakeCommandTextsMacroNamesAndAccessKeys)
+{
+    CExtMenuManeger menus = MenusForKeys();
+    std::vector<quint32> asked;
+    ASSERT_TRUE(menus.BuildExtMenuPopup(3, [&asked](quint32 command) {
+        asked.push_back(command);
+        return u"返信(&A)"_s;
+    }));
+    ASSERT_EQ(menus.popup.size(), 3u);
+    // The command's own mnemonic gives way to the item's access key.
+    EXPECT_EQ(menus.popup[0].text, u"返信(&R)"_s);
+    EXPECT_EQ(menus.popup[0].command, 33091u);
+    EXPECT_TRUE(menus.popup[1].separator);
+    EXPECT_EQ(menus.popup[2].text, u"挨拶(&M)"_s);
+    EXPECT_EQ(menus.popup[2].command, 33362u);
+    EXPECT_EQ(asked, std::vector<quint32>{33091}) << "macro items and separators need no command text";
+    // An empty menu builds nothing and leaves no rows of the last one behind.
+    EXPECT_FALSE(menus.BuildExtMenuPopup(0, {}));
+    EXPECT_TRUE(menus.popup.empty());
+    EXPECT_FALSE(menus.BuildExtMenuPopup(20, {}));
+}
+
 }  // namespace

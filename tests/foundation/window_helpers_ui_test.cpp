@@ -197,7 +197,7 @@ TEST(TrayIcon, UnavailableOffscreenAnswersFalseAndTipsAreCut)
     const QString tip(300, u'x');
     const QIcon icon;
     QObject window;
-    const bool added = AddTrayIcon(&window, 1, &icon, &tip, platform::WM_USER + 1);
+    const bool added = AddNotifyIcon(&window, 1, &icon, &tip, platform::WM_USER + 1);
     EXPECT_EQ(added, QSystemTrayIcon::isSystemTrayAvailable());
     if (added) {
         EXPECT_EQ(TrayIconTip(&window, 1), tip.left(255));

@@ -13,7 +13,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -82,9 +84,16 @@ protected:
         ASSERT_TRUE(user.WaitFor([] { return TheAppCommandNeighbours().ActiveComposition() != nullptr; },
                                  u"the new composition"_s));
         ASSERT_TRUE(user.WaitFor([&] { return Bar() && Bar()->isVisible(); }, u"the extension bar to show"_s));
+        // The menu a click opens is closed again: the steps only check what the click asked for.
+        QObject::connect(&popupCloser, &QTimer::timeout, &popupCloser, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                menu->close();
+        });
+        popupCloser.start(5);
     }
 
     MenuRequestWatch watch;
+    QTimer popupCloser;
 };
 
 TEST_F(ExtBarJourney, TenTitledTabsOrButtonsOpenTheirMenusAtTheClick)

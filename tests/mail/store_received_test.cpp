@@ -496,6 +496,7 @@ TEST_F(StoreReceivedTest, WrappersAndBookkeeping)
     EXPECT_EQ(manager.GetAccountNewMailCount(50), 0);
     manager.NoteNewMailArrived(nullptr);
     EXPECT_EQ(NewMailArrivedFlag, 1);
+    EXPECT_EQ(TrayNewMailFlag, 1);
     EXPECT_EQ(rules_.newMailNotes, 1);
 }
 

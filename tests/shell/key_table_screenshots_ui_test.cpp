@@ -1,13 +1,17 @@
 // The menus as the key table labels them and the right-button menus the user composed, rendered
 // offscreen: a mail-window menu with its keys after a tab (Japanese and English items, a key file's
-// F5), the list's menu of a stored list with its access keys, and the text windows' menu.
+// F5), the list's menu of a stored list with its access keys, the text windows' menu and an extended menu
+// opened by key.
 #include "shell/key_table.h"
 #include "shell/popup_manager.h"
+#include "extensions/ext_menu_manager.h"
 #include "support/screenshot_support.h"
 
 #include "platform/virtual_keys.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -78,4 +82,32 @@ TEST(KeyTableScreenshots, EditorMenu)
     popups.editorKeys = {0, 0, 0, 'X', 'K', 0};
     ShootKeyTableMenu(popups.BuildPopupMenu(nullptr), u"key_table_editor_popup"_s);
     delete popups.Menu();
+}
+
+TEST(KeyTableScreenshots, ExtendedMenuPopupByKey)
+{
+    CExtMenuManeger menus;
+    menus.menus[0].count = 5;
+    menus.menus[0].commands = {33111, 33091, kExtMenuSeparator, kExtMenuMacroItem, 33131};
+    menus.menus[0].accessKeys = {'R', 'E', 0, 'M', 'D'};
+    menus.itemTexts[0][3] = u"Greeting macro"_s;
+    ASSERT_TRUE(menus.BuildExtMenuPopup(0, [](quint32 command) {
+        switch (command) {
+        case 33111:
+            return u"メッセージの受信"_s;
+        case 33091:
+            return u"差出人へ返信"_s;
+        default:
+            return u"Delete messages"_s;
+        }
+    }));
+    QWidget owner;
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().value(0));
+        Shoot(menu, u"ext_menu_popup"_s);
+        menu->close();
+    });
+    EXPECT_EQ(menus.TrackExtMenuPopup(0, 20, 20, &owner), 0u);
 }

@@ -7,6 +7,7 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/startup_password.h"
 #include "foundation/window_helpers_widgets.h"
+#include "mail/store_received.h"
 #include "platform/messages.h"
 #include "resources/menu_table.h"
 #include "shell/frame_shutdown_services.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-class AnsweringPrompt : public StartupPasswordPrompt {
+class TrayAnsweringPrompt : public StartupPasswordPrompt {
 public:
     bool answer = true;
     int asked = 0;
@@ -69,7 +70,7 @@ protected:
     }
 
     ScriptedTray tray;
-    AnsweringPrompt prompt;
+    TrayAnsweringPrompt prompt;
     RefusingCompositions compositions;
     std::vector<int> routed;
     ScopedSetting<int> always{TrayIconAlways};
@@ -90,12 +91,24 @@ TEST_F(TrayTest, TheIconIsAddedOnlyWhereThereIsATray)
     EXPECT_EQ(frame->AddTrayIcon(), 0);
     EXPECT_EQ(frame->TrayIconShown(), 0);
     ScriptedTray::available = true;
+    // New mail before the icon comes does not give the new icon its new-mail picture.
+    TrayNewMailFlag = 1;
     EXPECT_EQ(frame->AddTrayIcon(), 1);
+    EXPECT_EQ(TrayNewMailFlag, 0);
     EXPECT_EQ(ScriptedTray::Shown()->ToolTip(), u"Korvi"_s);
-    // Shown already: only TrayIconAlways answers that it is there.
+    // Shown already: only TrayIconAlways answers that it is there, and new mail stays noted.
+    TrayNewMailFlag = 1;
     EXPECT_EQ(frame->AddTrayIcon(), 0);
     TrayIconAlways = 1;
     EXPECT_EQ(frame->AddTrayIcon(), 1);
+    EXPECT_EQ(TrayNewMailFlag, 1);
+    // Restored with the icon kept, the picture stays; without TrayIconAlways it goes with the icon.
+    frame->RestoreFromTray(0);
+    EXPECT_EQ(TrayNewMailFlag, 1);
+    TrayIconAlways = 0;
+    frame->RestoreFromTray(0);
+    EXPECT_EQ(TrayNewMailFlag, 0);
+    EXPECT_EQ(frame->TrayIconShown(), 0);
 }
 
 TEST_F(TrayTest, AClickRestoresTheWindowOnlyAfterThePassword)
