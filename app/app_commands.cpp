@@ -9,7 +9,9 @@
 #include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
 #include "app/quick_search_command.h"
+#include "app/address_book_command.h"
 #include "app/reject_lists_command.h"
+#include "addressbook/adr_frame_window.h"
 #include "app/recent_file_list.h"
 #include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
@@ -176,6 +178,8 @@ bool CTesmoApp::OnCommand(int id)
         RunRegisterTemplatesCommand(*this, id);
     } else if (id == kCustomizeCommand) {
         RunCustomizeCommand(*this);
+    } else if (id == kAddressBookCommand) {
+        RunAddressBookCommand(*this);
     } else if (id == kRejectListCommand) {
         RunRejectListCommand(*this);
     } else if (id == kSpamListCommand) {
@@ -200,7 +204,7 @@ bool CTesmoApp::IsCommandEnabled(int id) const
         return true;
     // ---- (end of quick search)
     // The reject and spam lists: refused inside the command while a transfer runs.
-    if (id == kRejectListCommand || id == kSpamListCommand)
+    if (id == kRejectListCommand || id == kSpamListCommand || id == kAddressBookCommand)
         return true;
     // The free conversion: its dialog opens even without a window to convert.
     if (id == CConvManeger::kFreeConvCommand)

@@ -377,3 +377,21 @@ inline constexpr int ProcessingStringId = 59787;
 inline constexpr int RunDoneStringId = 59788;
 inline constexpr int CompactingFolderStringId = 59849;
 // ----
+
+// ---- The address-book window
+inline constexpr int AddressBookTitleStringId = 394;
+inline constexpr int PickedAddressesDroppedStringId = 59640;
+inline constexpr int SelectAddressesFirstStringId = 59648;
+inline constexpr int NewsButtonCaptionStringId = 59663;
+inline constexpr int GroupNotEmptyStringId = 59671;
+inline constexpr int RenameGroupInListStringId = 59805;
+inline constexpr int NewAddressNotInGroupStringId = 59806;
+inline constexpr int DeleteGroupInTreeStringId = 59807;
+inline constexpr int SelectBookInTreeStringId = 59809;
+inline constexpr int GroupDropOtherBookStringId = 59810;
+inline constexpr int GroupMembersFullStringId = 59917;
+inline constexpr int SaveAddressBookQuestionStringId = 59918;
+inline constexpr int MemoRowTooLongStringId = 59920;
+inline constexpr int EntryTooLongStringId = 59921;
+inline constexpr int NoNewBookWhilePickingStringId = 59922;
+inline constexpr int AddressCountPaneStringId = 59971;

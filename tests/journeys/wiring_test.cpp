@@ -35,6 +35,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"EditFrameNeighbours", "EditFrameOfMainWindow"},
     {"FileDialogRunner", "(anonymous namespace)::EditorFileDialogRunner"},
     {"FindBoxes", "FrameFindBoxes"},
+    {"NewAdrDialogRunner", "NewAdrDialogWindow"},
     {"FolderPropertyNeighbours", "TemplateFolderPropertyNeighbours"},
     {"FolderPropertyPageServices", "FolderPropertyPageOwners"},
     {"FolderViews", "ListWindowServices"},
@@ -100,7 +101,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"ComposerPluginHost", "10.101"}, {"DeliveryUploader", "9.141"},      {"EditorDisplaySource", "11.116"},
     {"FrameBars", "4.109"},           {"MacroLanguageHooks", "10.106"},   {"MacroListSource", "10.105"},
     {"MenuMetricsSource", "4.215"},   {"BoardListSource", "9.103"},       {"FramePluginHost", "10.101"},
-    {"BoardListQueries", "9.122"},    {"BoardReceiver", "9.121"},         {"NewAdrDialogRunner", "8.105"},
+    {"BoardListQueries", "9.122"},    {"BoardReceiver", "9.121"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
