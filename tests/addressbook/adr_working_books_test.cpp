@@ -72,7 +72,7 @@ TEST_F(AdrWorkingBooks, DropsIntoAFullishBookTakeWhatFitsAndReportWhich)
         int added;
         std::vector<int> taken;
     };
-    const QString three = u"甲\r\na@x.jp\r\n\r\n乙\tx\t\tg1\r\nb@x.jp\r\n$#2$#m\r\n丙\r\nc@x.jp\r\n"_s;
+    const QString three = u"甲\r\na@x.jp\r\n\r\n乙\tx\t\tg1\r\nb@x.jp\r\n$#2$#m\r\n丙\r\nc@x.jp\r\n\r\n"_s;
     const Case cases[] = {
         {"499 entries take one", 499, three, false, 1, {0}},
         {"empty book takes three", 0, three, false, 3, {0, 1, 2}},
