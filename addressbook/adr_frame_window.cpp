@@ -610,6 +610,15 @@ void CAdrFrame::GetPickedAddresses(PickedAddressLists& record) const
         MessageBoxByStringId(PickedAddressesDroppedStringId, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
+void CAdrFrame::ReleasePickingOwner(const QWidget* ownerWindow)
+{
+    CAdrFrame* frame = pickingWindow;
+    if (!frame || !frame->owner_ || !ownerWindow || frame->owner_->OwnerWindow() != ownerWindow)
+        return;
+    frame->owner_ = nullptr;
+    QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+}
+
 void CAdrFrame::ConfirmPicking()
 {
     if (owner_)

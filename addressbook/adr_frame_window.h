@@ -57,6 +57,8 @@ class AdrPickingOwner {
 public:
     virtual ~AdrPickingOwner() = default;
     virtual void OnAddressesPicked(class CAdrFrame& frame) = 0;
+    // The window behind the owner, by which a closing page finds the picking it opened.
+    virtual const QWidget* OwnerWindow() const { return nullptr; }
 };
 
 class CAdrFrame : public QMainWindow {
@@ -104,6 +106,9 @@ public:
     void SetTargetKind(int kind) { targetKind_ = kind; }
     // The form's OK: the owner copies the rows, then the window saves and closes.
     void ConfirmPicking();
+    // The owner's window is going away: when the picking is its, the link is dropped and the
+    // window closes (the rows picked since the last OK are lost).
+    static void ReleasePickingOwner(const QWidget* ownerWindow);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

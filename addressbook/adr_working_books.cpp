@@ -112,16 +112,6 @@ bool SaveWorkingCopy(AdrWorkingCopy& copy, QString* failedBook)
     return true;
 }
 
-bool BookContainsAddress(const AddressBookRecord& book, int n, const QString& address)
-{
-    if (address.isEmpty())
-        return false;
-    for (int i = 0; i < std::min(n, book.count); ++i)
-        if (book.address[size_t(i)] == address)
-            return true;
-    return false;
-}
-
 int CountTabsUpToTwo(QStringView text)
 {
     int tabs = 0;
@@ -138,7 +128,7 @@ std::vector<int> AppendAddressLines(AddressBookRecord& book, QStringView names, 
     const qsizetype lines = CountTextLines(addresses);
     for (qsizetype i = 0; i < lines && book.count < kMaxBookEntries; ++i) {
         const QString address = GetTextLine(addresses, i);
-        if (address.isEmpty() || (!permitSame && BookContainsAddress(book, book.count, address)))
+        if (address.isEmpty() || (!permitSame && book.ContainsAddress(book.count, address)))
             continue;
         const auto at = size_t(book.count);
         book.display[at] = GetTextLine(names, i);
@@ -162,7 +152,7 @@ int AppendDroppedEntries(AddressBookRecord& book, const QString& text, bool perm
         const QString address = GetTextLine(text, line + 1);
         if (address.isEmpty() || address.startsWith(u'\t'))
             continue;
-        if (!permitSame && BookContainsAddress(book, book.count, address))
+        if (!permitSame && book.ContainsAddress(book.count, address))
             continue;
         const auto at = size_t(book.count++);
         book.display[at] = TakeTextBeforeTab(GetTextLine(text, line));

@@ -41,8 +41,6 @@ void LoadWorkingCopy(AdrWorkingCopy& copy);
 // (the modified flag stays for the caller to keep); nothing is deleted then.
 bool SaveWorkingCopy(AdrWorkingCopy& copy, QString* failedBook);
 
-// An address line equal (case-sensitive, whole line) to one of the first n entries'.
-bool BookContainsAddress(const AddressBookRecord& book, int n, const QString& address);
 // The number of TABs in the text, counting stops at 2.
 int CountTabsUpToTwo(QStringView text);
 
