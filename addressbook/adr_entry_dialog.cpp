@@ -214,7 +214,7 @@ void CNewAdrDialog::OnInitDialog()
 
 void CNewAdrDialog::OnBookChanged()
 {
-    const bool fresh = book_->isVisible() && book_->currentData().toInt() == kNewBookItemData;
+    const bool fresh = !book_->isHidden() && book_->currentData().toInt() == kNewBookItemData;
     newBook_->setVisible(fresh);
     if (fresh) {
         newBook_->setFocus(Qt::OtherFocusReason);

@@ -62,6 +62,20 @@ TEST(AdrEntryDialogs, NewAddressChecksTheChosenBooksRoomAndNewNames)
     }
 }
 
+TEST(AdrEntryDialogs, TheNewBookNameBoxIsThereWhenTheDialogOpensOnANewBook)
+{
+    for (const QString& chosen : {QString(), u"torihiki"_s}) {
+        CNewAdrDialog dialog;
+        dialog.m_chooseBook = 1;
+        dialog.m_mayNameNewBook = 1;
+        dialog.m_books = {u"torihiki"_s};
+        dialog.m_freeEntries = {10};
+        dialog.m_chosenBook = chosen;
+        dialog.OnInitDialog();
+        EXPECT_EQ(Control<QLineEdit>(dialog, u"1423"_s)->isHidden(), !chosen.isEmpty()) << chosen.toStdString();
+    }
+}
+
 TEST(AdrEntryDialogs, MemoRowsFollowTheAddressLinesAndRefuseLongRows)
 {
     QString rows;

@@ -142,4 +142,16 @@ TEST_F(AdrWorkingBooks, CopyTextsQuoteNamesWithCommas)
     EXPECT_EQ(CountTabsUpToTwo(u"a\tb\tc\td"), 2);
 }
 
+TEST_F(AdrWorkingBooks, APickingCopyWritesNoBookUntilItIsChanged)
+{
+    AdrWorkingCopy copy;
+    copy.editing = false;
+    copy.books.push_back(Book(u"P"_s, 1));
+    ASSERT_TRUE(SaveWorkingCopy(copy, nullptr));
+    EXPECT_FALSE(QFile::exists(DataFolders.addressFolder + u"P.adr"_s));
+    copy.modified = true;
+    ASSERT_TRUE(SaveWorkingCopy(copy, nullptr));
+    EXPECT_TRUE(QFile::exists(DataFolders.addressFolder + u"P.adr"_s));
+}
+
 }  // namespace

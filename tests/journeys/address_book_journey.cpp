@@ -10,11 +10,13 @@
 #include "addressbook/adr_tree_widgets.h"
 #include "foundation/data_folder.h"
 
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -35,6 +37,25 @@ protected:
             QApplication::processEvents();
         }
         return frame;
+    }
+
+    // A key pressed in the window: an accelerator of its menus runs its command as the shortcut
+    // does (the offscreen platform gives no window the focus for the shortcut map), any other key
+    // goes to the focused pane.
+    static bool PressInWindow(CAdrFrame* frame, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QKeySequence pressed(QKeyCombination(modifiers, key));
+        for (QAction* action : frame->findChildren<QAction*>()) {
+            if (action->shortcut() == pressed) {
+                action->trigger();
+                QApplication::processEvents();
+                return true;
+            }
+        }
+        QWidget* focused = frame->focusWidget() ? frame->focusWidget() : frame->Tree();
+        QTest::keyClick(focused, key, modifiers);
+        QApplication::processEvents();
+        return true;
     }
 
     void NewBook(CAdrFrame* frame, const QString& name)
@@ -58,14 +79,14 @@ protected:
     static QStringList BookReadByPython(const QString& path)
     {
         QProcess python;
-        python.start(u"python3"_s,
-                     {u"-c"_s, u"import sys\n"
-                               u"t = open(sys.argv[1], 'rb').read().decode('utf-16-le')\n"
-                               u"lines = t.split('\\r\\n')\n"
-                               u"if lines and lines[-1] == '': lines.pop()\n"
-                               u"assert len(lines) % 3 == 0, len(lines)\n"
-                               u"for i in range(0, len(lines), 3): print(lines[i] + '|' + lines[i + 1])\n"_s,
-                      path});
+        python.start(u"python3"_s, {u"-c"_s,
+                                    u"import sys\n"
+                                    u"t = open(sys.argv[1], 'rb').read().decode('utf-16-le')\n"
+                                    u"lines = t.split('\\r\\n')\n"
+                                    u"if lines and lines[-1] == '': lines.pop()\n"
+                                    u"assert len(lines) % 3 == 0, len(lines)\n"
+                                    u"for i in range(0, len(lines), 3): print(lines[i] + '|' + lines[i + 1])\n"_s,
+                                    path});
         if (!python.waitForFinished(60000) || python.exitCode() != 0)
             return {u"(reader failed: "_s + QString::fromUtf8(python.readAllStandardError()) + u')'};
         return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -86,11 +107,11 @@ TEST_F(AddressBookJourney, EntriesTypedByKeyboardAreSavedCompletedAndSelectedAga
             u"taro.yamada@example.jp\nhanako@example.com\nichiro.sato@example.co.jp"_s);
         dialog->findChild<QPlainTextEdit*>(u"memo0"_s)->setPlainText(u"課長\nOsaka\n経理"_s);
     });
-    ASSERT_TRUE(user.PressKey(Qt::Key_N, Qt::ControlModifier));
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_N, Qt::ControlModifier));
     ASSERT_TRUE(user.ModalAnswered(u"新規アドレス"_s));
     EXPECT_TRUE(frame->IsModified());
 
-    ASSERT_TRUE(user.PressKey(Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_S, Qt::ControlModifier));
     EXPECT_FALSE(frame->IsModified());
     const QStringList entries = BookReadByPython(DataFolders.addressFolder + u"取引先.adr"_s);
     EXPECT_EQ(entries, (QStringList{u"山田 太郎|taro.yamada@example.jp"_s, u"Yamada Hanako|hanako@example.com"_s,
@@ -105,13 +126,13 @@ TEST_F(AddressBookJourney, EntriesTypedByKeyboardAreSavedCompletedAndSelectedAga
 
     // Ctrl+O saves and closes; the window opens on the same book again.
     const QPointer<CAdrFrame> closing = frame;
-    ASSERT_TRUE(user.PressKey(Qt::Key_O, Qt::ControlModifier));
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_O, Qt::ControlModifier));
     ASSERT_TRUE(user.WaitFor([&] { return closing.isNull() || !closing->isVisible(); }, u"the window to close"_s));
     QApplication::processEvents();
     frame = OpenWindow();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(SelectedBook(frame), u"取引先"_s);
-    ASSERT_TRUE(user.PressKey(Qt::Key_O, Qt::ControlModifier));
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_O, Qt::ControlModifier));
     CloseProgram();
 }
 
@@ -121,12 +142,15 @@ TEST_F(AddressBookJourney, ADeletedBookWhoseCloseIsAnsweredNoKeepsItsFile)
     CAdrFrame* frame = OpenWindow();
     ASSERT_NE(frame, nullptr);
     NewBook(frame, u"Temp"_s);
-    ASSERT_TRUE(user.PressKey(Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_S, Qt::ControlModifier));
     ASSERT_TRUE(QFile::exists(DataFolders.addressFolder + u"Temp.adr"_s));
 
     // The book's item has the focus; Delete takes the book out of the window only.
+    QApplication::setActiveWindow(frame);
     frame->Tree()->setFocus();
-    ASSERT_TRUE(user.PressKey(Qt::Key_Delete));
+    QApplication::processEvents();
+    ASSERT_TRUE(frame->Tree()->hasFocus());
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_Delete));
     EXPECT_NE(SelectedBook(frame), u"Temp"_s);
     EXPECT_TRUE(frame->IsModified());
 
