@@ -1,7 +1,8 @@
 // A user keeps addresses in the address-book window, opened with the main window's アドレス帳
 // command: a new book, three entries typed with Ctrl+N, Ctrl+S; the files hold them as another
 // program reads them, a composition completes the new name, and the book is selected again when
-// the window opens next. A deleted book whose close is answered いいえ keeps its file.
+// the window opens next. A deleted book whose close is answered いいえ keeps its file; while the
+// window holds changes, the main window's close asks for them first.
 #include "journey.h"
 
 #include "addressbook/address_index.h"
@@ -153,6 +154,13 @@ TEST_F(AddressBookJourney, ADeletedBookWhoseCloseIsAnsweredNoKeepsItsFile)
     ASSERT_TRUE(PressInWindow(frame, Qt::Key_Delete));
     EXPECT_NE(SelectedBook(frame), u"Temp"_s);
     EXPECT_TRUE(frame->IsModified());
+
+    // The main window's close asks the address book first; cancelled there, both stay open.
+    user.AnswerNextModal(u"キャンセル"_s);
+    user.Frame()->close();
+    ASSERT_TRUE(user.ModalAnswered(u"the main window's close asking to save the address book"_s));
+    EXPECT_TRUE(user.Frame()->isVisible());
+    EXPECT_TRUE(frame->isVisible());
 
     const QPointer<CAdrFrame> closing = frame;
     user.AnswerNextModal(u"いいえ"_s);
