@@ -12,6 +12,8 @@
 #include "platform/beep.h"
 #include "platform/help.h"
 #include "platform/modal.h"
+#include "resources/menu_table.h"
+#include "resources/menu_table_widgets.h"
 #include "resources/string_ids.h"
 #include "resources/string_table.h"
 
@@ -30,39 +32,6 @@ namespace {
 
 QPointer<CAdrFrame> editingWindow;
 QPointer<CAdrFrame> pickingWindow;
-
-struct AdrMenuItem {
-    int id;
-    const char16_t* text;
-    const char* key;
-};
-
-// Menu 394 and its accelerators.
-constexpr AdrMenuItem kFileMenu[] = {
-    {kAdrNewAddressCommand, u"新規アドレス(&N)...", "Ctrl+N"},
-    {kAdrNewGroupCommand, u"新規グループ(&G)...", ""},
-    {kAdrNewBookCommand, u"新規アドレス帳(&B)...", ""},
-    {0, nullptr, ""},
-    {kAdrSaveCommand, u"上書き保存(&S)", "Ctrl+S"},
-    {kAdrNicknameCommand, u"ニックネーム(&M)...", ""},
-    {kAdrLdapCommand, u"LDAP設定(&L)...", ""},
-    {kAdrImportCommand, u"インポート(&I)...", ""},
-    {kAdrExportCommand, u"エクスポート(&E)...", ""},
-    {0, nullptr, ""},
-    {kAdrSaveCloseCommand, u"保存して閉じる(&O)", "Ctrl+O"},
-    {kAdrCloseCommand, u"閉じる(&C)", ""},
-};
-constexpr AdrMenuItem kEditMenu[] = {
-    {kAdrRenameCommand, u"名前の変更(&R)...", ""},
-    {kAdrSelectAllCommand, u"すべて選択(&A)", "Ctrl+A"},
-    {kAdrDeleteCommand, u"削除(&D)", ""},
-    {kAdrFindCommand, u"検索(&S)...", "Ctrl+F"},
-    {kAdrPropertyCommand, u"プロパティ(&P)...", "Ctrl+P"},
-};
-constexpr AdrMenuItem kViewMenu[] = {
-    {kAdrOptionCommand, u"オプション(&O)...", ""},
-    {kAdrHelpCommand, u"アドレス帳ヘルプ(&H)", ""},
-};
 
 bool AskToClose(CAdrFrame* window)
 {
@@ -131,30 +100,38 @@ CAdrFrame::~CAdrFrame()
 
 void CAdrFrame::BuildMenus()
 {
-    const auto fill = [this](QMenu* menu, std::span<const AdrMenuItem> items) {
-        for (const AdrMenuItem& item : items) {
-            if (item.id == 0) {
-                menu->addSeparator();
-                continue;
-            }
-            QAction* action = menu->addAction(QString::fromUtf16(item.text));
-            action->setData(item.id);
-            if (*item.key)
-                action->setShortcut(QKeySequence(QString::fromLatin1(item.key)));
-            connect(action, &QAction::triggered, this, [this, id = item.id] { RunCommand(id); });
+    // Menu 394: each pop-up of the table becomes a menu of the bar; the accelerators are the
+    // window's own shortcuts.
+    const std::span<const MenuEntry> table = AddressBookMenuTable();
+    const auto shape = [this](QAction& action, const MenuEntry& entry) {
+        if (entry.shortcut)
+            action.setShortcut(QKeySequence(QString::fromLatin1(entry.shortcut)));
+        connect(&action, &QAction::triggered, this, [this, id = entry.id] { RunCommand(id); });
+    };
+    QMenu* edit = nullptr;
+    for (size_t first = 0; first < table.size(); ++first) {
+        if (table[first].kind != MenuEntryKind::Popup)
+            continue;
+        size_t end = first + 1;
+        for (int depth = 1; end < table.size(); ++end) {
+            if (table[end].kind == MenuEntryKind::Popup)
+                ++depth;
+            else if (table[end].kind == MenuEntryKind::End && --depth == 0)
+                break;
         }
+        QMenu* menu = menuBar()->addMenu(QString::fromUtf16(table[first].text));
+        FillMenuFromTable(*menu, table.subspan(first + 1, end - first - 1), shape);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] {
             for (QAction* action : menu->actions())
                 if (const int id = action->data().toInt(); id != 0)
                     action->setEnabled(IsCommandEnabled(id));
         });
-    };
-    fill(menuBar()->addMenu(u"ファイル(&F)"_s), kFileMenu);
-    QMenu* edit = menuBar()->addMenu(u"編集(&E)"_s);
-    fill(edit, kEditMenu);
-    groupMenu_ = edit->addMenu(u"グループへ追加"_s);
+        if (!edit && menuBar()->actions().size() == 2)
+            edit = menu;
+        first = end;
+    }
+    groupMenu_ = edit ? edit->addMenu(u"グループへ追加"_s) : menuBar()->addMenu(u"グループへ追加"_s);
     connect(groupMenu_, &QMenu::aboutToShow, this, [this] { FillGroupMenu(); });
-    fill(menuBar()->addMenu(u"表示(&V)"_s), kViewMenu);
 
     auto* bar = addToolBar(u"413"_s);
     bar->setObjectName(QString::number(kAdrToolBarResource));
