@@ -173,31 +173,31 @@ void CAdrFrame::FillGroupMenu()
     }
 }
 
+// One window per mode: the other mode's window is closed first (nothing opens while it stays);
+// an open window of the mode comes to the front.
+CAdrFrame* CAdrFrame::OpenInMode(int mode, QWidget* mainWindow)
+{
+    QPointer<CAdrFrame>& window = mode == EditingMode ? editingWindow : pickingWindow;
+    if (!AskToClose(mode == EditingMode ? pickingWindow : editingWindow))
+        return nullptr;
+    if (!window) {
+        window = new CAdrFrame(mode, mainWindow);
+        window->RestorePlacement(mainWindow);
+    }
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
 CAdrFrame* CAdrFrame::OpenForEditing(QWidget* mainWindow)
 {
-    if (!AskToClose(pickingWindow))
-        return nullptr;
-    if (!editingWindow) {
-        editingWindow = new CAdrFrame(EditingMode, mainWindow);
-        editingWindow->RestorePlacement(mainWindow);
-    }
-    editingWindow->show();
-    editingWindow->raise();
-    editingWindow->activateWindow();
-    return editingWindow;
+    return OpenInMode(EditingMode, mainWindow);
 }
 
 CAdrFrame* CAdrFrame::OpenForPicking(QWidget* mainWindow)
 {
-    if (!AskToClose(editingWindow))
-        return nullptr;
-    if (!pickingWindow) {
-        pickingWindow = new CAdrFrame(PickingMode, mainWindow);
-        pickingWindow->RestorePlacement(mainWindow);
-    }
-    pickingWindow->show();
-    pickingWindow->raise();
-    return pickingWindow;
+    return OpenInMode(PickingMode, mainWindow);
 }
 
 CAdrFrame* CAdrFrame::EditingWindow()

@@ -114,6 +114,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    static CAdrFrame* OpenInMode(int mode, QWidget* mainWindow);
     void BuildMenus();
     void FillGroupMenu();
     void NewBook();
