@@ -11,6 +11,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cctype>
 
 #include <vector>
@@ -56,6 +57,16 @@ QString BlankToken(const QString& line, int index)
 }
 
 }  // namespace
+
+bool AddressBookRecord::ContainsAddress(int n, const QString& line) const
+{
+    if (line.isEmpty())
+        return false;
+    for (int i = 0; i < std::min(n, count); ++i)
+        if (address[size_t(i)] == line)
+            return true;
+    return false;
+}
 
 QString AddressBookPath(const QString& name)
 {

@@ -33,6 +33,8 @@ struct AddressBookRecord {
 
     // A group entry's address line begins with TAB.
     bool IsGroupEntry(int i) const { return address[i].startsWith(u'\t'); }
+    // An address line equal (case-sensitive, whole line) to one of the first n entries'.
+    bool ContainsAddress(int n, const QString& line) const;
 };
 
 // The path of a book's file: the address folder, the name and ".adr".

@@ -40,10 +40,33 @@ QImage AddressCard(int mark)
     return image;
 }
 
+QImage EntryLetter(int mark)
+{
+    QImage image(kAddressIconPixels, kAddressIconPixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(80, 80, 100), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawRect(QRectF(0.5, 3.5, 15, 10));
+    p.drawLine(QPointF(0.5, 3.5), QPointF(8, 9));
+    p.drawLine(QPointF(15.5, 3.5), QPointF(8, 9));
+    if (mark > 0) {
+        p.setPen(QPen(Qt::white, 0.8));
+        p.setBrush(kMarkColours[mark - 1]);
+        p.drawEllipse(QRectF(9.5, 0.5, 6, 6));
+    }
+    return image;
+}
+
 }  // namespace
 
 QImage AddressIconResource(int resource)
 {
+    if (resource == kEntryIconNoMark)
+        return EntryLetter(0);
+    if (resource >= kEntryIconFirstMark && resource < kEntryIconFirstMark + kAddressIconCount - 1)
+        return EntryLetter(resource - kEntryIconFirstMark + 1);
     if (resource == kAddressIconNoMark)
         return AddressCard(0);
     if (resource >= kAddressIconFirstMark && resource < kAddressIconFirstMark + kAddressIconCount - 1)

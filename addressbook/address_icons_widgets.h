@@ -11,6 +11,9 @@ class QComboBox;
 constexpr int kAddressIconNoMark = 202;     // mark 0
 constexpr int kAddressIconFirstMark = 385;  // marks 1 to 7 are 385 to 391
 constexpr int kAddressIconCount = 8;
+// The entries' own pictures (a letter), mark 0 and marks 1 to 7.
+constexpr int kEntryIconNoMark = 193;
+constexpr int kEntryIconFirstMark = 378;
 constexpr int kAddressIconPixels = 16;
 
 // The picture of a resource number above: a 16 x 16 ARGB image with a transparent background; a

@@ -15,7 +15,9 @@
 #include "app/quick_search_command.h"
 #include "app/protocol_log_command.h"
 #include "app/queue_all_command.h"
+#include "app/address_book_command.h"
 #include "app/reject_lists_command.h"
+#include "addressbook/adr_frame_window.h"
 #include "app/recent_file_list.h"
 #include "app/tesmo_app.h"
 #include "editor/document/tesmo_doc.h"
@@ -187,6 +189,8 @@ bool CTesmoApp::OnCommand(int id)
         RunRegisterTemplatesCommand(*this, id);
     } else if (id == kCustomizeCommand) {
         RunCustomizeCommand(*this);
+    } else if (id == kAddressBookCommand) {
+        RunAddressBookCommand(*this);
     } else if (id == kRejectListCommand) {
         RunRejectListCommand(*this);
     } else if (id == kSpamListCommand) {
@@ -225,7 +229,7 @@ bool CTesmoApp::IsCommandEnabled(int id) const
         return true;
     // ---- (end of query)
     // The reject and spam lists: refused inside the command while a transfer runs.
-    if (id == kRejectListCommand || id == kSpamListCommand)
+    if (id == kRejectListCommand || id == kSpamListCommand || id == kAddressBookCommand)
         return true;
     // The free conversion: its dialog opens even without a window to convert.
     if (id == CConvManeger::kFreeConvCommand)

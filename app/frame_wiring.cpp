@@ -5,6 +5,7 @@
 #include "shell/key_table.h"
 
 #include "addressbook/adr_maneger.h"
+#include "addressbook/adr_frame_window.h"
 #include "app/child_frame_window.h"
 #include "app/app_command_neighbours.h"
 #include "app/composition_template.h"
@@ -46,6 +47,11 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMdiArea>
+
+bool FrameTray::CloseAddressBookWindows()
+{
+    return CAdrFrame::CloseAddressBookWindows();
+}
 
 bool FrameTray::ExitRequested()
 {

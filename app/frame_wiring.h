@@ -23,6 +23,7 @@ class CTesmoApp;
 class FrameTray final : public FrameShutdownServices {
 public:
     explicit FrameTray(CTesmoApp& app) : app_(app) {}
+    bool CloseAddressBookWindows() override;
     bool ExitRequested() override;
     bool AddTrayIcon() override;
     bool TrayIconShown() override;

@@ -19,6 +19,7 @@
 #include "app/import_command.h"
 #include "app/query_command.h"
 #include "app/quick_search_command.h"
+#include "addressbook/adr_frame_window.h"
 #include "app/reject_lists_command.h"
 #include "app/trash_at_exit.h"
 #include "app/tesmo_app.h"
@@ -339,6 +340,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kRegisterBodiesCommand:
     case kRegisterSubjectsCommand:
     case kCustomizeCommand:
+    case kAddressBookCommand:
     case kRejectListCommand:
     case kSpamListCommand:
     case kAccountSettingsCommand:

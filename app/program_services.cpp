@@ -2,6 +2,8 @@
 
 #include "app/program_services.h"
 
+#include "app/address_book_command.h"
+
 #include "app/key_table_wiring.h"
 
 #include "app/child_frame_window.h"
@@ -339,6 +341,7 @@ void InstallProcessOwners()
     // store that follows the current account's settings file.
     InstallSortingRules();
     InstallAddressBook();
+    InstallAddressBookWindows();
     // ----
     // ---- Auto-forward: the list's section of the data file, the sending step's queue and the
     // store's hand-over of received mail.

@@ -4,6 +4,7 @@
 
 #include "rules/search/query_result_views.h"
 
+#include "addressbook/adr_frame_window.h"
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/menu_bar.h"
@@ -582,6 +583,23 @@ void FolderPropertyPageOwners::ReplaceTemplateTitles(int list, const QStringList
     std::copy(titles.begin(), titles.begin() + count, store->titles.begin());
     *store->count = count;
     (TheTemplateManager().*store->save)();
+}
+
+std::array<QStringList, 3> FolderPropertyPageOwners::PickedAddresses()
+{
+    std::array<QStringList, 3> lists;
+    if (const CAdrFrame* frame = CAdrFrame::PickingWindow()) {
+        PickedAddressLists record;
+        frame->GetPickedAddresses(record);
+        for (size_t kind = 0; kind < lists.size(); ++kind)
+            lists[kind] = record[kind];
+    }
+    return lists;
+}
+
+void FolderPropertyPageOwners::ReleaseAddressBookWindow(const QWidget* page)
+{
+    CAdrFrame::ReleasePickingOwner(page);
 }
 
 int FolderPropertyPageOwners::FirstStandardFolderImage()

@@ -111,6 +111,8 @@ public:
     QStringList TemplateTitles(int list) override;
     bool EditTemplates(int list, QStringList& titles, const QString& selected, QWidget* parent) override;
     void ReplaceTemplateTitles(int list, const QStringList& titles) override;
+    std::array<QStringList, 3> PickedAddresses() override;
+    void ReleaseAddressBookWindow(const QWidget* page) override;
     int FirstStandardFolderImage() override;
     QStringList ActiveAccountStandardFolders() override;
 };

@@ -335,6 +335,7 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
 
     {Popup, 0, u"ツール(&T)", nullptr},
+    {Command, 33094, u"アドレス帳(&B)...", nullptr},
     {Command, 33107, u"振り分け(&I)...", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 35231, u"自動転送リストへ追加(&F)...", nullptr},

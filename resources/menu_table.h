@@ -44,3 +44,6 @@ std::span<const MenuEntry> TrayMenuTable();
 
 // Menu 174: the folder tree's context menu (its first pop-up's items, in order).
 std::span<const MenuEntry> TreeContextMenuTable();
+
+// Menu 394: the address-book window's menu bar (its pop-ups in order) with its accelerators.
+std::span<const MenuEntry> AddressBookMenuTable();

@@ -401,3 +401,21 @@ inline constexpr int RuleLimitStringId = 59907;
 inline constexpr int ExportNamesRefusedStringId = 59908;
 inline constexpr int BadFilterLineStringId = 59909;
 inline constexpr int ExportPatternRefusedStringId = 59910;
+
+// ---- The address-book window
+inline constexpr int AddressBookTitleStringId = 394;
+inline constexpr int PickedAddressesDroppedStringId = 59640;
+inline constexpr int SelectAddressesFirstStringId = 59648;
+inline constexpr int NewsButtonCaptionStringId = 59663;
+inline constexpr int GroupNotEmptyStringId = 59671;
+inline constexpr int RenameGroupInListStringId = 59805;
+inline constexpr int NewAddressNotInGroupStringId = 59806;
+inline constexpr int DeleteGroupInTreeStringId = 59807;
+inline constexpr int SelectBookInTreeStringId = 59809;
+inline constexpr int GroupDropOtherBookStringId = 59810;
+inline constexpr int GroupMembersFullStringId = 59917;
+inline constexpr int SaveAddressBookQuestionStringId = 59918;
+inline constexpr int MemoRowTooLongStringId = 59920;
+inline constexpr int EntryTooLongStringId = 59921;
+inline constexpr int NoNewBookWhilePickingStringId = 59922;
+inline constexpr int AddressCountPaneStringId = 59971;

@@ -429,7 +429,10 @@ TEST(AddressIcons, EightMarksOfSixteenPixels)
     EXPECT_EQ(AddressIconResource(kAddressIconNoMark), images[0]);
     EXPECT_EQ(AddressIconResource(kAddressIconFirstMark + 6), images[7]);
     EXPECT_TRUE(AddressIconResource(kAddressIconFirstMark + 7).isNull());
-    EXPECT_TRUE(AddressIconResource(kAddressIconFirstMark - 1).isNull());
+    // Just below the groups' marks lie the entries' own pictures: 193, then 378 to 384.
+    EXPECT_FALSE(AddressIconResource(kAddressIconFirstMark - 1).isNull());
+    EXPECT_NE(AddressIconResource(kEntryIconNoMark), images[0]);
+    EXPECT_TRUE(AddressIconResource(kEntryIconFirstMark - 1).isNull());
 }
 
 }  // namespace

@@ -295,7 +295,6 @@ struct UnbuiltButton {
     const char* part;
 };
 constexpr UnbuiltButton kUnbuiltButtons[] = {
-    {33094, "8.120"},   // アドレス帳
     {33202, "11.110"},  // メーラー設定
     {34337, "4.212"},   // メッセージ削除
 };

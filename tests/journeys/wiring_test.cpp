@@ -36,6 +36,7 @@ const std::map<std::string, std::string> InstalledOwners = {
     {"EditFrameNeighbours", "EditFrameOfMainWindow"},
     {"FileDialogRunner", "(anonymous namespace)::EditorFileDialogRunner"},
     {"FindBoxes", "FrameFindBoxes"},
+    {"NewAdrDialogRunner", "NewAdrDialogWindow"},
     {"FolderPropertyNeighbours", "TemplateFolderPropertyNeighbours"},
     {"FolderPropertyPageServices", "FolderPropertyPageOwners"},
     {"FolderViews", "ListWindowServices"},
@@ -102,7 +103,7 @@ const std::map<std::string, std::string> WaitingForPart = {
     {"ComposerPluginHost", "10.101"}, {"DeliveryUploader", "9.141"},
     {"MacroLanguageHooks", "10.106"}, {"MacroListSource", "10.105"},      {"MenuMetricsSource", "4.215"},
     {"BoardListSource", "9.103"},     {"FramePluginHost", "10.101"},      {"BoardListQueries", "9.122"},
-    {"BoardReceiver", "9.121"},       {"NewAdrDialogRunner", "8.105"},    {"ViewerSettingsDialog", "10.152"},
+    {"BoardReceiver", "9.121"},       {"ViewerSettingsDialog", "10.152"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,
