@@ -17,6 +17,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QWindowStateChangeEvent>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
