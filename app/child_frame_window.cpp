@@ -798,6 +798,12 @@ void CChildFrame::ShowAttachmentPane(bool show, bool force)
     pane.splitter->RecalcLayout();
 }
 
+void CChildFrame::ShowHidePane(int pane, bool show)
+{
+    if (pane == PaneAttachments)
+        ShowAttachmentPane(show, true);
+}
+
 void CChildFrame::SetAttachmentPaneSize(int size)
 {
     if (!m_first || size <= 0)

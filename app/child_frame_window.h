@@ -90,6 +90,10 @@ public:
     bool IsTreeColumnCollapsed() const;
     bool IsSecondSplitterCollapsed() const;
     void ShowAttachmentPane(bool show, bool force);
+    // A pane shown or hidden, its neighbour laid out again; the attachment pane is the one that
+    // comes and goes.
+    static constexpr int PaneAttachments = 0;
+    void ShowHidePane(int pane, bool show);
     // The attachment pane's row (or column) made size pixels, the pane before it giving or taking.
     void SetAttachmentPaneSize(int size);
 

@@ -728,6 +728,20 @@ void MailWindowCommandTargets::ActivateListPane()
     SetActiveMailPaneView(app_.mailWindow, List());
 }
 
+QWidget* MailWindowCommandTargets::ActiveReadingView()
+{
+    CChildFrame* mail = app_.mailWindow;
+    if (!mail || mail->ActiveView() != CChildFrame::ActivePane::View)
+        return nullptr;
+    return mail->View();
+}
+
+void MailWindowCommandTargets::RelayoutMailPanes()
+{
+    if (CChildFrame* mail = app_.mailWindow; mail && mail->View() && mail->Attachments())
+        mail->ShowHidePane(CChildFrame::PaneAttachments, mail->Attachments()->isVisible());
+}
+
 void MailWindowCommandTargets::StoreMessageBeingEdited()
 {
     CTesmoView* view = app_.mailWindow ? app_.mailWindow->View() : nullptr;

@@ -180,6 +180,8 @@ public:
     void CollapseAccountItem(int account) override;
     Pane FocusedPane() override;
     void ActivateListPane() override;
+    QWidget* ActiveReadingView() override;
+    void RelayoutMailPanes() override;
     void StoreMessageBeingEdited() override;
     void MarkSelectedRead() override;
     void MarkSelectedUnread() override;

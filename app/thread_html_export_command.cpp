@@ -1,5 +1,7 @@
 #include "app/thread_html_export_command.h"
 
+#include <QFile>
+
 #include "app/escape_key_watch.h"
 #include "foundation/data_folder.h"
 #include "foundation/file_io.h"
@@ -79,7 +81,13 @@ QString ThreadPageFileName(int n)
 
 bool WriteThreadPage(const QString& path, const QString& text)
 {
-    return WriteWideBufferToFile(path, QString(QChar(u'\uFEFF')) + text, false);
+    // The pages go into a folder made for this export: there is no earlier file to keep safe, so
+    // no replacement file and no flush to disk for each of a thousand pages.
+    const QString page = QString(QChar(u'\uFEFF')) + text;
+    const QByteArrayView bytes(reinterpret_cast<const char*>(page.utf16()), page.size() * 2);
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+           && file.write(bytes.data(), bytes.size()) == bytes.size() && file.flush();
 }
 
 // ---- the list's selection

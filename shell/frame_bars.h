@@ -15,6 +15,7 @@ struct MailWindowFonts {
     QFont dialog;
     QFont list;
     QFont listBold;
+    QFont templatePane;  // the composition's fixed-text tree
     QFont interfaceFont;
 };
 

@@ -196,6 +196,10 @@ public:
     virtual Pane FocusedPane() { return Pane::None; }
     // The list becomes the mail window's active view.
     virtual void ActivateListPane() {}
+    // The reading view when it is the mail window's active view, else null.
+    virtual QWidget* ActiveReadingView() { return nullptr; }
+    // The panes laid out again as they stand (a window first shown minimised has none yet).
+    virtual void RelayoutMailPanes() {}
     // The reading view writes back a message being edited in mail-edit mode.
     virtual void StoreMessageBeingEdited() {}
     // The read marks of the selected messages; whether the list takes them now.

@@ -338,6 +338,11 @@ public:
     // ViewFontPoint. The mail window's tree takes it when it is made.
     void CreateFolderTreeFont(int resolution);
     QFont FolderTreeFont() const { return folderTreeFont_; }
+    // The fixed-text pane's font: the user's own with EnableTemplateLF, else the view font.
+    void CreateTemplatePaneFont(int resolution);
+    // The message list's normal and bold fonts: the user's own with EnMlistLF, else the view's
+    // face at the list's size.
+    void CreateMessageListFonts(int resolution);
     QFont CreateStatusBarFont(int resolution) const;
     QFont CreateTabBarFont(int resolution) const;
     QFont CreateExtBarFont(int resolution) const;
@@ -1151,6 +1156,18 @@ public:
     // The tray menu as it pops up at the icon (menu 217); the chosen command is posted here.
     static void FillTrayMenu(QMenu& menu);
 
+    // ---- Restoring and minimising
+    static constexpr int SC_MAXIMIZE = 0xF030;
+    static constexpr int SC_RESTORE = 0xF120;
+    // A maximise or restore of the minimised window first passes the start-up password (false:
+    // refused) and leaves the tray; any other command passes.
+    bool OnSysCommand(int command);
+    // After the size changed: 0 restored, 1 minimised, 2 maximised. Minimised with
+    // TrayIconAtMinimized, the window hides behind the tray icon unless a Windows key is held.
+    void OnSize(int type);
+    // The mail window's reading view when it is that window's active view, else null.
+    QWidget* GetActiveMessageView() const;
+
     // ---- The mouse wheel
     // One notch of the wheel.
     static constexpr int kWheelDelta = 120;
@@ -1321,8 +1338,16 @@ private:
     bool dockingBeside_ = false;
     void SetTabBarBlankButtons(int count);
 
+    // The first restore of a frame started minimised has re-laid out the mail window's panes.
+    bool panesRelaidAfterStart_ = false;
+    // A restore from the window system waits for the start-up password.
+    bool restoreAsking_ = false;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The window system's restore cannot be refused beforehand: the content stays hidden until
+    // the start-up password passes, and a refusal minimises the window again.
+    void changeEvent(QEvent* event) override;
 };
 
 // The show command that starts the frame minimised and not active.

@@ -40,6 +40,10 @@ namespace {
 
 // The program data file's font slots of the bars; their heights are hundredths of a point.
 constexpr int kFolderTreeFontSlot = 0;
+constexpr int kTemplatePaneFontSlot = 1;
+constexpr int kMessageListFontSlot = 7;
+// The list-font point size that 0 stands for.
+constexpr int kDefaultListPoints = 9;
 // The folder tree's face when it has no font of the user's.
 constexpr int kFolderTreeFace = 7;
 constexpr int kExtBarFontSlot = 2;
@@ -81,6 +85,18 @@ QFont BarFont(int resolution, int enabled, int slot)
         return InterfaceFont(resolution);  // a zero height asks for the default size
     record.height = -ScalePointsToDevice(resolution, points);
     record.width = 0;
+    return FontFromRecord(record);
+}
+
+// The folder tree's, the fixed-text pane's and the message list's slots store their heights in
+// points, not hundredths.
+QFont PointSlotFont(int resolution, int slot, bool bold)
+{
+    LogFontRecord record = DataFile.fonts[size_t(slot)];
+    record.height = -ScalePointsToDevice(resolution, qAbs(record.height));
+    record.width = 0;
+    if (bold)
+        record.weight = 700;
     return FontFromRecord(record);
 }
 
@@ -198,11 +214,27 @@ void CMainFrame::CreateFolderTreeFont(int resolution)
         folderTreeFont_ = CreateFontFromSetting(resolution, kFolderTreeFace, ViewFontPoint, nullptr, false);
         return;
     }
-    // This slot stores its height in points, not hundredths.
-    LogFontRecord record = DataFile.fonts[size_t(kFolderTreeFontSlot)];
-    record.height = -ScalePointsToDevice(resolution, qAbs(record.height));
-    record.width = 0;
-    folderTreeFont_ = FontFromRecord(record);
+    folderTreeFont_ = PointSlotFont(resolution, kFolderTreeFontSlot, false);
+}
+
+void CMainFrame::CreateTemplatePaneFont(int resolution)
+{
+    mailFonts_.templatePane = EnableTemplateLF
+                                  ? PointSlotFont(resolution, kTemplatePaneFontSlot, false)
+                                  : CreateFontFromSetting(resolution, ViewFontNo, ViewFontPoint, nullptr, false);
+}
+
+void CMainFrame::CreateMessageListFonts(int resolution)
+{
+    if (EnMlistLF) {
+        mailFonts_.list = PointSlotFont(resolution, kMessageListFontSlot, false);
+        mailFonts_.listBold = PointSlotFont(resolution, kMessageListFontSlot, true);
+        return;
+    }
+    // Without the user's own list font the list shares the view's face.
+    const int points = ReglistFontPoint == 0 ? kDefaultListPoints : ReglistFontPoint;
+    mailFonts_.list = CreateFontFromSetting(resolution, ViewFontNo, points, nullptr, false);
+    mailFonts_.listBold = CreateFontFromSetting(resolution, ViewFontNo, points, nullptr, true);
 }
 
 QFont CMainFrame::CreateStatusBarFont(int resolution) const

@@ -31,8 +31,6 @@ constexpr int kSeparatorPixels = 8;
 constexpr int kSmallImagePixels = kToolbarImagePixels;
 constexpr int kSmallBarPixels = 32;
 constexpr int kLargeImagePixels = 24;
-// The list-font point size that 0 stands for.
-constexpr int kDefaultListPoints = 9;
 
 // The gap of a 0 entry: kSeparatorPixels along the bar, a thin line across it.
 class BarSeparator : public QWidget {
@@ -120,14 +118,10 @@ void ApplyLargeButtonLook(QToolBar* bar, bool mailer)
 
 MailWindowFonts MakeMailWindowFonts(int resolution, const QFont& interfaceFont)
 {
-    const int listPoints = ReglistFontPoint == 0 ? kDefaultListPoints : ReglistFontPoint;
     MailWindowFonts fonts;
     fonts.view = CreateFontFromSetting(resolution, ViewFontNo, ViewFontPoint, nullptr, false);
     fonts.viewBold = CreateFontFromSetting(resolution, ViewFontNo, ViewFontPoint, nullptr, true);
     fonts.dialog = CreateFontFromSetting(resolution, DlgFontNo, DlgFontPoint, nullptr, false);
-    // The message list shares the view's face.
-    fonts.list = CreateFontFromSetting(resolution, ViewFontNo, listPoints, nullptr, false);
-    fonts.listBold = CreateFontFromSetting(resolution, ViewFontNo, listPoints, nullptr, true);
     fonts.interfaceFont = interfaceFont;
     return fonts;
 }
@@ -147,6 +141,8 @@ int CMainFrame::CreateMailBar()
     ResetPeriodicCounter();
     SetTimer(kTickTimer, 1000);
     mailFonts_ = MakeMailWindowFonts(ScreenResolution(), secondFont_);
+    CreateMessageListFonts(ScreenResolution());
+    CreateTemplatePaneFont(ScreenResolution());
     CreateFolderTreeFont(ScreenResolution());
     SetMailBarButtons();
     const bool hidden = TabBarAlign == 1 && TabBarPosition && TabBarMoveAble && !EnEditFrame;

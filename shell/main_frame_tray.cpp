@@ -12,10 +12,14 @@
 #include "resources/menu_table_widgets.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_shutdown_services.h"
+#include "shell/mail_command_targets.h"
 #include "shell/receive_services.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QWindowStateChangeEvent>
 #include <QMenu>
 
 using namespace Qt::StringLiterals;
@@ -141,4 +145,83 @@ bool ReceiveServices::MainWindowInTray()
 {
     const CMainFrame* frame = TheMainFrame();
     return frame && frame->HiddenToTrayFlag() != 0;
+}
+
+bool CMainFrame::OnSysCommand(int command)
+{
+    // A restore from the window system is asked about once the window already shows.
+    const bool minimized = isMinimized() || restoreAsking_;
+    if (!minimized || (command != SC_MAXIMIZE && command != SC_RESTORE))
+        return true;
+    if (!CheckPasswordOnRestore(this))
+        return false;
+    if (trayIconShown_)
+        RestoreFromTray(TrayIconAlways == 0 ? 1 : 0);
+    return true;
+}
+
+void CMainFrame::OnSize(int type)
+{
+    if (type == 0 || type == 2) {
+        if (startShowCommand_ == int(kShowMinNoActive) && !panesRelaidAfterStart_) {
+            panesRelaidAfterStart_ = true;
+            InstalledMailCommandTargets().RelayoutMailPanes();
+        }
+        return;
+    }
+    if (type != 1 || TrayIconAtMinimized == 0)
+        return;
+    // A Windows key held while minimising keeps the window on the task bar.
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::MetaModifier)
+        return;
+    if (AddTrayIcon() != 0)
+        hide();
+}
+
+QWidget* CMainFrame::GetActiveMessageView() const
+{
+    if (!IsMailWindowActive())
+        return nullptr;
+    return InstalledMailCommandTargets().ActiveReadingView();
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || secondary_ != 0)
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const bool wasMinimized = (before & Qt::WindowMinimized) != 0;
+    if (!wasMinimized && isMinimized()) {
+        OnSize(1);
+        return;
+    }
+    if (!wasMinimized || isMinimized())
+        return;
+    // The program's own restores (the tray, the pop-up, a second start) asked already; a
+    // restore from the window system did not.
+    if (event->spontaneous() && !restoreAsking_) {
+        const int command = isMaximized() ? SC_MAXIMIZE : SC_RESTORE;
+        centralWidget()->hide();
+        restoreAsking_ = true;
+        // The question runs after the window system's event, not inside it.
+        QMetaObject::invokeMethod(
+            this,
+            [this, command] {
+                const bool passed = OnSysCommand(command);
+                if (!passed) {
+                    // Minimised again, its content hidden until a restore passes.
+                    showMinimized();
+                    restoreAsking_ = false;
+                    return;
+                }
+                restoreAsking_ = false;
+                centralWidget()->show();
+                OnSize(command == SC_MAXIMIZE ? 2 : 0);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    centralWidget()->show();
+    OnSize(isMaximized() ? 2 : 0);
 }

@@ -73,6 +73,10 @@ bool CPop3Maneger::Session::Retrieve(int number, qsizetype* length, bool* partia
     if (progress) {
         progress->SetCurrent(number - 1);
         progress->SetItemSize(size);
+        // Each message shows its count as it starts, however quickly its data then arrives: the
+        // running counts during its reads come at most every period.
+        const qint64 noneYet = 0;
+        progress->ShowReceiving(client.sessionByteCount_, &noneYet);
     }
     if (!ReadData(DataKind::Retr, size, length, partial))
         return false;

@@ -6,6 +6,7 @@
 #include "editor/view/composition_frame_neighbours.h"
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
+#include "shell/main_frame.h"
 #include "transport/account_table.h"
 #include "views/message/app_path_chooser.h"
 #include "views/message/attachment_panes.h"
@@ -109,6 +110,8 @@ bool CompositionPanes::MakePanes()
     tree_ = new CTesmoTree(doc_, outer_);
     // The panes take any height the window leaves them, as the view and attachment rows do.
     tree_->setMinimumHeight(1);
+    if (const CMainFrame* frame = TheMainFrame())
+        tree_->setFont(frame->MailFonts().templatePane);
     std::unique_ptr<CTesmoView> view = CreateMessageView(doc_, inner_);
     if (!view)
         return false;

@@ -151,20 +151,25 @@ TEST_F(Drop, RowsFilesAndFoldersDroppedOnTheTree)
     EXPECT_EQ(FolderIds(Folder(u"受信"_s)), (QStringList{u"<drop-b@example.jp>"_s, u"<drop-c@example.jp>"_s}));
     EXPECT_TRUE(user.ListSubjects().contains(u"Quarterly report"_s));
 
-    // An ".eml" from another program: "インポート" proposes eml files.
+    // Two ".eml" files from another program: "インポート" proposes eml files; each is stored once.
     const QString eml = outside.path() + u"/お見積り $1; 2024.eml"_s;
-    {
-        QFile file(eml);
+    const QString secondEml = outside.path() + u"/Re 納期.eml"_s;
+    for (const auto& [path, id] : {std::pair{eml, "drop-e@example.jp"}, std::pair{secondEml, "drop-f@example.jp"}}) {
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Message("drop-e@example.jp", "添付の見積"));
+        file.write(Message(id, "添付の見積"));
     }
     int proposed = 0;
     AnswerImport(&proposed);
-    ASSERT_TRUE(user.DropOnFolder(u"保管"_s, *Files({eml}), Qt::CopyAction));
+    ASSERT_TRUE(user.DropOnFolder(u"保管"_s, *Files({eml, secondEml}), Qt::CopyAction));
     ASSERT_TRUE(user.ModalAnswered(u"インポート"_s));
     EXPECT_EQ(proposed, 1502);
-    ASSERT_TRUE(user.WaitFor([this] { return FolderIds(Folder(u"保管"_s)).size() == 3; }, u"the eml imported"_s, 10000))
+    ASSERT_TRUE(user.WaitFor([this] { return FolderIds(Folder(u"保管"_s)).size() >= 4; }, u"the eml imported"_s, 10000))
         << FolderIds(Folder(u"保管"_s)).join(u'\n').toStdString();
+    QStringList stored = FolderIds(Folder(u"保管"_s));
+    stored.sort();
+    EXPECT_EQ(stored, (QStringList{u"<drop-a@example.jp>"_s, u"<drop-b@example.jp>"_s, u"<drop-e@example.jp>"_s,
+                                   u"<drop-f@example.jp>"_s}));
 
     // A Unix mailbox: "インポート" proposes UNIX MBOX; each of its messages lands once.
     const QString mbox = outside.path() + u"/archive.mbox"_s;

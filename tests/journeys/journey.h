@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -145,6 +146,37 @@ protected:
         const peers::AccountTableGuard guard;
         ASSERT_NO_FATAL_FAILURE(LoadDataFolderHere());
         fill(TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s);
+    }
+
+    // A second account on the same servers, named name, its folder a copy of the first one's;
+    // both accounts get the flags.
+    void AddSecondAccount(const QString& name, quint32 flagsOfBoth)
+    {
+        const peers::AccountTableGuard guard;
+        const AccountTableSlot second = *TheAccountManager().Slot(1);
+        ASSERT_NO_FATAL_FAILURE(LoadDataFolderHere());
+        CAccountManeger& accounts = TheAccountManager();
+        *accounts.Slot(1) = *accounts.Slot(0);
+        accounts.Slot(1)->accountName = name;
+        accounts.SetAccountFlag(1, true, accounts.AccountFlags(0));
+        accounts.SetAccountFlag(0, true, flagsOfBoth);
+        accounts.SetAccountFlag(1, true, flagsOfBoth);
+        ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
+        ASSERT_TRUE(CopyFolderTree(accounts.GetAccountFolderPath(0), accounts.GetAccountFolderPath(1)));
+        *TheAccountManager().Slot(1) = second;
+    }
+    static bool CopyFolderTree(const QString& from, const QString& to)
+    {
+        QDirIterator walk(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        if (!QDir().mkpath(to))
+            return false;
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            const QString target = to + u'/' + QDir(from).relativeFilePath(path);
+            if (walk.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
+                return false;
+        }
+        return true;
     }
 
     // Loads the data folder into this process's tables (an AccountTableGuard puts them back).

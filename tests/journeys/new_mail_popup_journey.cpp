@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 namespace {
 
@@ -156,6 +157,37 @@ TEST_F(NewMailAnnounced, SoundsPlayWhileReceivingAndThePopupLeadsToEachMessage)
     // 閉じる ends it.
     Popup()->findChild<QAbstractButton*>(QString::number(CNMPopupWnd::CloseCommand))->click();
     EXPECT_EQ(Popup(), nullptr);
+}
+
+// A patrol of two accounts on the same mailbox, both leaving the mail there: one pop-up lists both
+// accounts with their counts and every message of each.
+TEST_F(NewMailAnnounced, APatrolOfTwoAccountsListsBothAccountsAndTheirMessages)
+{
+    ASSERT_NO_FATAL_FAILURE(
+        EditAccount([](CAccountManeger&, AccountOptions& options) { options.deleteAfterReceive = 0; }));
+    ASSERT_NO_FATAL_FAILURE(AddSecondAccount(u"仕事用"_s, kFlagReceiveTour | kFlagSkipReceived));
+    StartProgram();
+    ASSERT_TRUE(TheAccountManager().IsAccountUsed(1));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_PATROL_RECEIVE));
+    ASSERT_TRUE(user.WaitUntilIdle(u"the patrol to end"_s));
+    ASSERT_TRUE(user.WaitFor([] { return Popup() != nullptr; }, u"the new-mail pop-up"_s));
+    CNMPopupWnd* popup = Popup();
+
+    auto* accounts = popup->findChild<QTreeWidget*>(QString::number(CNMPopupWnd::AccountListId));
+    ASSERT_NE(accounts, nullptr);
+    QStringList rows;
+    for (int i = 0; i < accounts->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = accounts->topLevelItem(i);
+        rows << row->text(0) + u' ' + row->text(1);
+    }
+    const QString first = TheAccountManager().GetAccountName(0);
+    const int each = int(peers::MakeDemoMessages(servers.account.address).size());
+    EXPECT_TRUE(rows.contains(first + u' ' + QString::number(each))) << rows.join(u'\n').toStdString();
+    EXPECT_TRUE(rows.contains(u"仕事用 "_s + QString::number(each))) << rows.join(u'\n').toStdString();
+    // Each account's copy of the meeting message is listed.
+    const QStringList subjects = Subjects(popup);
+    EXPECT_EQ(subjects.count(u"来週の打ち合わせについて"_s), 2) << subjects.join(u'\n').toStdString();
+    user.Screenshot(u"new_mail_popup_two_accounts"_s);
 }
 
 TEST_F(NewMailAnnounced, ThePlayCommandLoopsTheAccountsSoundUntilStopped)

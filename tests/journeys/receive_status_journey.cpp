@@ -24,15 +24,26 @@ public:
         bool transferring = false;
     };
 
-    explicit PaneZeroWatch(CTesmoStatusBar& status) : status_(status) { status_.installEventFilter(this); }
-    ~PaneZeroWatch() override { status_.removeEventFilter(this); }
+    // The pane repaints itself alone when its text is set; the bar paints when laid out.
+    explicit PaneZeroWatch(CTesmoStatusBar& status) : status_(status), pane_(status.findChild<QWidget*>(u"0"_s))
+    {
+        status_.installEventFilter(this);
+        if (pane_)
+            pane_->installEventFilter(this);
+    }
+    ~PaneZeroWatch() override
+    {
+        status_.removeEventFilter(this);
+        if (pane_)
+            pane_->removeEventFilter(this);
+    }
 
     std::vector<Sight> sights;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == &status_ && event->type() == QEvent::Paint) {
+        if ((watched == &status_ || (pane_ && watched == pane_)) && event->type() == QEvent::Paint) {
             const QString text = status_.GetPaneText(0);
             if (sights.empty() || sights.back().text != text)
                 sights.push_back({text, TransferStatusWord.load() != 0});
@@ -42,6 +53,7 @@ protected:
 
 private:
     CTesmoStatusBar& status_;
+    QWidget* pane_;
 };
 
 class ReceiveStatus : public Journey {
@@ -57,9 +69,7 @@ protected:
     }
 };
 
-// Off until the receive's counts reach the status bar: the bar paints only the connect and done
-// texts of the run ("へ接続中", "接続完了", "受信完了"), never "メール n/200".
-TEST_F(ReceiveStatus, DISABLED_TwoHundredMessagesAreCountedInPaneZeroAndNothingElseShowsThere)
+TEST_F(ReceiveStatus, TwoHundredMessagesAreCountedInPaneZeroAndNothingElseShowsThere)
 {
     QList<QByteArray> messages;
     for (int i = 1; i <= kMessages; ++i)

@@ -26,40 +26,8 @@ namespace {
 
 const QString kWorkAccount = u"仕事用"_s;
 
-bool CopyFolder(const QString& from, const QString& to)
-{
-    QDirIterator walk(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    if (!QDir().mkpath(to))
-        return false;
-    while (walk.hasNext()) {
-        const QString path = walk.next();
-        const QString target = to + u'/' + QDir(from).relativeFilePath(path);
-        if (walk.fileInfo().isDir() ? !QDir().mkpath(target) : !QFile::copy(path, target))
-            return false;
-    }
-    return true;
-}
-
 class SendTour : public Journey {
 protected:
-    // A second account on the same servers (its folder a copy of the first one's); both take part
-    // in the send tour.
-    void AddSecondTourAccount()
-    {
-        const peers::AccountTableGuard guard;
-        const AccountTableSlot second = *TheAccountManager().Slot(1);
-        ASSERT_NO_FATAL_FAILURE(LoadDataFolderHere());
-        CAccountManeger& accounts = TheAccountManager();
-        *accounts.Slot(1) = *accounts.Slot(0);
-        accounts.Slot(1)->accountName = kWorkAccount;
-        accounts.SetAccountFlag(1, true, accounts.AccountFlags(0));
-        accounts.SetAccountFlag(0, true, kFlagSendTour);
-        accounts.SetAccountFlag(1, true, kFlagSendTour);
-        ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
-        ASSERT_TRUE(CopyFolder(accounts.GetAccountFolderPath(0), accounts.GetAccountFolderPath(1)));
-        *TheAccountManager().Slot(1) = second;
-    }
-
     void StoreWaitingMessage(int account, const QString& subject)
     {
         const QString text = u"From: demo <"_s + servers.account.address + u">\r\nTo: "_s + servers.account.address
@@ -79,7 +47,7 @@ TEST_F(SendTour, EmptiesTheOutboxesOfTwoAccounts)
 {
     StartMailServers();
     WriteMailAccount();
-    ASSERT_NO_FATAL_FAILURE(AddSecondTourAccount());
+    ASSERT_NO_FATAL_FAILURE(AddSecondAccount(kWorkAccount, kFlagSendTour));
     StartProgram();
     ASSERT_TRUE(TheAccountManager().IsAccountUsed(1));
     ASSERT_NO_FATAL_FAILURE(StoreWaitingMessage(0, u"巡回送信 一通目"_s));
@@ -116,7 +84,7 @@ TEST_F(SendTour, SendTourThenPatrolOverTwoAccountsRestoresTheSwitches)
 {
     StartMailServers();
     WriteMailAccount();
-    ASSERT_NO_FATAL_FAILURE(AddSecondTourAccount());
+    ASSERT_NO_FATAL_FAILURE(AddSecondAccount(kWorkAccount, kFlagSendTour));
     ASSERT_NO_FATAL_FAILURE(EditAccount([](CAccountManeger& accounts, AccountOptions&) {
         accounts.SetReceiveTourAccount(0, true);
         accounts.SetReceiveTourAccount(1, true);

@@ -7,6 +7,7 @@
 #include "support/scripted_tray.h"
 
 #include <QLineEdit>
+#include <QWindow>
 
 namespace {
 
@@ -66,6 +67,44 @@ TEST_F(Tray, TheWindowHidesToTheTrayComesBackWithThePasswordAndReceivesFromItsMe
     // The journey's end closes the program for good, once the receive has ended.
     ASSERT_TRUE(user.WaitUntilIdle(u"the receive to end"_s));
     ResidentMode = 0;
+}
+
+// The window system restores a minimised window without asking the program first: the content
+// stays hidden until the start-up password is given; a cancelled prompt leaves it minimised.
+TEST_F(Tray, ARestoreFromTheWindowSystemAsksThePasswordBeforeTheContentShows)
+{
+    StartMailServers();
+    WriteMailAccount();
+    StartProgram();
+    CMainFrame* frame = user.Frame();
+    frame->showMinimized();
+    ASSERT_TRUE(user.WaitFor([&] { return frame->isMinimized(); }, u"the window to minimise"_s));
+    const ScopedSetting<QString> password(StartupPassword);
+    const ScopedSetting<int> onRestore(ApplyPasswordAtRestore);
+    StartupPassword = u"kagi7"_s;
+    ApplyPasswordAtRestore = 1;
+
+    // As the task bar does: the state changes on the window itself.
+    user.AnswerNextModal(u"キャンセル"_s);
+    frame->windowHandle()->setWindowStates(Qt::WindowNoState);
+    ASSERT_TRUE(user.ModalAnswered(u"the start-up password"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return frame->isMinimized(); }, u"the window to stay minimised"_s));
+    EXPECT_FALSE(frame->centralWidget()->isVisible());
+
+    user.AnswerNextModal(u"OK"_s, [](QWidget* dialog) {
+        if (auto* edit = dialog->findChild<QLineEdit*>())
+            edit->setText(u"kagi7"_s);
+    });
+    frame->windowHandle()->setWindowStates(Qt::WindowNoState);
+    ASSERT_TRUE(user.ModalAnswered(u"the start-up password again"_s));
+    ASSERT_TRUE(user.WaitFor([&] { return !frame->isMinimized() && frame->centralWidget()->isVisible(); },
+                             u"the window and its content to show"_s));
+
+    // The program's own restore asks nothing more.
+    frame->showMinimized();
+    ASSERT_TRUE(user.WaitFor([&] { return frame->isMinimized(); }, u"the window to minimise again"_s));
+    frame->showNormal();
+    ASSERT_TRUE(user.WaitFor([&] { return frame->centralWidget()->isVisible(); }, u"the content to show"_s));
 }
 
 TEST_F(Tray, WithoutATrayTheResidentCloseEndsTheProgram)

@@ -99,11 +99,11 @@ const std::map<std::string, std::string> InstalledOwners = {
 
 // Not installed yet: the part of the program whose code will own each.
 const std::map<std::string, std::string> WaitingForPart = {
-    {"AccountPagePlugins", "10.101"}, {"AppStartupNeighbours", "10.107"}, {"BextPageServices", "11.117"},
-    {"ComposerPluginHost", "10.101"}, {"DeliveryUploader", "9.141"},
-    {"MacroLanguageHooks", "10.106"}, {"MacroListSource", "10.105"},      {"MenuMetricsSource", "4.215"},
-    {"BoardListSource", "9.103"},     {"FramePluginHost", "10.101"},      {"BoardListQueries", "9.122"},
-    {"BoardReceiver", "9.121"},       {"ViewerSettingsDialog", "10.152"},
+    {"AccountPagePlugins", "10.101"},   {"AppStartupNeighbours", "10.107"}, {"BextPageServices", "11.117"},
+    {"ComposerPluginHost", "10.101"},   {"DeliveryUploader", "9.141"},      {"MacroLanguageHooks", "10.106"},
+    {"MacroListSource", "10.105"},      {"MenuMetricsSource", "4.215"},     {"BoardListSource", "9.103"},
+    {"FramePluginHost", "10.101"},      {"BoardListQueries", "9.122"},      {"BoardReceiver", "9.121"},
+    {"ViewerSettingsDialog", "10.152"},
 };
 
 // Not installed process-wide after start-up, by design: given by their owner where they are used,

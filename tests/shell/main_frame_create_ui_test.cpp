@@ -250,6 +250,40 @@ TEST_F(FrameCreateTest, StatusBarTakesTheUsersFontWhenSwitchedOn)
     EXPECT_EQ(frame->StatusBar()->font().pixelSize(), ScalePointsToDevice(ScreenResolution(), 9));
 }
 
+// The fixed-text pane's and the message list's own fonts store whole points, unlike the bars'.
+TEST_F(FrameCreateTest, TheListAndFixedTextFontsTakeTheUsersPointSlotsWhenSwitchedOn)
+{
+    const ScopedSetting<int> listSwitch(EnMlistLF);
+    const ScopedSetting<int> templateSwitch(EnableTemplateLF);
+    const ScopedSetting<int> listPoints(ReglistFontPoint);
+    const ScopedSetting<LogFontRecord> templateSlot(DataFile.fonts[1]);
+    const ScopedSetting<LogFontRecord> listSlot(DataFile.fonts[7]);
+    DataFile.fonts[1] = FixedFontFace(5);
+    DataFile.fonts[1].height = 14;
+    DataFile.fonts[7] = FixedFontFace(5);
+    DataFile.fonts[7].height = 11;
+    DataFile.fonts[7].weight = 400;
+    ReglistFontPoint = 0;
+    const int resolution = ScreenResolution();
+
+    EnMlistLF = 1;
+    EnableTemplateLF = 1;
+    Create();
+    EXPECT_EQ(frame->MailFonts().list.pixelSize(), ScalePointsToDevice(resolution, 11));
+    EXPECT_FALSE(frame->MailFonts().list.bold());
+    EXPECT_EQ(frame->MailFonts().listBold.pixelSize(), ScalePointsToDevice(resolution, 11));
+    EXPECT_TRUE(frame->MailFonts().listBold.bold());
+    EXPECT_EQ(frame->MailFonts().templatePane.pixelSize(), ScalePointsToDevice(resolution, 14));
+
+    // Switched off: the list at its default 9 points, the pane at the view's size.
+    EnMlistLF = 0;
+    EnableTemplateLF = 0;
+    Create();
+    EXPECT_EQ(frame->MailFonts().list.pixelSize(), ScalePointsToDevice(resolution, 9));
+    EXPECT_TRUE(frame->MailFonts().listBold.bold());
+    EXPECT_EQ(frame->MailFonts().templatePane.pixelSize(), frame->MailFonts().view.pixelSize());
+}
+
 TEST_F(FrameCreateTest, ViewActivationSwitchesBarsAndPanes)
 {
     struct Case {

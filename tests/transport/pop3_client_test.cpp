@@ -25,6 +25,7 @@
 #include "transport/transfer_progress.h"
 #include "transport/worker_threads.h"
 
+#include <algorithm>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -899,6 +900,12 @@ TEST_F(Pop3Client, ListSizesNearTheLargestNumberLeaveTheProgressTotalWhole)
         EXPECT_EQ(match.captured(1), u"9007199254740992.0"_s) << text.toStdString();
     }
     EXPECT_GT(shown, 0) << statusTexts.join(u'|').toStdString();
+    // Each message shows its count as it starts, however quickly its data then comes.
+    for (const QString& count : {u"メール 1/2 "_s, u"メール 2/2 "_s}) {
+        EXPECT_TRUE(std::any_of(statusTexts.cbegin(), statusTexts.cend(),
+                                [&](const QString& text) { return text.startsWith(count); }))
+            << count.toStdString() << statusTexts.join(u'|').toStdString();
+    }
 }
 
 // Only the first 11,000 server messages take part in a session; the ids of the others are not
