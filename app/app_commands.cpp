@@ -3,6 +3,7 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/customize_command.h"
+#include "app/default_client_command.h"
 #include "app/free_conv_command.h"
 #include "app/template_commands.h"
 #include "editor/text/conv_maneger.h"
@@ -182,6 +183,8 @@ bool CTesmoApp::OnCommand(int id)
         RunSpamListCommand(*this);
     } else if (id == kAccountSettingsCommand) {
         RunAccountSettingsCommand();
+    } else if (id == kDefaultClientCommand) {
+        RunDefaultClientCommand();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
     } else {
@@ -210,6 +213,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
         return true;
     // The account commands: refused inside the command while the list is busy.
     if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))
+        return true;
+    if (id == kDefaultClientCommand)
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

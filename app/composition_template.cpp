@@ -91,7 +91,7 @@ public:
         mail.GetBoardForFolder(accountIndex, doc.HeaderSet());
     }
     bool InitNewMessageFromFolder(CTesmoDoc& doc) override { return doc.InitNewMessageFromFolder({}) != 0; }
-    void StartHtmlEditor(CTesmoDoc& doc) override { doc.EditWithHtmlEditor(false); }
+    void StartHtmlEditor(CTesmoDoc& doc) override { doc.PreviewAsHtml(false); }
     void AddToTabBar(CTesmoDoc& doc) override
     {
         if (CMainFrame* frame = TheMainFrame())
@@ -103,7 +103,7 @@ public:
             frame->RebuildTabBar();
     }
     bool IsF1Assigned() override { return TheAccTblManeger().FindKeyEntryByKey(quint8(VK_F1), 0) >= 0; }
-    void StartExternalEditor(CTesmoDoc& doc) override { doc.EditWithExternalEditor(false); }
+    void StartExternalEditor(CTesmoDoc& doc) override { doc.PreviewAsText(false); }
     QString FileDialogFilter() override
     {
         const CTesmoCabinet& cabinet = TheCabinet();

@@ -5,6 +5,7 @@
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/customize_command.h"
+#include "app/default_client_command.h"
 #include "app/export_messages_command.h"
 #include "app/thread_html_export_command.h"
 #include "app/window_arrangement.h"
@@ -331,6 +332,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kSpamListCommand:
     case kAccountSettingsCommand:
     case int(kNewAccountCommand):
+    case kDefaultClientCommand:
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:

@@ -208,7 +208,7 @@ TEST_F(ExternalPrograms, WhatTheExternalEditorChangedComesBackWhenTheUserReturns
     CTesmoDoc& doc = editor->Document();
     QTest::mouseClick(editor->viewport(), Qt::LeftButton);
     QTest::keyClicks(editor, u"draft"_s);
-    ASSERT_TRUE(doc.EditWithExternalEditor(false));
+    ASSERT_TRUE(doc.PreviewAsText(false));
     ASSERT_FALSE(WaitForRecord().isEmpty());
     const QString workFile = doc.externalEditorFile;
     ASSERT_FALSE(workFile.isEmpty());
