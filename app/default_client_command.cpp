@@ -19,12 +19,12 @@ void RunDefaultClientCommand()
 {
     CDefaultClientDialog dialog(TheMainFrame());
     const CAccountManeger& accounts = TheAccountManager();
-    // News and board accounts open no mailto: link; an unused slot keeps its line, empty.
+    // The accounts the tree shows; news and board accounts open no mailto: link.
     for (int slot = 0; slot < kMaxAccounts; ++slot) {
-        if (!IsMailAccount(slot))
+        if (!accounts.IsAccountUsed(slot) || !IsMailAccount(slot))
             continue;
         dialog.m_accounts.append(slot);
-        dialog.m_accountNames.append(accounts.IsAccountUsed(slot) ? accounts.GetAccountName(slot) : QString());
+        dialog.m_accountNames.append(accounts.GetAccountName(slot));
     }
     dialog.m_mailer = DoDefaultMailer;
     dialog.m_newsReader = DoDefaultNewsReader;
