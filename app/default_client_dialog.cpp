@@ -31,11 +31,12 @@ CDefaultClientDialog::CDefaultClientDialog(QWidget* parent) : QDialog(parent)
     setWindowTitle(u"標準の設定"_s);
     mailer_ = new QCheckBox(u"標準のメーラーにする(&M)"_s, this);
     mailer_->setObjectName(QString::number(kMailerCheckId));
-    newsReader_ = new QCheckBox(u"標準のニュースリーダーにする(&N)"_s, this);
-    newsReader_->setObjectName(QString::number(kNewsReaderCheckId));
+    // Made in the order they stand, which is the order Tab goes through them.
     account_ = new QComboBox(this);
     account_->setObjectName(QString::number(kAccountComboId));
     account_->setMinimumContentsLength(24);
+    newsReader_ = new QCheckBox(u"標準のニュースリーダーにする(&N)"_s, this);
+    newsReader_->setObjectName(QString::number(kNewsReaderCheckId));
     browser_ = new QComboBox(this);
     browser_->setObjectName(QString::number(kBrowserComboId));
     browser_->setMinimumContentsLength(24);
