@@ -4,6 +4,7 @@
 #include "app/app_command_neighbours.h"
 #include "app/customize_command.h"
 #include "app/default_client_command.h"
+#include "app/display_font_command.h"
 #include "app/free_conv_command.h"
 #include "app/template_commands.h"
 #include "editor/text/conv_maneger.h"
@@ -185,6 +186,8 @@ bool CTesmoApp::OnCommand(int id)
         RunAccountSettingsCommand();
     } else if (id == kDefaultClientCommand) {
         RunDefaultClientCommand();
+    } else if (id == kDisplayFontCommand) {
+        RunDisplayFontCommand();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
     } else {
@@ -214,7 +217,7 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     // The account commands: refused inside the command while the list is busy.
     if (id == kAccountSettingsCommand || id == int(kNewAccountCommand))
         return true;
-    if (id == kDefaultClientCommand)
+    if (id == kDefaultClientCommand || id == kDisplayFontCommand)
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

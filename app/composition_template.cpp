@@ -250,6 +250,12 @@ public:
                 doc->ReloadFromExternalEditor();
         }
     }
+    // Each composition takes the workspace's editor settings again, its font included.
+    void ReloadEditorSettings() override
+    {
+        for (CTesmoDoc* doc : owner_.Documents())
+            doc->ReloadEditorSettings(0, false);
+    }
     bool ShowFileAtLine(const QString& path, qint64 line) override
     {
         return ShowFileAtLineInJumpWindow(owner_, path, line);

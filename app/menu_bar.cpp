@@ -6,6 +6,7 @@
 #include "app/composition_template.h"
 #include "app/customize_command.h"
 #include "app/default_client_command.h"
+#include "app/display_font_command.h"
 #include "app/export_messages_command.h"
 #include "app/thread_html_export_command.h"
 #include "app/window_arrangement.h"
@@ -333,6 +334,7 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kAccountSettingsCommand:
     case int(kNewAccountCommand):
     case kDefaultClientCommand:
+    case kDisplayFontCommand:
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:

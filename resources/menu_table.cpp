@@ -260,6 +260,8 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
     // ---- (end of moving through messages, new mail and focus)
     {Separator, 0, nullptr, nullptr},
+    {Command, 32780, u"フォント(&F)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
     {Command, 32806, u"ルーラー(&R)", nullptr},
     {Command, 32807, u"行番号(&N)", nullptr},
     // ---- The composer's header bar
