@@ -11,6 +11,7 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/data_folder.h"
+#include "foundation/device_units.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
@@ -22,6 +23,8 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -240,6 +243,44 @@ TEST_F(ExternalPrograms, TheEditMenuSwitchesTheEditorsAutoStartAndShowsWhichIsOn
         EXPECT_EQ(checked(step.onId), step.value == 1);
         EXPECT_EQ(checked(step.offId), step.value == 0);
     }
+}
+
+TEST_F(ExternalPrograms, TheDisplayFontGoesToEveryComposerAndIntoTheWorkspace)
+{
+    StartProgram();
+    CTesmoEV* first = NewComposer();
+    CTesmoEV* second = NewComposer();
+    ASSERT_TRUE(first && second);
+    const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const auto chooseFont = [&](int points) {
+        user.AnswerNextModal(u"OK"_s, [family, points](QWidget* dialog) {
+            auto* fonts = qobject_cast<QFontDialog*>(dialog);
+            ASSERT_NE(fonts, nullptr);
+            QFont font(family);
+            font.setPointSize(points);
+            fonts->setCurrentFont(font);
+        });
+        ASSERT_TRUE(user.RunCommand(32780));
+        ASSERT_TRUE(user.ModalAnswered(u"the font dialog"_s));
+    };
+    BeepCounter counter;
+    ASSERT_NO_FATAL_FAILURE(chooseFont(14));
+    EXPECT_EQ(beeps, 0);
+    for (CTesmoEV* editor : {first, second})
+        EXPECT_EQ(editor->Document().Layout().font.height, 14);
+    QFile written(folder + u"/zizida.cab"_s);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    CTesmoCabinet stored;
+    ASSERT_TRUE(ReadCabinetContent(stored, written.readAll()));
+    EXPECT_EQ(stored.DisplaySettingsBlock().height, 14);
+    EXPECT_EQ(stored.DisplaySettingsBlock().FaceName(), first->Document().Layout().font.FaceName());
+
+    // Taller than 100 pixels: cut to that size, with a beep.
+    ASSERT_NO_FATAL_FAILURE(chooseFont(200));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(first->Document().Layout().font.height, ScaleDeviceToPoints(ScreenResolution(), 100));
+    for (CTesmoEV* editor : {first, second})
+        editor->Document().SetModifiedFlag(false);
 }
 
 TEST_F(ExternalPrograms, WhatTheExternalEditorChangedComesBackWhenTheUserReturns)
