@@ -41,8 +41,7 @@ void RunDisplayFontCommand()
     char bytes[LogFontRecord::kSize];
     DataFileWriter out(bytes);
     block.Write(out);
-    TheAppCommandNeighbours().RecordMacroCommand(kMacroCommandKind, kDisplayFontCommand,
-                                                 out.Written().toByteArray());
+    TheAppCommandNeighbours().RecordMacroCommand(kMacroCommandKind, kDisplayFontCommand, out.Written().toByteArray());
     if (block == before)
         return;
     cabinet.SetDisplaySettingsBlock(block);

@@ -81,7 +81,8 @@ TEST_F(NewMailResult, APeriodicReceiveListsTheAccountsWithMailInTreeOrderButNotF
     ASSERT_NO_FATAL_FAILURE(WriteSecondAccount());
     const QString firstAddress = servers.account.address;
     ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(servers.account.user, {Notice(1, firstAddress)}));
-    ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(second.user, {Notice(2, second.address), Notice(3, second.address)}));
+    ASSERT_TRUE(
+        servers.servers.dovecot.WriteMailbox(second.user, {Notice(2, second.address), Notice(3, second.address)}));
     WriteProfile(u"Mailer"_s, u"IntervalMinutes"_s, u"15"_s);
     WriteProfile(u"Mailer"_s, u"ByBaseTime"_s, u"1"_s);
     WriteProfile(u"Mailer"_s, u"TimerReceiving"_s, u"1"_s);
