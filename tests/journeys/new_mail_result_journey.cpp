@@ -52,7 +52,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(secondFolder));
         ASSERT_NE(WriteAccountSettingsFile(secondFolder + AccountFileName, {options, rules, dialup}), 0);
         const std::unique_ptr<CComInfo> job(accounts.NewAccountInfo(1));
-        ASSERT_TRUE(job && MakeJobFolders(*job));
+        ASSERT_TRUE(job && peers::MakeJobFolders(*job));
         ASSERT_TRUE(DataFile.SaveDataFile(DataFolders.dataFile, false));
         *accounts.Slot(1) = keptSlot;
         accounts.SetAccountFlag(1, false, ~quint32(0));
