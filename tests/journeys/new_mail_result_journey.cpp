@@ -88,9 +88,9 @@ TEST_F(NewMailResult, APeriodicReceiveListsTheAccountsWithMailInTreeOrderButNotF
     WriteProfile(u"Mailer"_s, u"TimerReceiving"_s, u"1"_s);
     WriteProfile(u"Settings"_s, u"ResidentMode"_s, u"1"_s);
     FakeClock clock(QDateTime(QDate(2026, 12, 18), QTime(10, 14, 30)));
-    StartProgram();
     const ScopedSetting<int> periodic(TimerReceiving);
     const ScopedSetting<int> resident(ResidentMode);
+    StartProgram();
     ASSERT_EQ(TimerReceiving, 1);
 
     QStringList rows;
@@ -116,6 +116,8 @@ TEST_F(NewMailResult, APeriodicReceiveListsTheAccountsWithMailInTreeOrderButNotF
     // The pass did receive: the mail left both mailboxes.
     EXPECT_TRUE(servers.servers.dovecot.ReadMailbox(servers.account.user).isEmpty());
     EXPECT_TRUE(servers.servers.dovecot.ReadMailbox(second.user).isEmpty());
+    // The journey's end closes the program for good.
+    ResidentMode = 0;
 }
 
 }  // namespace
