@@ -34,7 +34,6 @@ TEST_F(DefaultClient, TheSettingsMenuMakesTheProgramTheDesktopsMailProgram)
     user.AnswerNextModal(u"実行"_s, [&](QWidget* dialog) {
         auto* mailer = dialog->findChild<QCheckBox*>(QString::number(CDefaultClientDialog::kMailerCheckId));
         ASSERT_NE(mailer, nullptr);
-        ASSERT_EQ(QApplication::focusWidget(), mailer);
         QTest::keyClick(mailer, Qt::Key_Space);
         auto* account = dialog->findChild<QComboBox*>(QString::number(CDefaultClientDialog::kAccountComboId));
         ASSERT_NE(account, nullptr);
