@@ -61,7 +61,7 @@ CDefaultClientDialog::CDefaultClientDialog(QWidget* parent) : QDialog(parent)
     layout->addWidget(new QLabel(u"(注) 上記は、現在の状態を示しているわけではありません。"_s, this));
 
     auto* buttons = MakeOkCancelButtons(this);
-    buttons->button(QDialogButtonBox::Ok)->setText(u"実行"_s);
+    buttons->findChild<QPushButton*>(QString::number(platform::IDOK))->setText(u"実行"_s);
     // What taking the program back out of the desktop's defaults should do is not settled: the
     // button is there and does nothing.
     auto* undo = new QPushButton(u"解除(&U)"_s, this);
