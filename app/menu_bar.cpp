@@ -508,7 +508,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text)
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
         || id == ID_MAIL_EDIT || id == ID_HEADER_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
         || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR) || id == CMainFrame::ID_TOGGLE_AUTO_FORWARD
-        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE)
+        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE
+        || (CMainFrame::IsExternalProgramCommand(id) && id != CMainFrame::ID_OPEN_IN_VIEWER))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;
