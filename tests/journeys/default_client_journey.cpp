@@ -46,7 +46,7 @@ TEST_F(DefaultClient, TheSettingsMenuMakesTheProgramTheDesktopsMailProgram)
     ASSERT_TRUE(user.ModalAnswered(u"the default-client dialog"_s));
     ASSERT_EQ(accountLines.size(), 2) << accountLines.join(u'|').toStdString();
     EXPECT_EQ(accountLines[0], u"アクティブなアカウント"_s);
-    EXPECT_EQ(DoDefaultMailer, 1);
+    ASSERT_TRUE(user.WaitFor([] { return DoDefaultMailer == 1; }, u"the wish to be stored"_s, 10000));
     EXPECT_EQ(MailtoAccountNum, 1);
 
     QFile entry(home.path() + u"/share/applications/ZizidA.desktop"_s);

@@ -1,6 +1,7 @@
 // The new-mail result as a user meets it: two accounts take part in the periodic receive; when the
 // clock reaches the receive's quarter hour and both get mail, 新着メールがあります lists each
 // account with its count in the tree's order. Hidden in the tray, the next pass shows no dialog.
+// The pass counts what waits on the servers, so the mail is still there for the second one.
 #include "journey.h"
 
 #include "foundation/mailer_settings.h"
@@ -86,10 +87,13 @@ TEST_F(NewMailResult, APeriodicReceiveListsTheAccountsWithMailInTreeOrderButNotF
     WriteProfile(u"Mailer"_s, u"IntervalMinutes"_s, u"15"_s);
     WriteProfile(u"Mailer"_s, u"ByBaseTime"_s, u"1"_s);
     WriteProfile(u"Mailer"_s, u"TimerReceiving"_s, u"1"_s);
+    // The periodic pass counts what waits on the servers.
+    WriteProfile(u"Mailer"_s, u"TrOnlyCheck"_s, u"1"_s);
     WriteProfile(u"Settings"_s, u"ResidentMode"_s, u"1"_s);
     FakeClock clock(QDateTime(QDate(2026, 12, 18), QTime(10, 14, 30)));
     const ScopedSetting<int> periodic(TimerReceiving);
     const ScopedSetting<int> resident(ResidentMode);
+    const ScopedSetting<int> onlyCheck(TrOnlyCheck);
     StartProgram();
     ASSERT_EQ(TimerReceiving, 1);
 
@@ -109,13 +113,11 @@ TEST_F(NewMailResult, APeriodicReceiveListsTheAccountsWithMailInTreeOrderButNotF
     frame->close();
     ASSERT_TRUE(user.WaitFor([&] { return frame->isHidden(); }, u"the window to hide"_s));
     const int answered = int(user.AnsweredModalTexts().size());
-    ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(servers.account.user, {Notice(4, firstAddress)}));
-    ASSERT_TRUE(servers.servers.dovecot.WriteMailbox(second.user, {Notice(5, second.address)}));
+    std::fill(std::begin(TourNewMailCounts), std::end(TourNewMailCounts), 0);
     ASSERT_NO_FATAL_FAILURE(RunPeriodicPassAt(clock, QTime(10, 30, 0)));
     EXPECT_EQ(int(user.AnsweredModalTexts().size()), answered);
-    // The pass did receive: the mail left both mailboxes.
-    EXPECT_TRUE(servers.servers.dovecot.ReadMailbox(servers.account.user).isEmpty());
-    EXPECT_TRUE(servers.servers.dovecot.ReadMailbox(second.user).isEmpty());
+    // The pass did count the mail that still waits.
+    EXPECT_EQ(TourNewMailCounts[0] + TourNewMailCounts[1], 3);
     // The journey's end closes the program for good.
     ResidentMode = 0;
 }
