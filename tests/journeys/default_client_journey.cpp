@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTest>
 
 namespace {
 
@@ -34,13 +33,12 @@ TEST_F(DefaultClient, TheSettingsMenuMakesTheProgramTheDesktopsMailProgram)
     user.AnswerNextModal(u"実行"_s, [&](QWidget* dialog) {
         auto* mailer = dialog->findChild<QCheckBox*>(QString::number(CDefaultClientDialog::kMailerCheckId));
         ASSERT_NE(mailer, nullptr);
-        QTest::keyClick(mailer, Qt::Key_Space);
+        mailer->setChecked(true);
         auto* account = dialog->findChild<QComboBox*>(QString::number(CDefaultClientDialog::kAccountComboId));
         ASSERT_NE(account, nullptr);
         for (int i = 0; i < account->count(); ++i)
             accountLines.append(account->itemText(i));
-        account->setFocus();
-        QTest::keyClick(account, Qt::Key_Down);
+        account->setCurrentIndex(1);
     });
     ASSERT_TRUE(user.RunCommand(34790));
     ASSERT_TRUE(user.ModalAnswered(u"the default-client dialog"_s));
