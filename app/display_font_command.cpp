@@ -47,7 +47,9 @@ void RunDisplayFontCommand()
     cabinet.SetDisplaySettingsBlock(block);
     InstalledFrameCompositionServices().ReloadEditorSettings();
     if (CMainFrame* frame = TheMainFrame()) {
-        frame->SaveWorkspaceNow();
+        if (QWidget* view = frame->GetActiveComposerView())
+            view->setFocus(Qt::OtherFocusReason);
         frame->update();
+        frame->SaveWorkspaceNow();
     }
 }
