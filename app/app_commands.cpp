@@ -3,6 +3,8 @@
 
 #include "app/app_command_neighbours.h"
 #include "app/customize_command.h"
+#include "app/default_client_command.h"
+#include "app/display_font_command.h"
 #include "app/free_conv_command.h"
 #include "app/template_commands.h"
 #include "editor/text/conv_maneger.h"
@@ -199,6 +201,10 @@ bool CTesmoApp::OnCommand(int id)
         RunAccountSettingsCommand();
     } else if (id == kSortingRulesCommand) {
         RunSortingRulesAlone();
+    } else if (id == kDefaultClientCommand) {
+        RunDefaultClientCommand();
+    } else if (id == kDisplayFontCommand) {
+        RunDisplayFontCommand();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
     } else if (id == kQueueAllCompositionsCommand) {
@@ -245,6 +251,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
         return CanQueueAllCompositions();
     // An empty log is told inside the command.
     if (ProtocolLogOfCommand(id))
+        return true;
+    if (id == kDefaultClientCommand || id == kDisplayFontCommand)
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

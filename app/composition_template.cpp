@@ -91,7 +91,7 @@ public:
         mail.GetBoardForFolder(accountIndex, doc.HeaderSet());
     }
     bool InitNewMessageFromFolder(CTesmoDoc& doc) override { return doc.InitNewMessageFromFolder({}) != 0; }
-    void StartHtmlEditor(CTesmoDoc& doc) override { doc.EditWithHtmlEditor(false); }
+    void StartHtmlEditor(CTesmoDoc& doc) override { doc.PreviewAsHtml(false); }
     void AddToTabBar(CTesmoDoc& doc) override
     {
         if (CMainFrame* frame = TheMainFrame())
@@ -103,7 +103,7 @@ public:
             frame->RebuildTabBar();
     }
     bool IsF1Assigned() override { return TheAccTblManeger().FindKeyEntryByKey(quint8(VK_F1), 0) >= 0; }
-    void StartExternalEditor(CTesmoDoc& doc) override { doc.EditWithExternalEditor(false); }
+    void StartExternalEditor(CTesmoDoc& doc) override { doc.PreviewAsText(false); }
     QString FileDialogFilter() override
     {
         const CTesmoCabinet& cabinet = TheCabinet();
@@ -255,6 +255,12 @@ public:
             else
                 doc->ReloadFromExternalEditor();
         }
+    }
+    // Each composition takes the workspace's editor settings again, its font included.
+    void ReloadEditorSettings() override
+    {
+        for (CTesmoDoc* doc : owner_.Documents())
+            doc->ReloadEditorSettings(0, false);
     }
     bool ShowFileAtLine(const QString& path, qint64 line) override
     {

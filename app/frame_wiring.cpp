@@ -163,13 +163,13 @@ void MailWindowMessageTargets::ActivateComposerOfActiveView()
 void MailWindowMessageTargets::StartExternalEditor(CTesmoDoc* document)
 {
     if (document)
-        document->EditWithExternalEditor(true);
+        document->PreviewAsText(true);
 }
 
 void MailWindowMessageTargets::StartHtmlEditor(CTesmoDoc* document, int)
 {
     if (document)
-        document->EditWithHtmlEditor(true);
+        document->PreviewAsHtml(true);
 }
 
 void MailWindowMessageTargets::NavigateTo(const QString& target)

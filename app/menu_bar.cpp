@@ -7,6 +7,8 @@
 #include "app/child_frame_window.h"
 #include "app/composition_template.h"
 #include "app/customize_command.h"
+#include "app/default_client_command.h"
+#include "app/display_font_command.h"
 #include "app/export_messages_command.h"
 #include "app/thread_html_export_command.h"
 #include "app/window_arrangement.h"
@@ -354,6 +356,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kNntpLogCommand:
     case kImap4LogCommand:
     case kSocketLogCommand:
+    case kDefaultClientCommand:
+    case kDisplayFontCommand:
         return Target::Application;
     case SaveCommandId:
     case SaveAsCommandId:
@@ -531,7 +535,8 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text)
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
         || id == ID_MAIL_EDIT || id == ID_HEADER_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
         || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR) || id == CMainFrame::ID_TOGGLE_AUTO_FORWARD
-        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE)
+        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE
+        || (CMainFrame::IsExternalProgramCommand(id) && id != CMainFrame::ID_OPEN_IN_VIEWER))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
     return action;

@@ -68,6 +68,10 @@ constexpr MenuEntry kMainMenu[] = {
     {Separator, 0, nullptr, nullptr},
     {Command, 34400, u"外部エディタ(&X)", nullptr},
     {Command, 34430, u"HTMLエディタ(&T)", nullptr},
+    {Command, 34402, u"ON : 外部エディタ自動起動", nullptr},
+    {Command, 34403, u"OFF : 外部エディタ自動起動", nullptr},
+    {Command, 34432, u"ON : HTMLエディタ自動起動", nullptr},
+    {Command, 34433, u"OFF : HTMLエディタ自動起動", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33731, u"常用アイテムプロパティ(&P)...", nullptr},
     {Command, 33125, u"定型件名の登録(&B)...", nullptr},
@@ -257,6 +261,8 @@ constexpr MenuEntry kMainMenu[] = {
     {End, 0, nullptr, nullptr},
     // ---- (end of moving through messages, new mail and focus)
     {Separator, 0, nullptr, nullptr},
+    {Command, 32780, u"フォント(&F)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
     {Command, 32806, u"ルーラー(&R)", nullptr},
     {Command, 32807, u"行番号(&N)", nullptr},
     // ---- The composer's header bar
@@ -279,6 +285,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 34296, u"このフォルダプロパティで返信(&R)", nullptr},
     {Command, 34429, u"このフォルダプロパティで全員へ返信(&L)", nullptr},
     {Command, 34286, u"ビューを開く(&B)", nullptr},
+    {Command, 34444, u"外部ビューワ(&V)", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 33116, u"既読にする(&K)", nullptr},
     {Command, 33117, u"未読にする(&U)", nullptr},
@@ -370,6 +377,8 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33150, u"アカウント設定(&A)...", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 32873, u"カスタマイズ(&C)...", nullptr},
+    {Separator, 0, nullptr, nullptr},
+    {Command, 34790, u"標準の設定(&L)...", nullptr},
     {End, 0, nullptr, nullptr},
 
     // ---- The compositions' windows

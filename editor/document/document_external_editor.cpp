@@ -131,12 +131,12 @@ bool ReloadFromEditorFile(CTesmoDoc& doc, QString& workFile)
 
 }  // namespace
 
-bool CTesmoDoc::EditWithExternalEditor(bool fromPost)
+bool CTesmoDoc::PreviewAsText(bool fromPost)
 {
     return EditInEditor(*this, TextEditor(), externalEditorFile, fromPost);
 }
 
-bool CTesmoDoc::EditWithHtmlEditor(bool fromPost)
+bool CTesmoDoc::PreviewAsHtml(bool fromPost)
 {
     return EditInEditor(*this, HtmlEditor(), htmlEditorFile, fromPost);
 }

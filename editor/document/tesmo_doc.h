@@ -332,11 +332,11 @@ public:
     // The extra header lines of a stored copy: X-Korvi-Status2, and for drafts X-Korvi-Parent.
     QString StoredCopyHeaderLines(bool withParent) const;
     // The external editor: the file written, the program started with it as one argument.
-    bool EditWithExternalEditor(bool fromPost);
+    bool PreviewAsText(bool fromPost);
     // Takes the file's text back when it changed (the undo and redo stores emptied).
     bool ReloadFromExternalEditor();
     // The same through the HTML editor, with an ".html" work file.
-    bool EditWithHtmlEditor(bool fromPost);
+    bool PreviewAsHtml(bool fromPost);
     bool ReloadFromHtmlEditor();
     // Forgets the work file of an editor whose setting is now off (the Subject button's mark
     // goes with it).

@@ -267,7 +267,7 @@ bool CTesmoEV::RunCompositionCommand(int id)
             if (HtmlEditorPath.isEmpty() && !AskHtmlEditorSettings())
                 return true;
             if (UseHtmlEditor != 0 && !HtmlEditorPath.isEmpty())
-                Document().EditWithHtmlEditor(false);
+                Document().PreviewAsHtml(false);
         }
         return true;
     case MenuCopyLinkCommand:
@@ -308,7 +308,7 @@ void CTesmoEV::OnPreviewText()
     if (!IsMessageDocument() || UseExternalEditor == 0 || ExternalEditorPath.isEmpty())
         return;
     InputNeighbours().RecordOperation(OperationCommand, ExternalEditorCommand);
-    Document().EditWithExternalEditor(false);
+    Document().PreviewAsText(false);
 }
 
 QString CTesmoEV::ShownHeaderBlock() const

@@ -276,7 +276,7 @@ mv "$0.tmp" ")" + record.toUtf8()
     QTest::keyClicks(view, u"draft text"_s);
 
     // With InvokeByPost the command only posts the start; the frame's handler starts the editor.
-    ASSERT_TRUE(doc->EditWithExternalEditor(false));
+    ASSERT_TRUE(doc->PreviewAsText(false));
     EXPECT_FALSE(QFile::exists(record));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(record); }, 10000)) << "the editor was never started";
     QFile recorded(record);

@@ -3,6 +3,7 @@
 
 #include "app/cipher_password_dialog.h"
 #include "app/data_folder_dialog.h"
+#include "app/default_client_dialog.h"
 #include "app/prompt_dialog.h"
 #include "editor/view/memo_copy_dialog.h"
 #include "support/beep_counter.h"
@@ -10,8 +11,10 @@
 #include "support/screenshot_support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -139,6 +142,69 @@ TEST(WaitProcDialog, StandsAtOnceCentredOnItsParent)
     EXPECT_LE((wait.frameGeometry().center() - parent.frameGeometry().center()).manhattanLength(), 4);
 }
 
+TEST(DefaultClientDialog, NeedsAWishAndGivesBackTheChosenAccount)
+{
+    BeepCounter counter;
+    CDefaultClientDialog dialog;
+    dialog.m_accounts = {0, 3};
+    dialog.m_accountNames = {u"仕事用"_s, u"Private"_s};
+    dialog.m_chosenAccount = 4;
+    ShowActive(&dialog);
+    auto* mailer = ById<QCheckBox>(&dialog, CDefaultClientDialog::kMailerCheckId);
+    auto* account = ById<QComboBox>(&dialog, CDefaultClientDialog::kAccountComboId);
+    EXPECT_EQ(QApplication::focusWidget(), mailer);
+    ASSERT_EQ(account->count(), 3);
+    EXPECT_EQ(account->itemText(0), u"アクティブなアカウント"_s);
+    EXPECT_EQ(account->currentIndex(), 2);
+
+    // Neither wish: a beep, the focus back on the first box.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(QApplication::focusWidget(), mailer);
+
+    // 解除 does nothing.
+    QTest::mouseClick(ById<QPushButton>(&dialog, CDefaultClientDialog::kUndoButtonId), Qt::LeftButton);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(beeps, 1);
+
+    QTest::keyClick(mailer, Qt::Key_Space);
+    account->setFocus();
+    QTest::keyClick(account, Qt::Key_Up);
+    QTest::keyClick(account, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.m_mailer, 1);
+    EXPECT_EQ(dialog.m_newsReader, 0);
+    EXPECT_EQ(dialog.m_chosenAccount, 1);
+}
+
+TEST(DefaultClientDialog, TheActiveAccountLineIsChosenWhenNoListedAccountIs)
+{
+    const struct {
+        const char* name;
+        QList<int> accounts;
+        int chosen;
+    } cases[] = {
+        {"no accounts", {}, 3},
+        {"an account not listed", {0, 1}, 7},
+        {"the active account", {0, 1}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDefaultClientDialog dialog;
+        dialog.m_accounts = c.accounts;
+        dialog.m_accountNames = QList<QString>(c.accounts.size(), u"x"_s);
+        dialog.m_chosenAccount = c.chosen;
+        dialog.m_newsReader = 1;
+        ShowActive(&dialog);
+        EXPECT_EQ(ById<QComboBox>(&dialog, CDefaultClientDialog::kAccountComboId)->currentIndex(), 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.m_chosenAccount, 0);
+    }
+}
+
 TEST(ShellSmallDialogsScreenshots, EachDialog)
 {
     {
@@ -180,6 +246,25 @@ TEST(ShellSmallDialogsScreenshots, EachDialog)
         dialog.m_parameter = u"--subject \"Weekly report\" --to sales@example.com"_s;
         dialog.show();
         Shoot(&dialog, u"prompt_dialog_english"_s);
+    }
+    {
+        CDefaultClientDialog dialog;
+        dialog.m_accounts = {0, 1};
+        dialog.m_accountNames = {u"仕事用 (taro@example.co.jp)"_s, u"自宅"_s};
+        dialog.m_mailer = 1;
+        dialog.m_chosenAccount = 1;
+        dialog.show();
+        Shoot(&dialog, u"default_client_dialog"_s);
+    }
+    {
+        CDefaultClientDialog dialog;
+        dialog.m_accounts = {0, 2};
+        dialog.m_accountNames = {u"Work (jane@example.com)"_s, u"Mailing lists"_s};
+        dialog.m_mailer = 1;
+        dialog.m_newsReader = 1;
+        dialog.m_chosenAccount = 3;
+        dialog.show();
+        Shoot(&dialog, u"default_client_dialog_english"_s);
     }
     {
         CMemoCopyDialog dialog;

@@ -504,7 +504,7 @@ TEST_F(DocumentTest, ExternalEditorGetsTheFileAsOneArgumentAndItsTextComesBack)
     SetText(*doc, u"元の本文\r\n"_s);
     doc->RecordEdit(doc->UndoStore(), UndoKindInserted, 0, doc->TextLength(), true);
     ASSERT_GT(doc->UndoStore().Count(), 0);
-    ASSERT_TRUE(doc->EditWithExternalEditor(false));
+    ASSERT_TRUE(doc->PreviewAsText(false));
     const QString file = doc->externalEditorFile;
     EXPECT_TRUE(file.startsWith(folder + u"/$kor"_s)) << file.toStdString();
     EXPECT_TRUE(file.endsWith(u".txt"_s));

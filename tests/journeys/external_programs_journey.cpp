@@ -11,14 +11,20 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "foundation/data_folder.h"
+#include "foundation/device_units.h"
 #include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
 #include "support/beep_counter.h"
 #include "support/modal_recorder.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QMenu>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QImage>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -184,8 +190,8 @@ TEST_F(ExternalPrograms, TheViewerGetsOneNumberedCopyWhenOnlyOneMayOpen)
     SelectRow(u"見積もりの件"_s);
     ASSERT_TRUE(user.PressKey(Qt::Key_A, Qt::ControlModifier));
     BeepCounter counter;
-    // The command as the list's double-click sends it (the viewer has no menu item).
-    ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_OPEN_IN_VIEWER, 0));
+    // メール > 外部ビューワ.
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_OPEN_IN_VIEWER));
     const QStringList lines = WaitForRecord();
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith(u"/$kov001.txt"_s)) << lines[0].toStdString();
@@ -194,6 +200,87 @@ TEST_F(ExternalPrograms, TheViewerGetsOneNumberedCopyWhenOnlyOneMayOpen)
         << lines.join(u'\n').toStdString();
     EXPECT_EQ(beeps, 1);
     EXPECT_FALSE(QFile::exists(DataFolders.workFolder + u"$kov002.txt"_s)) << "a second viewer was started";
+}
+
+TEST_F(ExternalPrograms, TheEditMenuSwitchesTheEditorsAutoStartAndShowsWhichIsOn)
+{
+    WriteProfile(u"Mailer"_s, u"AutoExternalEditor"_s, u"0"_s);
+    WriteProfile(u"Mailer"_s, u"AutoHtmlEditor"_s, u"0"_s);
+    StartProgram();
+    const ScopedSetting<int> keptText(AutoExternalEditor);
+    const ScopedSetting<int> keptHtml(AutoHtmlEditor);
+    ASSERT_NE(NewComposer(), nullptr);
+    // The check marks as the user sees them on opening the menu.
+    const auto checked = [&](int id) {
+        QAction* action = user.Frame()->findChild<QAction*>(u"command-"_s + QString::number(id));
+        if (!action)
+            return false;
+        for (QObject* owner : action->associatedObjects()) {
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                emit menu->aboutToShow();
+        }
+        return action->isChecked();
+    };
+    const struct {
+        int id;
+        int* setting;
+        int value;
+        int onId, offId;
+    } steps[] = {
+        {CMainFrame::ID_AUTO_EXTERNAL_EDITOR_ON, &AutoExternalEditor, 1, CMainFrame::ID_AUTO_EXTERNAL_EDITOR_ON,
+         CMainFrame::ID_AUTO_EXTERNAL_EDITOR_OFF},
+        {CMainFrame::ID_AUTO_EXTERNAL_EDITOR_OFF, &AutoExternalEditor, 0, CMainFrame::ID_AUTO_EXTERNAL_EDITOR_ON,
+         CMainFrame::ID_AUTO_EXTERNAL_EDITOR_OFF},
+        {CMainFrame::ID_AUTO_HTML_EDITOR_ON, &AutoHtmlEditor, 1, CMainFrame::ID_AUTO_HTML_EDITOR_ON,
+         CMainFrame::ID_AUTO_HTML_EDITOR_OFF},
+        {CMainFrame::ID_AUTO_HTML_EDITOR_OFF, &AutoHtmlEditor, 0, CMainFrame::ID_AUTO_HTML_EDITOR_ON,
+         CMainFrame::ID_AUTO_HTML_EDITOR_OFF},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.id);
+        ASSERT_TRUE(user.RunCommand(step.id));
+        EXPECT_EQ(*step.setting, step.value);
+        EXPECT_EQ(checked(step.onId), step.value == 1);
+        EXPECT_EQ(checked(step.offId), step.value == 0);
+    }
+}
+
+TEST_F(ExternalPrograms, TheDisplayFontGoesToEveryComposerAndIntoTheWorkspace)
+{
+    StartProgram();
+    CTesmoEV* first = NewComposer();
+    CTesmoEV* second = NewComposer();
+    ASSERT_TRUE(first && second);
+    const QString family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    const auto chooseFont = [&](int points) {
+        user.AnswerNextModal(u"OK"_s, [family, points](QWidget* dialog) {
+            auto* fonts = qobject_cast<QFontDialog*>(dialog);
+            ASSERT_NE(fonts, nullptr);
+            QFont font(family);
+            font.setPointSize(points);
+            fonts->setCurrentFont(font);
+        });
+        ASSERT_TRUE(user.RunCommand(32780));
+        ASSERT_TRUE(user.ModalAnswered(u"the font dialog"_s));
+    };
+    BeepCounter counter;
+    ASSERT_NO_FATAL_FAILURE(chooseFont(14));
+    EXPECT_EQ(beeps, 0);
+    for (CTesmoEV* editor : {first, second})
+        EXPECT_EQ(editor->Document().Layout().font.height, 14);
+    QFile written(folder + u"/zizida.cab"_s);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    CTesmoCabinet stored;
+    ASSERT_TRUE(ReadCabinetContent(stored, written.readAll()));
+    EXPECT_EQ(stored.DisplaySettingsBlock().height, 14);
+    EXPECT_EQ(stored.DisplaySettingsBlock().FaceName(), first->Document().Layout().font.FaceName());
+
+    // Taller than 100 pixels: cut to that size, with a beep.
+    ASSERT_NO_FATAL_FAILURE(chooseFont(200));
+    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(first->Document().Layout().font.height, ScaleDeviceToPoints(ScreenResolution(), 100));
+    for (CTesmoEV* editor : {first, second})
+        editor->Document().SetModifiedFlag(false);
 }
 
 TEST_F(ExternalPrograms, WhatTheExternalEditorChangedComesBackWhenTheUserReturns)
@@ -208,7 +295,7 @@ TEST_F(ExternalPrograms, WhatTheExternalEditorChangedComesBackWhenTheUserReturns
     CTesmoDoc& doc = editor->Document();
     QTest::mouseClick(editor->viewport(), Qt::LeftButton);
     QTest::keyClicks(editor, u"draft"_s);
-    ASSERT_TRUE(doc.EditWithExternalEditor(false));
+    ASSERT_TRUE(doc.PreviewAsText(false));
     ASSERT_FALSE(WaitForRecord().isEmpty());
     const QString workFile = doc.externalEditorFile;
     ASSERT_FALSE(workFile.isEmpty());
