@@ -185,6 +185,10 @@ bool CTesmoApp::OnCommand(int id)
         RunAccountSettingsCommand();
     } else if (id == kSortingRulesCommand) {
         RunSortingRulesAlone();
+    } else if (id == kOpenSortingPageCommand) {
+        OpenSortingRulesPage(QString());
+    } else if (id == kOpenFilterPageCommand) {
+        OpenServerFilterPage();
     } else if (id == int(kNewAccountCommand)) {
         OnNewAccount();
     } else {
@@ -212,7 +216,8 @@ bool CTesmoApp::IsCommandEnabled(int id) const
     if (id == kRegisterBodiesCommand || id == kRegisterSubjectsCommand || id == kCustomizeCommand)
         return true;
     // The account commands: refused inside the command while the list is busy.
-    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingRulesCommand)
+    if (id == kAccountSettingsCommand || id == int(kNewAccountCommand) || id == kSortingRulesCommand
+        || id == kOpenSortingPageCommand || id == kOpenFilterPageCommand)
         return true;
     if (id >= kFirstRecentFile && id <= kLastRecentFile)
         return recentFileList && id - kFirstRecentFile < recentFileList->Entries().size();

@@ -334,6 +334,8 @@ MenuBar::Target MenuBar::TargetOf(int id)
     case kSpamListCommand:
     case kAccountSettingsCommand:
     case kSortingRulesCommand:
+    case kOpenSortingPageCommand:
+    case kOpenFilterPageCommand:
     case int(kNewAccountCommand):
         return Target::Application;
     case SaveCommandId:

@@ -2,6 +2,7 @@
 
 #include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
+#include "foundation/admin_profile.h"
 #include "foundation/dialog_buttons_widgets.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
@@ -18,6 +19,7 @@
 #include "shell/sound_manager.h"
 #include "transport/account_table.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_color_table.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -102,8 +104,11 @@ void PrepareDistPage(CDistDialog& page)
     FillNames(page);
     page.suggestions = SelectedMessageSuggestions();
     page.checkThrough = CheckDistThrough != 0;
+    page.fixedByAdministrator = AdminLocks.dist[size_t(std::clamp(CurrentAccountIndex, 0, kMaxAccounts - 1))] != 0;
     page.accountName = TheAccountManager().GetAccountName(CurrentAccountIndex);
     page.preselectFolder = PendingFolder();
+    if (EnFolderOrder != 0)
+        page.folderOrder = [](const QString& path) { return GetFolderOrderIndex(path); };
     page.askExportFile = [&page](const QString& name) { return AskFile(false, name, &page); };
     page.askImportFile = [&page] { return AskFile(true, QString(), &page); };
 }
@@ -203,10 +208,12 @@ std::unique_ptr<AccountSheetPage> MakeWallSheetPage()
     return std::make_unique<WallSheetPage>();
 }
 
-void OpenSortingRulesPage(const QString& folder)
+namespace {
+
+// The sheet opened on the page of the template id, among the pages it will show.
+void OpenAccountSheetAt(int pageId)
 {
     AccountSettingsSheet& sheet = TheAccountSettingsSheet();
-    // The sheet's tab index of the sorting-rule page among the pages it will show.
     QList<int> shown;
     for (const AccountPageMaker& maker : sheet.makers) {
         if (std::unique_ptr<AccountSheetPage> page = maker ? maker() : nullptr;
@@ -215,15 +222,27 @@ void OpenSortingRulesPage(const QString& folder)
     }
     int index = 0;
     for (const int id : kAccountPageTabOrder) {
-        if (id == kAccountSortingRulesPage)
+        if (id == pageId)
             break;
         if (shown.contains(id))
             ++index;
     }
     sheet.startPage = index;
-    PendingFolder() = folder;
     RunAccountSettingsCommand();
+}
+
+}  // namespace
+
+void OpenSortingRulesPage(const QString& folder)
+{
+    PendingFolder() = folder;
+    OpenAccountSheetAt(kAccountSortingRulesPage);
     PendingFolder().clear();
+}
+
+void OpenServerFilterPage()
+{
+    OpenAccountSheetAt(kAccountServerFilterPage);
 }
 
 int RunSortingRulesAlone()

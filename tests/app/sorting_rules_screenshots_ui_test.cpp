@@ -89,6 +89,32 @@ TEST(SortingRulesScreenshots, WallPage)
     Shoot(&page, u"wall_page"_s);
 }
 
+TEST(SortingRulesScreenshots, WallPageWithEnglishRules)
+{
+    CWallPage page;
+    page.mode = WallAlways;
+    page.defaultAction = WallLeaveOnServer;
+    page.minimumSizeKb = 20;
+    auto rule = [](int action, int item, const QString& text, int options) {
+        WallRule r;
+        r.Enabled = 1;
+        r.WallAction = action;
+        r.Item1 = item;
+        r.Pattern1 = text;
+        r.Options1 = options;
+        return r;
+    };
+    page.rules = {rule(WallDeleteOnServer, DistItemSubject, u"[SPAM]"_s, DistOptionCase),
+                  rule(WallReceive, DistItemFrom, u"boss@example.com"_s, DistOperatorEquals),
+                  rule(WallLeaveOnServer, WallItemSize, u"10240"_s, 0),
+                  rule(WallDeleteOnServer, DistItemSubject, u"Limited time offer"_s, DistOptionWholeWord)};
+    page.suggestions = {u"Weekly newsletter: December"_s, u"Alice Baker <alice.baker@example.org>"_s};
+    page.presetFirst = true;
+    page.resize(720, 560);
+    page.OnInitDialog();
+    Shoot(&page, u"wall_page_english"_s);
+}
+
 TEST(SortingRulesScreenshots, SmDistDialogAndCustomHeaders)
 {
     CSmDistDialog dialog;
