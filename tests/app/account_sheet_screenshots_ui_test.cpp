@@ -5,6 +5,7 @@
 
 #include "app/sorting_rule_pages.h"
 #include "foundation/admin_profile.h"
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
 #include "settings/account/account_page.h"
@@ -202,7 +203,7 @@ TEST_F(RealAccountSheetScreenshots, SortingRulesPageWithItsFolderTreeInTheUsersO
     }
     const ScopedSetting<int> ordered{EnFolderOrder, 1};
     const ScopedSetting<QStringList> order{TheFolderColorTable().order,
-                                           {u"Account1/取引先.ctx"_s, u"Account1/経理.ctx"_s}};
+                                           QStringList{u"Account1/取引先.ctx"_s, u"Account1/経理.ctx"_s}};
     QStringList shown;
     ShootOn(190, u"account_sheet_sorting_rules_tree"_s, [&shown](CCommonSetPS& sheet) {
         auto* tree = sheet.findChild<QTreeWidget*>(QString::number(CDistDialog::TreeId));

@@ -5,9 +5,9 @@
 // A rule on the フィルタ page deletes advertising on the server without receiving it.
 #include "journey.h"
 
-#include "app/sorting_rule_pages.h"
-#include "rules/sorting/dist_dialog.h"
+#include "mail/folder_files.h"
 #include "rules/filter/wall_page.h"
+#include "rules/sorting/dist_dialog.h"
 #include "support/child_process.h"
 #include "support/folder_check.h"
 #include "views/list/reg_list.h"
@@ -58,9 +58,9 @@ protected:
         for (const auto& value : report.value(u"records"_s).toArray()) {
             const QJsonObject record = value.toObject();
             const QString status = record.value(u"status"_s).toString();
-            if (status.value(FolderStatusRecord::ReadState) != u'1')
+            if (status.size() <= FolderStatusRecord::Mark || status[FolderStatusRecord::ReadState] != u'1')
                 continue;
-            subjects << record.value(u"subject"_s).toString() + u':' + status.value(FolderStatusRecord::Mark);
+            subjects << record.value(u"subject"_s).toString() + u':' + status[FolderStatusRecord::Mark];
         }
         subjects.sort();
         return subjects;
