@@ -168,7 +168,7 @@ TEST_F(SortingRules, RulesTypedOnThePageSortAReceiveAndSurviveRestartExportAndIm
     QStringList shown;
     OpenSheetFromList(u"振り分け設定..."_s, [&](QWidget* sheet) {
         QApplication::setActiveWindow(sheet);
-        auto* page = sheet->findChild<CDistDialog*>();
+        auto* page = sheet->findChild<QWidget*>(u"CDistDialog"_s);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible()) << "the sheet opened on another page";
         page->findChild<QComboBox*>(QString::number(CDistDialog::SetId))->setFocus();
@@ -227,7 +227,7 @@ TEST_F(SortingRules, RulesTypedOnThePageSortAReceiveAndSurviveRestartExportAndIm
     QStringList afterImport;
     OpenSheetFromList(u"振り分け設定..."_s, [&](QWidget* sheet) {
         QApplication::setActiveWindow(sheet);
-        auto* page = sheet->findChild<CDistDialog*>();
+        auto* page = sheet->findChild<QWidget*>(u"CDistDialog"_s);
         ASSERT_NE(page, nullptr);
         auto* list = page->findChild<QListWidget*>(QString::number(CDistDialog::ListId));
         EXPECT_EQ(Rows(list), shown);
@@ -274,9 +274,9 @@ TEST_F(SortingRules, AFilterRuleDeletesAdvertisingOnTheServer)
     QStringList shown;
     OpenSheetFromList(u"振り分け設定..."_s, [&](QWidget* sheet) {
         QApplication::setActiveWindow(sheet);
-        sheet->findChild<CDistDialog*>()->findChild<QComboBox*>(QString::number(CDistDialog::SetId))->setFocus();
+        sheet->findChild<QWidget*>(u"CDistDialog"_s)->findChild<QComboBox*>(QString::number(CDistDialog::SetId))->setFocus();
         Key(Qt::Key_Tab, Qt::ControlModifier);
-        auto* page = sheet->findChild<CWallPage*>();
+        auto* page = sheet->findChild<QWidget*>(u"CWallPage"_s);
         ASSERT_NE(page, nullptr);
         ASSERT_TRUE(page->isVisible()) << "Ctrl+Tab did not lead to the filter page";
         page->findChild<QComboBox*>(QString::number(CWallPage::ModeId))->setFocus();
