@@ -19,6 +19,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -121,11 +122,14 @@ protected:
         poll->start(20);
     }
 
-    // The option menu's item, chosen by keyboard (Alt+L opens the menu).
-    void ChooseOption(const QString& item)
+    // The option menu's item, chosen by keyboard: Space on the オプション button opens its menu.
+    void ChooseOption(QWidget* page, const QString& item)
     {
+        auto* options = page->findChild<QPushButton*>(QString::number(CDistDialog::OptionsId));
+        ASSERT_NE(options, nullptr);
+        options->setFocus(Qt::TabFocusReason);
         user.ChooseInNextMenu(item);
-        Key(Qt::Key_L, Qt::AltModifier);
+        QTest::keyClick(options, Qt::Key_Space);
         ASSERT_TRUE(user.MenuChosen(u"the rules' "_s + item));
     }
 
@@ -233,10 +237,13 @@ TEST_F(SortingRules, RulesTypedOnThePageSortAReceiveAndSurviveRestartExportAndIm
         EXPECT_EQ(Rows(list), shown);
         list->setFocus();
         AnswerInnerFileDialog(exported);
-        ChooseOption(u"エクスポート..."_s);
+        ChooseOption(page, u"エクスポート..."_s);
         ASSERT_TRUE(QFile::exists(exported));
+        // The closed file dialog handed the activation back; the list keeps the keyboard.
+        QApplication::setActiveWindow(sheet);
+        list->setFocus();
         AnswerInnerFileDialog(exported);
-        ChooseOption(u"インポート..."_s);
+        ChooseOption(page, u"インポート..."_s);
         afterImport = Rows(list);
     });
     EXPECT_EQ(afterImport, shown + shown);
@@ -274,7 +281,9 @@ TEST_F(SortingRules, AFilterRuleDeletesAdvertisingOnTheServer)
     QStringList shown;
     OpenSheetFromList(u"振り分け設定..."_s, [&](QWidget* sheet) {
         QApplication::setActiveWindow(sheet);
-        sheet->findChild<QWidget*>(u"CDistDialog"_s)->findChild<QComboBox*>(QString::number(CDistDialog::SetId))->setFocus();
+        sheet->findChild<QWidget*>(u"CDistDialog"_s)
+            ->findChild<QComboBox*>(QString::number(CDistDialog::SetId))
+            ->setFocus();
         Key(Qt::Key_Tab, Qt::ControlModifier);
         auto* page = sheet->findChild<QWidget*>(u"CWallPage"_s);
         ASSERT_NE(page, nullptr);
