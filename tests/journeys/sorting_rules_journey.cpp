@@ -99,6 +99,20 @@ protected:
         EXPECT_EQ(combo->currentText(), text);
     }
 
+    // The sorting-rule page's first condition and action by their keys: Alt+1 the item, Tab the
+    // text, Tab the operator, Alt+M the action.
+    static void TypeCondition(const QString& item, const QString& text, const QString& how, const QString& action)
+    {
+        Key(Qt::Key_1, Qt::AltModifier);
+        ChooseInCombo(item);
+        Key(Qt::Key_Tab);
+        Type(text);
+        Key(Qt::Key_Tab);
+        ChooseInCombo(how);
+        Key(Qt::Key_M, Qt::AltModifier);
+        ChooseInCombo(action);
+    }
+
     // Answers the next file dialog with the path. The driver's own answers wait while a step
     // fills a dialog, and this dialog opens inside that step.
     static void AnswerInnerFileDialog(const QString& path)
@@ -177,14 +191,7 @@ TEST_F(SortingRules, RulesTypedOnThePageSortAReceiveAndSurviveRestartExportAndIm
         ASSERT_TRUE(page->isVisible()) << "the sheet opened on another page";
         page->findChild<QComboBox*>(QString::number(CDistDialog::SetId))->setFocus();
         // 件名 を含む 「請求書」 → 移動 経理
-        Key(Qt::Key_1, Qt::AltModifier);
-        ChooseInCombo(u"件名"_s);
-        Key(Qt::Key_Tab);
-        Type(u"請求書"_s);
-        Key(Qt::Key_Tab);
-        ChooseInCombo(u"を含む時"_s);
-        Key(Qt::Key_M, Qt::AltModifier);
-        ChooseInCombo(u"移動"_s);
+        TypeCondition(u"件名"_s, u"請求書"_s, u"を含む時"_s, u"移動"_s);
         Key(Qt::Key_F, Qt::AltModifier);
         auto* tree = qobject_cast<QTreeWidget*>(QApplication::focusWidget());
         ASSERT_NE(tree, nullptr);
@@ -195,14 +202,7 @@ TEST_F(SortingRules, RulesTypedOnThePageSortAReceiveAndSurviveRestartExportAndIm
         Key(Qt::Key_A, Qt::AltModifier);
         QTest::qWait(300);
         // 差出人 と一致する 「tanaka@example.com」 → マーク 2
-        Key(Qt::Key_1, Qt::AltModifier);
-        ChooseInCombo(u"差出人"_s);
-        Key(Qt::Key_Tab);
-        Type(u"tanaka@example.com"_s);
-        Key(Qt::Key_Tab);
-        ChooseInCombo(u"と一致する時"_s);
-        Key(Qt::Key_M, Qt::AltModifier);
-        ChooseInCombo(u"マーク"_s);
+        TypeCondition(u"差出人"_s, u"tanaka@example.com"_s, u"と一致する時"_s, u"マーク"_s);
         Key(Qt::Key_X, Qt::AltModifier);
         auto* mark = qobject_cast<QComboBox*>(QApplication::focusWidget());
         ASSERT_TRUE(mark && mark->objectName() == QString::number(CDistDialog::MarkId));
