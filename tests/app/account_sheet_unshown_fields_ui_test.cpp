@@ -191,7 +191,7 @@ TEST_F(UnshownFieldsTest, OkWithoutAChangeLeavesBothFilesByteForByte)
             const QByteArray dataBefore = FileContents(DataFolders.dataFile);
             visitEveryPage = visit;
             RunAccountSettingsCommand();
-            EXPECT_EQ(pages, 5);
+            EXPECT_EQ(pages, 7);  // with the sorting-rule and server-filter pages
             const QByteArray accountAfter = FileContents(AccountFile());
             const QByteArray dataAfter = FileContents(DataFolders.dataFile);
             EXPECT_TRUE(accountAfter == accountBefore) << FirstDifference(accountBefore, accountAfter);
