@@ -209,8 +209,10 @@ bool CTesmoApp::OnCommand(int id)
         OnNewAccount();
     } else if (id == kQueueAllCompositionsCommand) {
         QueueAllCompositions();
-    } else if (id == kSortingSettingsCommand || id == kFilterSettingsCommand) {
-        RunAccountSettingsAtPage(id == kSortingSettingsCommand ? kAccountSortingRulesPage : kAccountServerFilterPage);
+    } else if (id == kSortingSettingsCommand) {
+        OpenSortingRulesPage(QString());
+    } else if (id == kFilterSettingsCommand) {
+        OpenServerFilterPage();
     } else if (const std::optional<ProtocolLog> log = ProtocolLogOfCommand(id)) {
         ShowProtocolLog(*this, *log);
     } else {

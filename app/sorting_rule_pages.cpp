@@ -2,6 +2,7 @@
 
 #include "app/account_settings_command.h"
 #include "app/app_file_dialogs.h"
+#include "foundation/admin_profile.h"
 #include "foundation/dialog_buttons_widgets.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"
@@ -18,6 +19,7 @@
 #include "shell/sound_manager.h"
 #include "transport/account_table.h"
 #include "views/list/reg_list.h"
+#include "views/tree/folder_color_table.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -102,8 +104,11 @@ void PrepareDistPage(CDistDialog& page)
     FillNames(page);
     page.suggestions = SelectedMessageSuggestions();
     page.checkThrough = CheckDistThrough != 0;
+    page.fixedByAdministrator = AdminLocks.dist[size_t(std::clamp(CurrentAccountIndex, 0, kMaxAccounts - 1))] != 0;
     page.accountName = TheAccountManager().GetAccountName(CurrentAccountIndex);
     page.preselectFolder = PendingFolder();
+    if (EnFolderOrder != 0)
+        page.folderOrder = [](const QString& path) { return GetFolderOrderIndex(path); };
     page.askExportFile = [&page](const QString& name) { return AskFile(false, name, &page); };
     page.askImportFile = [&page] { return AskFile(true, QString(), &page); };
 }
@@ -205,25 +210,14 @@ std::unique_ptr<AccountSheetPage> MakeWallSheetPage()
 
 void OpenSortingRulesPage(const QString& folder)
 {
-    AccountSettingsSheet& sheet = TheAccountSettingsSheet();
-    // The sheet's tab index of the sorting-rule page among the pages it will show.
-    QList<int> shown;
-    for (const AccountPageMaker& maker : sheet.makers) {
-        if (std::unique_ptr<AccountSheetPage> page = maker ? maker() : nullptr;
-            page && (page->templateId != kAccountDetailPage || EnDetailSetting != 0))
-            shown << page->templateId;
-    }
-    int index = 0;
-    for (const int id : kAccountPageTabOrder) {
-        if (id == kAccountSortingRulesPage)
-            break;
-        if (shown.contains(id))
-            ++index;
-    }
-    sheet.startPage = index;
     PendingFolder() = folder;
-    RunAccountSettingsCommand();
+    RunAccountSettingsAtPage(kAccountSortingRulesPage);
     PendingFolder().clear();
+}
+
+void OpenServerFilterPage()
+{
+    RunAccountSettingsAtPage(kAccountServerFilterPage);
 }
 
 int RunSortingRulesAlone()

@@ -31,6 +31,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <numeric>
+
 using namespace Qt::StringLiterals;
 
 int CDistDialog::shownSet = DistSetReceive;
@@ -199,7 +201,7 @@ CDistDialog::CDistDialog(QWidget* parent) : QWidget(parent)
     auto* actions = new QGridLayout;
     actions->addWidget(label(u"動作(&M):"_s, action_), 0, 0);
     actions->addWidget(action_, 0, 1);
-    actions->addWidget(label(u"マーク(&K):"_s, mark_), 1, 0);
+    actions->addWidget(label(u"マーク(&X):"_s, mark_), 1, 0);
     actions->addWidget(mark_, 1, 1);
     actions->addWidget(label(u"サウンド(&G):"_s, sound_), 2, 0);
     actions->addWidget(sound_, 2, 1);
@@ -665,12 +667,31 @@ void CDistDialog::FillFolderChildren(QTreeWidgetItem* parent, const QString& dir
     QStringList folders;
     for (const QString& name : QDir(directory).entryList({u"*.ctx"_s}, QDir::Files, QDir::Name | QDir::IgnoreCase))
         folders << directory + name;
-    // The standard folders first, in their order; the others sorted by path.
+    // The standard folders first, in their order; the others sorted by path. With the user's
+    // folder order on, the folders placed in it come first, by their places.
     std::stable_sort(folders.begin(), folders.end(), [&standard](const QString& a, const QString& b) {
         const qsizetype ia = standard.indexOf(a);
         const qsizetype ib = standard.indexOf(b);
         return (ia < 0 ? standard.size() : ia) < (ib < 0 ? standard.size() : ib);
     });
+    if (folderOrder) {
+        QList<int> places;
+        for (const QString& path : folders)
+            places << folderOrder(path);
+        QList<qsizetype> order(folders.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&places](qsizetype a, qsizetype b) {
+            const int pa = places[a];
+            const int pb = places[b];
+            if (pa < 0 || pb < 0)
+                return pa >= 0 && pb < 0;
+            return pa < pb;
+        });
+        QStringList sorted;
+        for (const qsizetype n : order)
+            sorted << folders[n];
+        folders = sorted;
+    }
     for (const QString& path : folders) {
         auto* item = new QTreeWidgetItem(parent, {GetPathFileTitle(path)});
         item->setData(0, kPathRole, path);

@@ -112,6 +112,8 @@ public:
     bool firstSuggestionIsSelection = false;
     QString headerFieldName;
     QString preselectFolder;
+    // The folder's place in the user's folder order (-1: none); empty while that order is off.
+    std::function<int(const QString& path)> folderOrder;
     bool checkThrough = false;
     bool fixedByAdministrator = false;
     QString accountName;

@@ -75,10 +75,13 @@ void MoveSpamToTrash(const StoreRulesRequest& request, JobDistStore& store, Stor
 // An IMAP4 account's inbox mirrors the server's and keeps its mail.
 void ApplySimpleSorting(const StoreRulesRequest& request, JobDistStore& store, StoreDecision* decision)
 {
-    if (!decision->folder.isEmpty() || !store.simpleSorting
+    // The decision starts at the folder the message is bound for; a rule or the spam list that
+    // chose another folder wins, and an address that matches no folder leaves it there.
+    if (decision->folder != request.defaultFolder || !store.simpleSorting
         || TheAccountManager().HasAccountFlag(request.job->accountIndex, kFlagImap4))
         return;
-    decision->folder = store.simpleSorting->ApplyToMessage(request.text);
+    if (QString target = store.simpleSorting->ApplyToMessage(request.text); !target.isEmpty())
+        decision->folder = std::move(target);
 }
 
 }  // namespace

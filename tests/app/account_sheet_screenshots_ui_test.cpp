@@ -5,6 +5,7 @@
 
 #include "app/sorting_rule_pages.h"
 #include "foundation/admin_profile.h"
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/account_flags.h"
 #include "settings/account/account_page.h"
@@ -16,13 +17,20 @@
 #include "support/current_account_guard.h"
 #include "support/fake_account_pages.h"
 #include "support/scoped_setting.h"
+#include "rules/sorting/dist_dialog.h"
 #include "support/screenshot_support.h"
 #include "transport/account_file.h"
+#include "views/tree/folder_color_table.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -138,8 +146,9 @@ protected:
         block.userName = u"yamada@isp.example.ne.jp"_s;
     }
 
-    // The sheet on the page with that dialog id, as the command shows it, shot and cancelled.
-    void ShootOn(int templateId, const QString& name)
+    // The sheet on the page with that dialog id, as the command shows it, shot and cancelled;
+    // check looks at the shown sheet first.
+    void ShootOn(int templateId, const QString& name, const std::function<void(CCommonSetPS&)>& check = {})
     {
         std::vector<std::unique_ptr<AccountSheetPage>> pages = RealPages();
         int active = -1;
@@ -152,8 +161,10 @@ protected:
         CCommonSetPS sheet(u"アカウント設定 : "_s + TheAccountManager().GetAccountName(kAccount), nullptr, active);
         for (const auto& page : pages)
             sheet.AddPage(page.get());
-        QTimer::singleShot(0, &sheet, [&sheet, name, active] {
+        QTimer::singleShot(0, &sheet, [&sheet, name, active, &check] {
             EXPECT_EQ(sheet.GetActiveIndex(), active);
+            if (check)
+                check(sheet);
             Shoot(&sheet, name);
             sheet.reject();
         });
@@ -173,6 +184,38 @@ TEST_F(RealAccountSheetScreenshots, SortingRulesAndServerFilterPages)
 {
     ShootOn(190, u"account_sheet_sorting_rules"_s);
     ShootOn(1585, u"account_sheet_server_filter"_s);
+}
+
+// The target tree filled from the account's folders, in the user's folder order: the two placed
+// folders first, by their places, then the standard folders in their order and the rest by path.
+TEST_F(RealAccountSheetScreenshots, SortingRulesPageWithItsFolderTreeInTheUsersOrder)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const ScopedSetting<DataFolderPaths> paths{DataFolders};
+    DataFolders.accountFolder = data.path() + u"/Account/"_s;
+    const QString account = DataFolders.accountFolder + u"Account1/"_s;
+    for (const QString& name : {u"受信"_s, u"送信"_s, u"送信/待ち"_s, u"送信/草稿"_s, u"ごみ箱"_s, u"経理"_s,
+                                u"取引先"_s, u"取引先/営業部"_s, u"Lists"_s, u"Archive 2026"_s}) {
+        ASSERT_TRUE(QDir().mkpath(account + name));
+        QFile folder(account + name + u".ctx"_s);
+        ASSERT_TRUE(folder.open(QIODevice::WriteOnly));
+    }
+    const ScopedSetting<int> ordered{EnFolderOrder, 1};
+    const ScopedSetting<QStringList> order{TheFolderColorTable().order,
+                                           QStringList{u"Account1/取引先.ctx"_s, u"Account1/経理.ctx"_s}};
+    QStringList shown;
+    ShootOn(190, u"account_sheet_sorting_rules_tree"_s, [&shown](CCommonSetPS& sheet) {
+        auto* tree = sheet.findChild<QTreeWidget*>(QString::number(CDistDialog::TreeId));
+        ASSERT_NE(tree, nullptr);
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        const QTreeWidgetItem* top = tree->topLevelItem(0);
+        for (int n = 0; n < top->childCount(); ++n)
+            shown << top->child(n)->text(0);
+        tree->expandAll();
+    });
+    EXPECT_EQ(shown,
+              (QStringList{u"取引先"_s, u"経理"_s, u"受信"_s, u"送信"_s, u"ごみ箱"_s, u"Archive 2026"_s, u"Lists"_s}));
 }
 
 TEST_F(RealAccountSheetScreenshots, BasicPageOfAMailAccount)

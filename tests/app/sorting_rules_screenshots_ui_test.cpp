@@ -6,6 +6,7 @@
 #include "rules/sorting/dist_dialog.h"
 #include "rules/sorting/sm_dist_dialog.h"
 #include "support/screenshot_support.h"
+#include "rules/wall_test_rule.h"
 
 #include <QTimer>
 
@@ -72,21 +73,30 @@ TEST(SortingRulesScreenshots, WallPage)
     page.windowEnd = 18 * 60 + 30;
     page.defaultAction = WallReceive;
     page.minimumSizeKb = 0;
-    auto rule = [](int enabled, int action, int item, const QString& text, int options) {
-        WallRule r;
-        r.Enabled = enabled;
-        r.WallAction = action;
-        r.Item1 = item;
-        r.Pattern1 = text;
-        r.Options1 = options;
-        return r;
-    };
-    page.rules = {rule(1, WallDeleteOnServer, DistItemSubject, u"広告"_s, 0),
-                  rule(1, WallLeaveOnServer, WallItemSize, u"5120"_s, 0),
-                  rule(0, WallReceive, 13, u"Bulk Mailer"_s, DistOperatorEquals | DistOptionCase)};
+    page.rules = {WallTestRule(WallDeleteOnServer, DistItemSubject, u"広告"_s),
+                  WallTestRule(WallLeaveOnServer, WallItemSize, u"5120"_s),
+                  WallTestRule(WallReceive, 13, u"Bulk Mailer"_s, DistOperatorEquals | DistOptionCase)};
+    page.rules[2].Enabled = 0;
     page.resize(720, 560);
     page.OnInitDialog();
     Shoot(&page, u"wall_page"_s);
+}
+
+TEST(SortingRulesScreenshots, WallPageWithEnglishRules)
+{
+    CWallPage page;
+    page.mode = WallAlways;
+    page.defaultAction = WallLeaveOnServer;
+    page.minimumSizeKb = 20;
+    page.rules = {WallTestRule(WallDeleteOnServer, DistItemSubject, u"[SPAM]"_s, DistOptionCase),
+                  WallTestRule(WallReceive, DistItemFrom, u"boss@example.com"_s, DistOperatorEquals),
+                  WallTestRule(WallLeaveOnServer, WallItemSize, u"10240"_s),
+                  WallTestRule(WallDeleteOnServer, DistItemSubject, u"Limited time offer"_s, DistOptionWholeWord)};
+    page.suggestions = {u"Weekly newsletter: December"_s, u"Alice Baker <alice.baker@example.org>"_s};
+    page.presetFirst = true;
+    page.resize(720, 560);
+    page.OnInitDialog();
+    Shoot(&page, u"wall_page_english"_s);
 }
 
 TEST(SortingRulesScreenshots, SmDistDialogAndCustomHeaders)

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -186,6 +187,18 @@ protected:
         DataFolderInput.multiUserDataFolder = folder + u'/';
         InstallAccountDataFileSections();
         ASSERT_TRUE(SetUpDataFolders() && LoadDataFile(DataFolders.dataFile));
+    }
+
+    // A folder of account 1 (its ".ctx" file and the folder of its messages), made while the data
+    // folder is loaded in this process; path gets its ".ctx" path.
+    static void MakeFolderOfAccount(const QString& name, QString* path)
+    {
+        const QString account = TheAccountManager().GetAccountFolderPath(0);
+        *path = account + name + u".ctx"_s;
+        QFile folder(*path);
+        ASSERT_TRUE(folder.open(QIODevice::WriteOnly));
+        folder.close();
+        ASSERT_TRUE(QDir().mkpath(account + name));
     }
 
     // A [Mailer] (or other) setting of the program's profile beside the data.

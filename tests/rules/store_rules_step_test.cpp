@@ -2,8 +2,10 @@
 // kind, and only when its conditions hold; the server flags handed back to the receiver; the
 // global store following the current account's settings file.
 #include "rules/sorting/store_rules_step.h"
+#include "rules/sorting/sm_dist_manager.h"
 
 #include "foundation/busy_state.h"
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "mail/folder_files.h"
 #include "mail/mail_manager.h"
@@ -241,3 +243,38 @@ TEST_F(StoreRulesStepTest, TheGlobalStoreFollowsTheCurrentAccountsSettingsFile)
 }
 
 }  // namespace
+
+// Simple sorting at a receive: a listed sender's message that no rule moved goes to the listed
+// folder; a rule's folder wins, and an unlisted sender's message stays where it was bound.
+TEST_F(StoreRulesStepTest, SimpleSortingTakesTheListedSendersMailThatNoRuleMoved)
+{
+    const ScopedSetting<DataFolderPaths> paths{DataFolders};
+    const ScopedSetting<int> onReceive{EnSmdistRecv, 1};
+    const ScopedSetting<CSmDistManager> list{GlobalSmDistManager()};
+    DataFolders.accountFolder = dir_.path() + u'/';
+    struct Case {
+        const char* name;
+        const char* subject;
+        QString address;
+        Target expected;  // Default: the inbox; Sent: the listed folder
+    };
+    const Case cases[] = {
+        {"listed sender", "listed", u"suzuki@example.jp"_s, Sent},
+        {"a rule moves first", "振り分け", u"suzuki@example.jp"_s, Received},
+        {"another sender listed", "unlisted", u"tanaka@example.jp"_s, Default},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseFolders(QString::fromLatin1(c.name));
+        CommunicatingFlag = 1;
+        GlobalSmDistManager() = CSmDistManager();
+        ASSERT_TRUE(GlobalSmDistManager().ReplaceRulesForFolder(
+            sent_, {SmDistRule{0, c.address, QString(), CSmDistManager::RelativeFolderPath(sent_), {}}}));
+        PublishSimpleSorting();
+        ASSERT_TRUE(TheMailManager().StoreReceivedMessage(&job_, Message(c.subject), job_.inboxFolder, 2, nullptr,
+                                                          nullptr, true, false));
+        EXPECT_EQ(WhereStored(), c.expected == Sent ? sent_ : c.expected == Received ? received_ : job_.inboxFolder);
+    }
+    GlobalSmDistManager() = CSmDistManager();
+    PublishSimpleSorting();
+}
