@@ -62,7 +62,7 @@ AdrWindowSettings ReadAdrWindowSettings(const QString& addressFolder)
 {
     AdrWindowSettings settings;
     const AdrWindowSettings defaults;
-    const platform::ProfileFile ini = platform::ProfileFile::Load(addressFolder + QStringView(kAdrIniFileName));
+    const platform::ProfileFile ini = platform::ProfileFile::Load(addressFolder + kAdrIniFileName);
     for (int k = 0; k < kMemoFieldCount; ++k)
         settings.memoColNames[size_t(k)]
             = ReadCutText(ini, kMemoColNameKeys[k], defaults.memoColNames[size_t(k)], kMaxMemoColumnNameLength);
@@ -83,7 +83,7 @@ AdrWindowSettings ReadAdrWindowSettings(const QString& addressFolder)
 
     bool ok = false;
     const QString history
-        = ReadUnicodeTextFile(addressFolder + QStringView(kAdrFindHistoryFileName), kMaxAdrFindHistoryBytes, &ok, true);
+        = ReadUnicodeTextFile(addressFolder + kAdrFindHistoryFileName, kMaxAdrFindHistoryBytes, &ok, true);
     if (ok)
         settings.findHistory = history;
     return settings;
@@ -91,7 +91,7 @@ AdrWindowSettings ReadAdrWindowSettings(const QString& addressFolder)
 
 bool WriteAdrWindowSettings(const QString& addressFolder, const AdrWindowSettings& settings)
 {
-    const QString iniPath = addressFolder + QStringView(kAdrIniFileName);
+    const QString iniPath = addressFolder + kAdrIniFileName;
     bool readable = true;
     platform::ProfileFile ini = platform::ProfileFile::Load(iniPath, &readable);
     // A file that is there but cannot be read is not replaced by one holding only these keys.
@@ -113,6 +113,6 @@ bool WriteAdrWindowSettings(const QString& addressFolder, const AdrWindowSetting
     put(u"LdapItemStr", settings.ldapItemStr);
     const bool iniWritten = ini.Save(iniPath);
     const bool historyWritten
-        = WriteWideBufferToFile(addressFolder + QStringView(kAdrFindHistoryFileName), settings.findHistory, false);
+        = WriteWideBufferToFile(addressFolder + kAdrFindHistoryFileName, settings.findHistory, false);
     return iniWritten && historyWritten;
 }

@@ -9,8 +9,8 @@
 
 #include <array>
 
-inline constexpr char16_t kAdrIniFileName[] = u"adr.ini";
-inline constexpr char16_t kAdrFindHistoryFileName[] = u"adrfind.his";
+inline constexpr QLatin1StringView kAdrIniFileName{"adr.ini"};
+inline constexpr QLatin1StringView kAdrFindHistoryFileName{"adrfind.his"};
 inline constexpr char16_t kAdrIniSection[] = u"Settings";
 inline constexpr int kAdrImportColumnCount = 7;  // name, address, memo fields 0..4
 inline constexpr int kMaxAdrImportColumn = 100;
