@@ -202,7 +202,7 @@ TEST_F(AddressBookWindow, OptionsWriteTheMemoTitlesForTheNextOpening)
     EXPECT_EQ(frame->List()->columnCount(), 4);
     bool shown = false;
     QTimer::singleShot(0, frame, [&shown] {
-        auto* dialog = qobject_cast<CAdrOptionDialog*>(QApplication::activeModalWidget());
+        auto* dialog = dynamic_cast<CAdrOptionDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         shown = true;
         // The first title starts focused and selected.
