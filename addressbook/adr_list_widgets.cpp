@@ -188,10 +188,10 @@ void CAdrListView::SelectEntries(const std::vector<int>& entries)
         const int row = model_.RowOfEntry(entry);
         if (row >= 0) {
             selectionModel()->select(model_.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            setCurrentIndex(model_.index(row, 0));
+            // Moving the focus must not take back the rows selected before it.
+            selectionModel()->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
         }
     }
-    selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::NoUpdate);
 }
 
 std::vector<int> CAdrListView::SelectedEntries() const

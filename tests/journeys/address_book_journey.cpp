@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 class AddressBookJourney : public Journey {
@@ -135,6 +137,9 @@ TEST_F(AddressBookJourney, EntriesTypedByKeyboardAreSavedCompletedAndSelectedAga
     frame->Tree()->Select(u"取引先"_s, {}, true);
     QApplication::processEvents();
     frame->ListView()->SelectEntries({0, 1});
+    std::vector<int> chosen = frame->ListView()->SelectedAddressEntries();
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<int>{0, 1}));
     QMenu* groupMenu = nullptr;
     for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
         if (menu->title() == u"グループへ追加"_s)
@@ -199,8 +204,10 @@ TEST_F(AddressBookJourney, ABookRenamedTwiceAndSavedEachTimeLeavesOnlyTheLastFil
         EXPECT_EQ(SelectedBook(frame), name);
         ASSERT_TRUE(PressInWindow(frame, Qt::Key_S, Qt::ControlModifier));
     }
+    // The program's own 常用アドレス stays beside it; neither earlier name is left.
     const QStringList files = QDir(DataFolders.addressFolder).entryList({u"*.adr"_s}, QDir::Files);
-    EXPECT_EQ(files, QStringList{u"C.adr"_s});
+    EXPECT_TRUE(files.contains(u"C.adr"_s)) << files.join(u',').toStdString();
+    EXPECT_FALSE(files.contains(u"A.adr"_s) || files.contains(u"B.adr"_s)) << files.join(u',').toStdString();
     ASSERT_TRUE(PressInWindow(frame, Qt::Key_O, Qt::ControlModifier));
     CloseProgram();
 }
