@@ -15,10 +15,19 @@ constexpr int kAddressIconCount = 8;
 constexpr int kEntryIconNoMark = 193;
 constexpr int kEntryIconFirstMark = 378;
 constexpr int kAddressIconPixels = 16;
+// The tree's pictures: a closed book, and the groups (401 plain, 402..408 marks 1..7).
+constexpr int kTreeBookIcon = 409;
+constexpr int kTreeFirstGroupIcon = 401;
+// The address-book window's own icon: the book, as the tree shows it.
+constexpr int kAdrWindowIcon = 394;
+// The address-book window's tool bar: new book, new group, new address, search, save and close.
+constexpr int kAdrToolBarPictureCount = 5;
 
-// The picture of a resource number above: a 16 x 16 ARGB image with a transparent background; a
+// The picture of a resource number above (the tree's too): a 16 x 16 ARGB image with a transparent background; a
 // null image for any other number.
 QImage AddressIconResource(int resource);
+// The tool bar picture of button n (0..4, in the bar's order); a null image for any other.
+QImage AdrToolBarPicture(int button);
 // The image list of the marks: index n is the picture of mark n.
 QList<QImage> AddressIconList();
 // Fills an icon box with one item per mark, in mark order.

@@ -1,11 +1,14 @@
 #include "addressbook/adr_frame_window.h"
 
+#include "addressbook/address_icons_widgets.h"
 #include "addressbook/adr_entry_dialog.h"
 #include "addressbook/adr_form_widgets.h"
 #include "addressbook/adr_list_widgets.h"
+#include "addressbook/adr_option_dialog.h"
 #include "addressbook/adr_tree_widgets.h"
 #include "addressbook/group_add_dialog.h"
 #include "addressbook/new_group_name_dialog.h"
+#include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/window_placement.h"
@@ -19,6 +22,7 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QSplitter>
@@ -49,9 +53,11 @@ CAdrFrame::CAdrFrame(int mode, QWidget* mainWindow) : QMainWindow(nullptr), mode
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QString::number(kAdrMenuResource));
     setWindowTitle(StringTableText(AddressBookTitleStringId));
+    setWindowIcon(QIcon(QPixmap::fromImage(AddressIconResource(kAdrWindowIcon))));
     books_.editing = mode == EditingMode;
     LoadWorkingCopy(books_);
-    memoNames_[0] = u"メモ"_s;
+    settings_ = ReadAdrWindowSettings(DataFolders.addressFolder);
+    memoNames_ = settings_.memoColNames;
 
     countPane_ = new QLabel(StringTableText(AddressCountPaneStringId));
     countPane_->setObjectName(u"59971"_s);
@@ -59,8 +65,8 @@ CAdrFrame::CAdrFrame(int mode, QWidget* mainWindow) : QMainWindow(nullptr), mode
     statusBar()->addPermanentWidget(countPane_);
 
     list_ = new CAdrList(*this);
-    outer_ = new QSplitter(Qt::Horizontal);
-    inner_ = new QSplitter(Qt::Vertical);
+    outer_ = new CAdrSplitter(Qt::Horizontal);
+    inner_ = new CAdrSplitter(Qt::Vertical);
     tree_ = new CAdrTree(*this);
     listView_ = new CAdrListView(*this, *list_);
     form_ = new CAdrForm(*this);
@@ -137,15 +143,17 @@ void CAdrFrame::BuildMenus()
     bar->setObjectName(QString::number(kAdrToolBarResource));
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     bar->setMovable(false);
+    bar->setIconSize(QSize(kAddressIconPixels, kAddressIconPixels));
     const std::pair<int, QString> buttons[] = {{kAdrNewBookCommand, u"新規アドレス帳"_s},
                                                {kAdrNewGroupCommand, u"新規グループ"_s},
                                                {kAdrNewAddressCommand, u"新規アドレス"_s},
                                                {kAdrFindCommand, u"検索"_s},
                                                {kAdrSaveCloseCommand, u"保存して閉じる"_s}};
+    int button = 0;
     for (const auto& [id, text] : buttons) {
         if (!bar->actions().isEmpty())
             bar->addSeparator();
-        QAction* action = bar->addAction(text);
+        QAction* action = bar->addAction(QIcon(QPixmap::fromImage(AdrToolBarPicture(button++))), text);
         action->setData(id);
         action->setEnabled(IsCommandEnabled(id));
         connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -296,7 +304,6 @@ bool CAdrFrame::IsCommandEnabled(int id) const
     case kAdrExportCommand:
     case kAdrFindCommand:
     case kAdrComposeToCommand:
-    case kAdrNicknameCommand:
         return false;
     case kAdrDeleteCommand:
         return IsEditingMode() && (tree_->hasFocus() ? tree_->CanDelete() : !listView_->SelectedEntries().empty());
@@ -356,6 +363,12 @@ void CAdrFrame::RunCommand(int id)
     case kAdrPropertyCommand:
         listView_->Properties();
         break;
+    case kAdrNicknameCommand:
+        listView_->Nickname();
+        break;
+    case kAdrOptionCommand:
+        EditOptions();
+        break;
     case kAdrHelpCommand:
         ShowApplicationHelp(kAdrHelpTopic);
         break;
@@ -386,6 +399,14 @@ void CAdrFrame::closeEvent(QCloseEvent* event)
     AdrbookNameColumnPix = listView_->header()->sectionSize(0);
     AdrbookAdrColumnPix = listView_->header()->sectionSize(1);
     AdrbookCommentColumnPix = listView_->header()->sectionSize(2);
+    bool widthChanged = false;
+    for (int column = 3; column < list_->columnCount() && column - 2 < kMemoFieldCount; ++column) {
+        int& width = settings_.memoColPix[size_t(column - 2)];
+        widthChanged = widthChanged || width != listView_->header()->sectionSize(column);
+        width = listView_->header()->sectionSize(column);
+    }
+    if (widthChanged)
+        WriteWindowSettings();
     if (books_.modified) {
         const int answer = MessageBoxByStringId(SaveAddressBookQuestionStringId,
                                                 platform::MB_YESNOCANCEL | platform::MB_ICONQUESTION);
@@ -395,6 +416,22 @@ void CAdrFrame::closeEvent(QCloseEvent* event)
         }
     }
     event->accept();
+}
+
+void CAdrFrame::EditOptions()
+{
+    CAdrOptionDialog dialog(this);
+    dialog.m_names = settings_.memoColNames;
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    settings_.memoColNames = dialog.m_names;
+    WriteWindowSettings();
+}
+
+void CAdrFrame::WriteWindowSettings()
+{
+    if (!WriteAdrWindowSettings(DataFolders.addressFolder, settings_))
+        platform::RefusalBeep();
 }
 
 void CAdrFrame::NewBook()

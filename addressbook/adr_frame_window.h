@@ -3,10 +3,12 @@
 // list of entries and the entry form. It edits its own working copy of all books (editing mode), or
 // lets a composition pick addresses (picking mode); nothing reaches disk before a save.
 
+#include "addressbook/adr_window_settings.h"
 #include "addressbook/adr_working_books.h"
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSplitter>
 
 #include <array>
 #include <utility>
@@ -18,7 +20,6 @@ class CAdrListView;
 class CAdrTree;
 class QLabel;
 class QMenu;
-class QSplitter;
 
 inline constexpr int kAddressBookCommand = 33094;
 inline constexpr int kAdrNewAddressCommand = 35254;
@@ -61,6 +62,12 @@ public:
     virtual const QWidget* OwnerWindow() const { return nullptr; }
 };
 
+// The window's two splitters: the tree beside the rest, the list above the form.
+class CAdrSplitter : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+};
+
 class CAdrFrame : public QMainWindow {
 public:
     enum Mode { PickingMode = 0, EditingMode = 1 };
@@ -96,6 +103,8 @@ public:
     CAdrListView* ListView() const { return listView_; }
     CAdrForm* Form() const { return form_; }
     const MemoColumnNames& MemoNames() const { return memoNames_; }
+    // adr.ini and adrfind.his as read at the opening, with the changes since.
+    const AdrWindowSettings& WindowSettings() const { return settings_; }
 
     // ---- Picking
     void LoadPickingRows(bool news, int targetKind, const PickedAddressLists* record, AdrPickingOwner* owner);
@@ -123,16 +132,19 @@ private:
     void RenameBook();
     void AddToGroup(int index);
     void StoreSizes();
+    void EditOptions();
+    void WriteWindowSettings();
 
     int mode_;
     AdrWorkingCopy books_;
-    MemoColumnNames memoNames_;
+    AdrWindowSettings settings_;
+    MemoColumnNames memoNames_;  // in effect until the window closes; settings_ holds them as set
     CAdrTree* tree_ = nullptr;
     CAdrList* list_ = nullptr;
     CAdrListView* listView_ = nullptr;
     CAdrForm* form_ = nullptr;
-    QSplitter* outer_ = nullptr;
-    QSplitter* inner_ = nullptr;
+    CAdrSplitter* outer_ = nullptr;
+    CAdrSplitter* inner_ = nullptr;
     QLabel* countPane_ = nullptr;
     QMenu* groupMenu_ = nullptr;
     QStringList groupMenuNames_;

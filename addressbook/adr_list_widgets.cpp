@@ -7,6 +7,7 @@
 #include "addressbook/adr_frame_window.h"
 #include "addressbook/adr_tree_widgets.h"
 #include "addressbook/header_sort_arrow_widgets.h"
+#include "addressbook/nick_name_dialog.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "platform/beep.h"
@@ -161,9 +162,14 @@ CAdrListView::CAdrListView(CAdrFrame& frame, CAdrList& model) : frame_(frame), m
     setDragDropMode(QAbstractItemView::DragOnly);
     setTabKeyNavigation(false);
     header()->setSectionsClickable(true);
-    header()->resizeSection(0, AdrbookNameColumnPix);
+    // However narrow the stored width, a full romanised name stays readable beside its picture.
+    const int nameFit
+        = fontMetrics().horizontalAdvance(u"Yamada Hanako"_s) + kAddressIconPixels + 3 * kAddressIconPixels / 2;
+    header()->resizeSection(0, std::max(AdrbookNameColumnPix, nameFit));
     header()->resizeSection(1, AdrbookAdrColumnPix);
     header()->resizeSection(2, AdrbookCommentColumnPix);
+    for (int column = kFixedColumns; column < model.columnCount(); ++column)
+        header()->resizeSection(column, frame.WindowSettings().memoColPix[size_t(column - kFixedColumns + 1)]);
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) {
         const int kind = column * kAdrSortKindsPerColumn;
         AddressSortType = AddressSortType == kind ? kind + 1 : kind;
@@ -182,10 +188,10 @@ void CAdrListView::SelectEntries(const std::vector<int>& entries)
         const int row = model_.RowOfEntry(entry);
         if (row >= 0) {
             selectionModel()->select(model_.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-            setCurrentIndex(model_.index(row, 0));
+            // Moving the focus must not take back the rows selected before it.
+            selectionModel()->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
         }
     }
-    selectionModel()->setCurrentIndex(currentIndex(), QItemSelectionModel::NoUpdate);
 }
 
 std::vector<int> CAdrListView::SelectedEntries() const
@@ -301,6 +307,24 @@ void CAdrListView::Properties()
     SelectEntries({int(at)});
 }
 
+void CAdrListView::Nickname()
+{
+    AdrWorkingCopy& books = frame_.Books();
+    CNickNameDialog dialog(&frame_);
+    dialog.m_pairs = books.nicknames;
+    dialog.m_count = books.nicknameCount;
+    if (const AddressBookRecord* book = model_.Book()) {
+        const QString text = NameAndAddressText(*book, SelectedEntries(), CutAddressNamePart == 0);
+        dialog.m_address = text.left(text.indexOf(u'\r'));
+    }
+    if (dialog.DoModal() != platform::IDOK)
+        return;
+    books.nicknames = dialog.m_pairs;
+    books.nicknameCount = dialog.m_count;
+    books.nicknamesChanged = true;
+    frame_.MarkModified();
+}
+
 void CAdrListView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
@@ -405,7 +429,10 @@ void CAdrListView::contextMenuEvent(QContextMenuEvent* event)
     add(u"アドレスをコピー(&A)"_s, kCopyAddressCommand, any, [this] { CopySelected(kCopyAddressCommand); });
     add(u"名前 <アドレス>でコピー(&N)"_s, kCopyNameAddressCommand, any,
         [this] { CopySelected(kCopyNameAddressCommand); });
+    // New messages to the selection wait for the composition side to take them.
+    add(u"この宛先へメール作成(&M)"_s, kAdrComposeToCommand, false, [] {});
     add(u"削除(&D)"_s, kAdrDeleteCommand, any && frame_.IsEditingMode(), [this] { DeleteSelected(); });
+    add(u"ニックネーム(&I)..."_s, kAdrNicknameCommand, true, [this] { Nickname(); });
     add(u"プロパティ(&P)"_s, kAdrPropertyCommand, SelectedEntries().size() == 1, [this] { Properties(); });
     menu.exec(event->globalPos());
 }

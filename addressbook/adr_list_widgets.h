@@ -51,6 +51,8 @@ public:
     void DeleteSelected();
     void CopySelected(int command);
     void Properties();
+    // The nickname dialog on the window's nickname table, the selection's first line proposed.
+    void Nickname();
     // A book drop that took entries of the running drag: their positions in the drag text.
     void NoteDropped(const std::vector<int>& taken)
     {

@@ -19,12 +19,7 @@ constexpr int kMaxChildGroups = 30;
 
 QIcon TreeIcon(int resource)
 {
-    // A book shows the plain group picture's card; a group its mark's picture.
-    if (resource == kTreeBookIcon)
-        return QIcon(QPixmap::fromImage(AddressIconResource(kAddressIconNoMark)));
-    const int mark = resource - kTreeFirstGroupIcon;
-    return QIcon(
-        QPixmap::fromImage(AddressIconResource(mark == 0 ? kAddressIconNoMark : kAddressIconFirstMark + mark - 1)));
+    return QIcon(QPixmap::fromImage(AddressIconResource(resource)));
 }
 
 }  // namespace

@@ -13,8 +13,6 @@ class CAdrFrame;
 
 inline constexpr int kMaxTreeSlots = 1550;  // 50 books of up to 30 groups
 inline constexpr int kMaxTreeDepth = 35;
-inline constexpr int kTreeBookIcon = 409;
-inline constexpr int kTreeFirstGroupIcon = 401;  // 401 plain group, 402..408 marks 1..7
 
 class CAdrTree : public QTreeWidget, public AddressDropTree {
 public:

@@ -5,7 +5,9 @@
 #include "addressbook/adr_entry_dialog.h"
 #include "addressbook/adr_form_widgets.h"
 #include "addressbook/adr_frame_window.h"
+#include "addressbook/adr_list_widgets.h"
 #include "addressbook/adr_maneger.h"
+#include "addressbook/adr_option_dialog.h"
 #include "app/view_wiring.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
@@ -16,7 +18,9 @@
 #include "support/scoped_setting.h"
 #include "support/screenshot_support.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -60,6 +64,11 @@ protected:
         ASSERT_TRUE(CAdrManeger::WriteAddressBookFile(english));
         AddressListName = u"取引先"_s;
         AddressGroupName = u"営業部"_s;
+        // A second memo column, titled in adr.ini, shows beside the first.
+        AdrWindowSettings settings;
+        settings.memoColNames[1] = u"電話"_s;
+        settings.memoColPix[1] = 110;
+        ASSERT_TRUE(WriteAdrWindowSettings(DataFolders.addressFolder, settings));
     }
     void TearDown() override
     {
@@ -182,6 +191,41 @@ TEST_F(AddressBookWindow, TheGroupMenuListsTheBooksGroups)
     Pump(60);
     Shoot(group, u"address_book_group_menu"_s);
     group->close();
+}
+
+TEST_F(AddressBookWindow, OptionsWriteTheMemoTitlesForTheNextOpening)
+{
+    CAdrFrame* frame = CAdrFrame::OpenForEditing(nullptr);
+    ASSERT_NE(frame, nullptr);
+    Pump();
+    EXPECT_EQ(frame->MemoNames()[1], u"電話"_s);
+    EXPECT_EQ(frame->List()->columnCount(), 4);
+    bool shown = false;
+    QTimer::singleShot(0, frame, [&shown] {
+        auto* dialog = dynamic_cast<CAdrOptionDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        // The first title starts focused and selected.
+        auto* first = dialog->findChild<QLineEdit*>(u"1396"_s);
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->hasSelectedText());
+        dialog->findChild<QLineEdit*>(u"1398"_s)->setText(u"Department"_s);
+        Shoot(dialog, u"address_book_options_dialog"_s);
+        dialog->accept();
+    });
+    frame->RunCommand(kAdrOptionCommand);
+    ASSERT_TRUE(shown);
+    const AdrWindowSettings written = ReadAdrWindowSettings(DataFolders.addressFolder);
+    EXPECT_EQ(written.memoColNames[1], u"電話"_s);
+    EXPECT_EQ(written.memoColNames[2], u"Department"_s);
+    // The window keeps its titles until it is opened again.
+    EXPECT_TRUE(frame->MemoNames()[2].isEmpty());
+    frame->close();
+    Pump();
+    frame = CAdrFrame::OpenForEditing(nullptr);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->MemoNames()[2], u"Department"_s);
+    EXPECT_EQ(frame->List()->columnCount(), 5);
 }
 
 TEST(AddressBookDialogsScreenshots, EntryDialogs)

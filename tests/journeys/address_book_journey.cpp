@@ -7,6 +7,7 @@
 
 #include "addressbook/address_index.h"
 #include "addressbook/adr_frame_window.h"
+#include "addressbook/adr_list_widgets.h"
 #include "addressbook/adr_maneger.h"
 #include "addressbook/adr_tree_widgets.h"
 #include "foundation/data_folder.h"
@@ -14,11 +15,15 @@
 #include <QAction>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +62,18 @@ protected:
         QTest::keyClick(focused, key, modifiers);
         QApplication::processEvents();
         return true;
+    }
+
+    // A command chosen in the window's menu bar, as a click on its item does.
+    static void TriggerMenuCommand(CAdrFrame* frame, int id)
+    {
+        for (QAction* action : frame->menuBar()->findChildren<QAction*>()) {
+            if (action->data().toInt() == id) {
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no menu item " << id;
     }
 
     void NewBook(CAdrFrame* frame, const QString& name)
@@ -112,11 +129,40 @@ TEST_F(AddressBookJourney, EntriesTypedByKeyboardAreSavedCompletedAndSelectedAga
     ASSERT_TRUE(user.ModalAnswered(u"新規アドレス"_s));
     EXPECT_TRUE(frame->IsModified());
 
+    // A new group 営業部, and the first two entries added to it through グループへ追加.
+    user.AnswerNextModal(u"OK"_s,
+                         [](QWidget* dialog) { dialog->findChild<QLineEdit*>(u"name"_s)->setText(u"営業部"_s); });
+    QTimer::singleShot(0, frame, [frame] { TriggerMenuCommand(frame, kAdrNewGroupCommand); });
+    ASSERT_TRUE(user.ModalAnswered(u"新規グループ"_s));
+    frame->Tree()->Select(u"取引先"_s, {}, true);
+    QApplication::processEvents();
+    frame->ListView()->SelectEntries({0, 1});
+    std::vector<int> chosen = frame->ListView()->SelectedAddressEntries();
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<int>{0, 1}));
+    QMenu* groupMenu = nullptr;
+    for (QMenu* menu : frame->menuBar()->findChildren<QMenu*>())
+        if (menu->title() == u"グループへ追加"_s)
+            groupMenu = menu;
+    ASSERT_NE(groupMenu, nullptr);
+    emit groupMenu->aboutToShow();
+    QAction* sales = nullptr;
+    for (QAction* action : groupMenu->actions())
+        if (action->text() == u"営業部"_s)
+            sales = action;
+    ASSERT_NE(sales, nullptr);
+    user.AnswerNextModal(u"OK"_s);
+    QTimer::singleShot(0, sales, &QAction::trigger);
+    ASSERT_TRUE(user.ModalAnswered(u"アドレス追加"_s));
+
     ASSERT_TRUE(PressInWindow(frame, Qt::Key_S, Qt::ControlModifier));
     EXPECT_FALSE(frame->IsModified());
+    // Members carry their groups after two TABs; the group is an entry of its own.
     const QStringList entries = BookReadByPython(DataFolders.addressFolder + u"取引先.adr"_s);
-    EXPECT_EQ(entries, (QStringList{u"山田 太郎|taro.yamada@example.jp"_s, u"Yamada Hanako|hanako@example.com"_s,
-                                    u"\"Sato, Ichiro\"|ichiro.sato@example.co.jp"_s}));
+    EXPECT_EQ(entries, (QStringList{u"山田 太郎\t\t営業部|taro.yamada@example.jp"_s,
+                                    u"Yamada Hanako\t\t営業部|hanako@example.com"_s,
+                                    u"\"Sato, Ichiro\"|ichiro.sato@example.co.jp"_s, u"営業部|\t"_s}));
+    frame->Tree()->Select(u"取引先"_s, u"営業部"_s, true);
 
     // The save rebuilt the index the compositions complete from.
     const std::shared_ptr<const AddressIndex> index = TheAdrManeger().CurrentIndex();
@@ -132,7 +178,36 @@ TEST_F(AddressBookJourney, EntriesTypedByKeyboardAreSavedCompletedAndSelectedAga
     QApplication::processEvents();
     frame = OpenWindow();
     ASSERT_NE(frame, nullptr);
-    EXPECT_EQ(SelectedBook(frame), u"取引先"_s);
+    QString book, group;
+    frame->Tree()->GetSelection(book, group);
+    EXPECT_EQ(book, u"取引先"_s);
+    EXPECT_EQ(group, u"営業部"_s);
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_O, Qt::ControlModifier));
+    CloseProgram();
+}
+
+TEST_F(AddressBookJourney, ABookRenamedTwiceAndSavedEachTimeLeavesOnlyTheLastFile)
+{
+    StartProgram();
+    CAdrFrame* frame = OpenWindow();
+    ASSERT_NE(frame, nullptr);
+    NewBook(frame, u"A"_s);
+    ASSERT_TRUE(PressInWindow(frame, Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(QFile::exists(DataFolders.addressFolder + u"A.adr"_s));
+    for (const QString& name : {u"B"_s, u"C"_s}) {
+        user.AnswerNextModal(u"OK"_s, [name](QWidget* dialog) {
+            if (auto* edit = dialog->findChild<QLineEdit*>(u"499"_s))
+                edit->setText(name);
+        });
+        QTimer::singleShot(0, frame, [frame] { TriggerMenuCommand(frame, kAdrRenameCommand); });
+        ASSERT_TRUE(user.ModalAnswered(u"名前の変更"_s));
+        EXPECT_EQ(SelectedBook(frame), name);
+        ASSERT_TRUE(PressInWindow(frame, Qt::Key_S, Qt::ControlModifier));
+    }
+    // The program's own 常用アドレス stays beside it; neither earlier name is left.
+    const QStringList files = QDir(DataFolders.addressFolder).entryList({u"*.adr"_s}, QDir::Files);
+    EXPECT_TRUE(files.contains(u"C.adr"_s)) << files.join(u',').toStdString();
+    EXPECT_FALSE(files.contains(u"A.adr"_s) || files.contains(u"B.adr"_s)) << files.join(u',').toStdString();
     ASSERT_TRUE(PressInWindow(frame, Qt::Key_O, Qt::ControlModifier));
     CloseProgram();
 }
