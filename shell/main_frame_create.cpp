@@ -127,6 +127,7 @@ int CMainFrame::OnCreate()
     FrameBars& bars = InstalledFrameBars();
     const int resolution = ScreenResolution();
     bars.LoadToolButtonBitmaps();
+    LoadCustomIcons();
     tbFont_ = CreateFontFromSetting(resolution, TbFontNo, TbFontPoint, nullptr, false);
     toolBarFont_ = CreateToolBarFont(resolution);
     statusBarFont_ = CreateStatusBarFont(resolution);

@@ -1,0 +1,7 @@
+#include "editor/view/usual_item_images.h"
+
+UsualItemImages& TheUsualItemImages()
+{
+    static UsualItemImages images;
+    return images;
+}
