@@ -1,0 +1,192 @@
+// The main frame's keys and drops as a user meets them: renaming a folder, Ctrl+C copies the
+// name's text (the edit takes the key, not the list's copy); 25 files dropped on the window open
+// the first 20 as compositions, a web link dropped opens nothing; in a message's own window an
+// extended menu's key wait swallows the keys typed meanwhile, and its access key runs the item;
+// the user's own pictures of the fixed-text pane are read at the start.
+#include "journey.h"
+
+#include "app/app_command_neighbours.h"
+#include "editor/compose/edit_frame_window.h"
+#include "editor/document/tesmo_doc.h"
+#include "editor/view/tesmo_ev_window.h"
+#include "editor/view/usual_item_images.h"
+#include "extensions/ext_menu_manager.h"
+#include "foundation/frame_settings.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/second_data_file.h"
+#include "shell/key_table.h"
+#include "support/fake_clock.h"
+#include "views/message/tesmo_view.h"
+#include "views/tree/folder_tree.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+class FrameKeysDrops : public Journey {
+protected:
+    bool NeedsServers() const override { return false; }
+    void TearDown() override
+    {
+        Journey::TearDown();
+        TheAccTblManeger().ResetToDefaults();
+        TheUsualItemImages() = UsualItemImages();
+    }
+    CFolderTree* Tree() const { return user.MailWindow() ? user.MailWindow()->Tree() : nullptr; }
+    int Compositions() const
+    {
+        int count = 0;
+        for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList())
+            if (child->findChild<CTesmoView*>() && child->widget() != user.MailWindow())
+                ++count;
+        return count;
+    }
+    // Drops the URLs on the frame as a file manager would: enter, then drop.
+    bool DropOnFrame(const QList<QUrl>& urls, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPointF at(user.Frame()->width() / 2, user.Frame()->height() / 2);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(user.Frame(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(user.Frame(), &drop);
+        return drop.isAccepted();
+    }
+};
+
+TEST_F(FrameKeysDrops, CtrlCInTheFolderNameEditCopiesTheTypedName)
+{
+    WriteDemoAccountWithInbox([](const QString&) {});
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    ASSERT_NE(Tree(), nullptr);
+    Tree()->setFocus();
+    ASSERT_TRUE(user.PressKey(Qt::Key_F2));
+    ASSERT_TRUE(user.WaitFor([this] { return Tree()->IsEditingLabel(); }, u"F2 to open the label editor"_s));
+    // The editor opens with the whole name selected: Ctrl+C copies it.
+    QApplication::clipboard()->setText(u"前のクリップ"_s);
+    ASSERT_TRUE(user.PressKey(Qt::Key_C, Qt::ControlModifier));
+    EXPECT_EQ(QApplication::clipboard()->text(), u"受信"_s);
+    // The editor is still open: the key table ran none of its commands on the key.
+    EXPECT_TRUE(Tree()->IsEditingLabel());
+    ASSERT_TRUE(user.PressKey(Qt::Key_Escape));
+    ASSERT_TRUE(user.WaitFor([this] { return !Tree()->IsEditingLabel(); }, u"Esc to close the label editor"_s));
+}
+
+TEST_F(FrameKeysDrops, TwentyFiveDroppedFilesOpenTwentyAndAWebLinkNothing)
+{
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error)) << error.toStdString();
+    StartProgram();
+    const QString drops = base + u"/drops/"_s;
+    ASSERT_TRUE(QDir().mkpath(drops));
+    QList<QUrl> urls;
+    for (int i = 1; i <= 25; ++i) {
+        const QString path = drops + u"メモ%1.txt"_s.arg(i, 2, 10, QLatin1Char('0'));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("memo\r\n");
+        urls << QUrl::fromLocalFile(path);
+    }
+    // A web page dragged from a browser names no file here: the frame does not take it.
+    EXPECT_FALSE(DropOnFrame({QUrl(u"http://example.jp/memo.txt"_s)}));
+    EXPECT_EQ(Compositions(), 0);
+
+    ASSERT_TRUE(DropOnFrame(urls));
+    ASSERT_TRUE(user.WaitFor([this] { return Compositions() >= 20; }, u"the dropped files to open"_s, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(Compositions(), 20) << "the 21st to 25th of one drop are not opened";
+    QStringList titles;
+    for (QMdiSubWindow* child : user.Frame()->MdiArea()->subWindowList())
+        titles << child->windowTitle();
+    EXPECT_FALSE(titles.join(u'\n').contains(u"メモ21"_s)) << titles.join(u'\n').toStdString();
+}
+
+TEST_F(FrameKeysDrops, AMessageWindowSwallowsKeysWhileAnExtendedMenuWaits)
+{
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error)) << error.toStdString();
+    WriteProfile(u"Mailer"_s, u"EnEditFrame"_s, u"1"_s);
+    const ScopedSetting<int> editFrame(EnEditFrame);
+    const ScopedSetting<QString> placement(EditorWindowPos);
+    const ScopedSetting<std::array<ExtMenuRecord, kMaxExtMenus>> menus(TheExtMenuManager().menus);
+    InstallExtMenuDataFileSections();
+    for (ExtMenuRecord& record : TheExtMenuManager().menus)
+        record = ExtMenuRecord();
+    // Menu 1: a new message by "n" (typed in lower case on the page) and the line ruler.
+    ExtMenuRecord& first = TheExtMenuManager().menus[0];
+    first.title = u"書く"_s;
+    first.delay = 500;
+    first.count = 2;
+    first.commands = {kFileNewCommand, kLineRulerCommand};
+    first.accessKeys = {'n', 'L'};
+    const QString secondFile = QFileInfo(ProgramPathWithExtension(programPath, u"daa"_s)).fileName();
+    ASSERT_TRUE(DataFileA.SaveDataFileA(folder + u'/' + secondFile, false));
+    StartProgram();
+    ASSERT_EQ(TheAccTblManeger().AddKeyAssignment(int(CAccTblManeger::kMenuCommandKey), 'K', CAccTblManeger::kCtrlHeld,
+                                                  CMainFrame::ID_EXT_MENU_KEY_FIRST, {}),
+              1);
+    // The wait ends only when the test moves the clock.
+    FakeClock clock(QDateTime::currentDateTime());
+    const auto frames = [] {
+        QList<CEditFrame*> found;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* frame = qobject_cast<CEditFrame*>(window); frame && frame->isVisible())
+                found << frame;
+        return found;
+    };
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    ASSERT_TRUE(user.WaitFor([&] { return frames().size() == 1; }, u"the message's own window"_s, 10000));
+    CEditFrame* frame = frames().first();
+    QApplication::setActiveWindow(frame);
+    QApplication::processEvents();
+    auto* editor = qobject_cast<CTesmoEV*>(frame->View()->Editor() ? frame->View()->Editor()->Widget() : nullptr);
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+
+    // Ctrl+K in the message's window, then Z, which no item has: the key waits and Z is swallowed.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(user.Frame()->KeySequence().pending, 1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z);
+    EXPECT_EQ(user.Frame()->KeySequence().pending, 1);
+    QString text;
+    frame->Document().GetWholeText(text);
+    EXPECT_FALSE(text.contains(u'z', Qt::CaseInsensitive)) << text.toStdString();
+    // N within the delay: the item stored as "n" runs, a second message window opens.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N);
+    EXPECT_EQ(user.Frame()->KeySequence().pending, 0);
+    ASSERT_TRUE(user.WaitFor([&] { return frames().size() == 2; }, u"the new message from the access key"_s, 10000));
+    frame->Document().GetWholeText(text);
+    EXPECT_FALSE(text.contains(u'n', Qt::CaseInsensitive)) << text.toStdString();
+}
+
+TEST_F(FrameKeysDrops, TheUsersOwnPanePicturesAreReadAtTheStart)
+{
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error)) << error.toStdString();
+    WriteProfile(u"Mailer"_s, u"EnUICustomIcon"_s, u"1"_s);
+    const ScopedSetting<int> customIcons(EnUICustomIcon);
+    ASSERT_TRUE(QDir().mkpath(folder + u"/Template"_s));
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(QColor(0x20, 0x80, 0x20));
+    ASSERT_TRUE(picture.save(folder + u"/Template/tbodyi.bmp"_s, "BMP"));
+    StartProgram();
+    const UsualItemImages& images = TheUsualItemImages();
+    EXPECT_FALSE(images.images[UsualImageBodyItem].isNull());
+    EXPECT_FALSE(images.images[UsualImageBodyItemSelected].isNull());
+    EXPECT_TRUE(images.images[UsualImageSubjectItem].isNull());
+}
+
+}  // namespace
