@@ -15,7 +15,9 @@
 #include "foundation/mailer_settings.h"
 #include "foundation/second_data_file.h"
 #include "shell/key_table.h"
+#include "shell/popup_manager.h"
 #include "support/fake_clock.h"
+#include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
 #include "views/tree/folder_tree.h"
 
@@ -26,6 +28,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QTimer>
 #include <QMimeData>
 #include <QTest>
 #include <QUrl>
@@ -170,6 +174,57 @@ TEST_F(FrameKeysDrops, AMessageWindowSwallowsKeysWhileAnExtendedMenuWaits)
     ASSERT_TRUE(user.WaitFor([&] { return frames().size() == 2; }, u"the new message from the access key"_s, 10000));
     frame->Document().GetWholeText(text);
     EXPECT_FALSE(text.contains(u'n', Qt::CaseInsensitive)) << text.toStdString();
+}
+
+// The list's right-click menu the user composed: its rows carry their access keys, and a key
+// in the open menu runs its command.
+TEST_F(FrameKeysDrops, TheUsersOwnListMenuRunsTheItemOfItsKey)
+{
+    const QString subject = u"打ち合わせの件"_s;
+    WriteDemoAccountWithInbox([&](const QString& inbox) { StoreTextMail(inbox, subject, 9, u"本文"_s, "menu"); });
+    CPopupManeger& popups = ThePopupManager();
+    const ScopedSetting<std::vector<unsigned>> ids(popups.listIds);
+    const ScopedSetting<std::vector<quint8>> keys(popups.listKeys);
+    InstallPopupMenuDataFileSections();
+    popups.listIds = {33117, CPopupManeger::kSeparator, 33116};
+    popups.listKeys = {'U', 0, 'Y'};
+    const QString secondFile = QFileInfo(ProgramPathWithExtension(programPath, u"daa"_s)).fileName();
+    ASSERT_TRUE(DataFileA.SaveDataFileA(folder + u'/' + secondFile, false));
+    popups.listIds.clear();
+    popups.listKeys.clear();
+    StartProgram();
+    OpenFolder(u"受信"_s);
+    SelectRow(subject);
+    CRegList* list = user.MailWindow()->List();
+    const auto rightClickAndPress = [&](Qt::Key key) {
+        QStringList rows;
+        auto* poll = new QTimer(user.Frame());
+        QObject::connect(poll, &QTimer::timeout, poll, [&rows, poll, key] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu || !menu->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            for (const QAction* action : menu->actions())
+                rows << (action->isSeparator() ? u"-"_s : action->text());
+            QTest::keyClick(menu, key);
+            if (menu->isVisible())
+                menu->close();
+        });
+        poll->start(5);
+        const QRect cell = list->visualRect(list->currentIndex().siblingAtColumn(CRegList::kSubjectColumn));
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, cell.center());
+        user.WaitFor([&rows] { return !rows.isEmpty(); }, u"the list's menu"_s, 5000);
+        return rows;
+    };
+    const QStringList rows = rightClickAndPress(Qt::Key_Y);
+    ASSERT_EQ(rows.size(), 3) << rows.join(u'|').toStdString();
+    EXPECT_TRUE(rows[0].contains(u"&U"_s)) << rows[0].toStdString();
+    EXPECT_EQ(rows[1], u"-"_s);
+    EXPECT_TRUE(rows[2].contains(u"&Y"_s)) << rows[2].toStdString();
+    ASSERT_TRUE(user.WaitFor([&] { return !user.UnreadSubjects().contains(subject); }, u"Y to mark it read"_s, 5000));
+    rightClickAndPress(Qt::Key_U);
+    EXPECT_TRUE(user.WaitFor([&] { return user.UnreadSubjects().contains(subject); }, u"U to mark it unread"_s, 5000));
 }
 
 TEST_F(FrameKeysDrops, TheUsersOwnPanePicturesAreReadAtTheStart)
