@@ -29,6 +29,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <QMimeData>
 #include <QTest>
@@ -38,6 +39,31 @@ namespace {
 
 class FrameKeysDrops : public Journey {
 protected:
+    // The top menu of that title on the frame's bar, opened, pictured and closed; its items with a
+    // picture are counted.
+    int PictureMenu(const QString& title, const QString& picture)
+    {
+        QMenu* menu = nullptr;
+        for (QAction* top : user.Frame()->menuBar()->actions())
+            if (top->menu() && top->text() == title)
+                menu = top->menu();
+        if (!menu) {
+            ADD_FAILURE() << "no menu " << title.toStdString();
+            return 0;
+        }
+        menu->popup(user.Frame()->mapToGlobal(QPoint(10, 30)));
+        QApplication::processEvents();
+        const QString shots = QStringLiteral(KORVI_SCREENSHOT_DIR) + u"/journeys"_s;
+        QDir().mkpath(shots);
+        EXPECT_TRUE(menu->grab().save(shots + u'/' + picture + u".png"_s));
+        menu->close();
+        int pictured = 0;
+        for (const QAction* action : menu->actions())
+            if (!action->isSeparator() && !action->icon().isNull())
+                ++pictured;
+        return pictured;
+    }
+
     bool NeedsServers() const override { return false; }
     void TearDown() override
     {
@@ -225,6 +251,26 @@ TEST_F(FrameKeysDrops, TheUsersOwnListMenuRunsTheItemOfItsKey)
     ASSERT_TRUE(user.WaitFor([&] { return !user.UnreadSubjects().contains(subject); }, u"Y to mark it read"_s, 5000));
     rightClickAndPress(Qt::Key_U);
     EXPECT_TRUE(user.WaitFor([&] { return user.UnreadSubjects().contains(subject); }, u"U to mark it unread"_s, 5000));
+}
+
+// With pictures in the menus on, the mail window's and the composition's menus show the tool
+// bar's pictures beside their items, and the keys after them.
+TEST_F(FrameKeysDrops, MenusWithPicturesInTheMailWindowAndTheComposition)
+{
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error)) << error.toStdString();
+    WriteProfile(u"Mailer"_s, u"EnBitmapMenu"_s, u"1"_s);
+    const ScopedSetting<int> pictures(EnBitmapMenu);
+    StartProgram();
+    EXPECT_GT(PictureMenu(u"ファイル(&F)"_s, u"mail_file_menu_with_pictures"_s), 0);
+    QAction* receive = user.Frame()->menuBar()->findChild<QAction*>(u"command-33111"_s);
+    ASSERT_NE(receive, nullptr);
+    EXPECT_FALSE(receive->icon().isNull());
+    EXPECT_TRUE(receive->text().contains(u'\t')) << receive->text().toStdString();
+
+    ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+    ASSERT_NE(WaitForComposition(u"the new message"_s), nullptr);
+    EXPECT_GT(PictureMenu(u"編集(&E)"_s, u"composer_edit_menu_with_pictures"_s), 0);
 }
 
 TEST_F(FrameKeysDrops, TheUsersOwnPanePicturesAreReadAtTheStart)
