@@ -273,6 +273,36 @@ TEST_F(FrameKeysDrops, MenusWithPicturesInTheMailWindowAndTheComposition)
     EXPECT_GT(PictureMenu(u"編集(&E)"_s, u"composer_edit_menu_with_pictures"_s), 0);
 }
 
+// Ctrl held, Tab twice over three compositions, then 前の文書を表示: back to the composition the
+// run started from (the ones passed over on the way are not remembered).
+TEST_F(FrameKeysDrops, CtrlTabOverThreeCompositionsThenThePreviousDocument)
+{
+    QString error;
+    ASSERT_TRUE(peers::WriteDemoDataFolder(folder, programPath, peers::DemoAccount(), &error)) << error.toStdString();
+    StartProgram();
+    for (int i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(user.RunCommand(kFileNewCommand));
+        ASSERT_TRUE(user.WaitFor([&] { return Compositions() == i; }, u"composition %1"_s.arg(i), 10000));
+    }
+    QMdiArea* area = user.Frame()->MdiArea();
+    QMdiSubWindow* started = area->activeSubWindow();
+    ASSERT_NE(started, nullptr);
+    const auto send = [](QTest::KeyAction action, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::sendKeyEvent(action, target, key, key == Qt::Key_Tab ? u"\t"_s : QString(), modifiers);
+    };
+    send(QTest::Press, Qt::Key_Control, Qt::ControlModifier);
+    for (int i = 0; i < 2; ++i) {
+        send(QTest::Press, Qt::Key_Tab, Qt::ControlModifier);
+        send(QTest::Release, Qt::Key_Tab, Qt::ControlModifier);
+    }
+    send(QTest::Release, Qt::Key_Control, Qt::NoModifier);
+    ASSERT_TRUE(user.WaitFor([&] { return area->activeSubWindow() != started; }, u"Ctrl+Tab to move on"_s, 5000));
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_PREVIOUS_DOCUMENT));
+    EXPECT_TRUE(user.WaitFor([&] { return area->activeSubWindow() == started; },
+                             u"前の文書を表示 to return to the first composition"_s, 5000));
+}
+
 TEST_F(FrameKeysDrops, TheUsersOwnPanePicturesAreReadAtTheStart)
 {
     QString error;
