@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -287,16 +288,18 @@ TEST_F(FrameKeysDrops, CtrlTabOverThreeCompositionsThenThePreviousDocument)
     QMdiArea* area = user.Frame()->MdiArea();
     QMdiSubWindow* started = area->activeSubWindow();
     ASSERT_NE(started, nullptr);
-    const auto send = [](QTest::KeyAction action, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    // Each key as the keyboard gives it: Ctrl goes down once and comes up after the second Tab.
+    const auto send = [](QEvent::Type type, Qt::Key key, Qt::KeyboardModifiers modifiers) {
         QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-        QTest::sendKeyEvent(action, target, key, key == Qt::Key_Tab ? u"\t"_s : QString(), modifiers);
+        QKeyEvent event(type, key, modifiers, key == Qt::Key_Tab ? u"\t"_s : QString());
+        QApplication::sendEvent(target, &event);
     };
-    send(QTest::Press, Qt::Key_Control, Qt::ControlModifier);
+    send(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
     for (int i = 0; i < 2; ++i) {
-        send(QTest::Press, Qt::Key_Tab, Qt::ControlModifier);
-        send(QTest::Release, Qt::Key_Tab, Qt::ControlModifier);
+        send(QEvent::KeyPress, Qt::Key_Tab, Qt::ControlModifier);
+        send(QEvent::KeyRelease, Qt::Key_Tab, Qt::ControlModifier);
     }
-    send(QTest::Release, Qt::Key_Control, Qt::NoModifier);
+    send(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
     ASSERT_TRUE(user.WaitFor([&] { return area->activeSubWindow() != started; }, u"Ctrl+Tab to move on"_s, 5000));
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_PREVIOUS_DOCUMENT));
     EXPECT_TRUE(user.WaitFor([&] { return area->activeSubWindow() == started; },
