@@ -199,6 +199,17 @@ public:
                 return false;
         return true;
     }
+    void TakeBackEditorFiles(bool htmlEditor) override
+    {
+        for (CTesmoDoc* doc : owner_.Documents()) {
+            if (!doc->IsTesmoDocument() || doc->IsPlainFileDocument())
+                continue;
+            if (htmlEditor)
+                doc->ReloadFromHtmlEditor();
+            else
+                doc->ReloadFromExternalEditor();
+        }
+    }
     int CompositionCount() override { return int(owner_.Documents().size()); }
     bool ActivateComposition(int n) override
     {

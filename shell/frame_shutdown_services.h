@@ -42,6 +42,9 @@ public:
     virtual bool SaveAllModified() { return true; }
     // Ends the compositions' external-editor state (htmlEditor: that of the HTML editor).
     virtual void EndExternalEditing(bool htmlEditor) { (void)htmlEditor; }
+    // Each message composition (not a plain file) takes back its editor work file's text when the
+    // file differs from it (htmlEditor: the HTML editor's file).
+    virtual void TakeBackEditorFiles(bool htmlEditor) { (void)htmlEditor; }
     // Repaints every composition.
     virtual void RepaintAllCompositions() {}
     // Every composition's editor takes the editor display settings again.

@@ -296,6 +296,13 @@ public:
     // bytes each) replace the fixed-text pane's pictures; a missing or refused file keeps the
     // pane's own. Off, the pane's own pictures all.
     void LoadCustomIcons();
+    // The program became active (a window of it took the focus) or inactive: active, the work
+    // files of the external and HTML editors are taken back into their compositions.
+    void OnActivateApp(bool active);
+    int ApplicationActive() const { return applicationActive_; }
+    // With the editor on and its program set, every message composition takes back its work file.
+    void TakeBackExternalEdits();
+    void TakeBackHtmlEdits();
     int CreateEditBar();
     // Gives the status bar the pane set that DisplayCharCode and DisplayCodeEnter choose.
     int SetStatusIndicators();
@@ -1162,6 +1169,7 @@ private:
     // The main frame's start: nothing of its placement to save yet; the session's end is heard.
     void PrepareShutdown();
     KeySequenceState keySequence_;
+    int applicationActive_ = 0;
     QPoint ExtMenuKeyPoint() const;
     std::map<int, std::unique_ptr<CWebProgress>> webFetchReporters_;
     // After the tray's exit: a close that was refused shows the window again.

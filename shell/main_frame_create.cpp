@@ -23,6 +23,7 @@
 #include "shell/tool_bars.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
@@ -128,6 +129,8 @@ int CMainFrame::OnCreate()
     const int resolution = ScreenResolution();
     bars.LoadToolButtonBitmaps();
     LoadCustomIcons();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) { OnActivateApp(state == Qt::ApplicationActive); });
     tbFont_ = CreateFontFromSetting(resolution, TbFontNo, TbFontPoint, nullptr, false);
     toolBarFont_ = CreateToolBarFont(resolution);
     statusBarFont_ = CreateStatusBarFont(resolution);
