@@ -344,19 +344,20 @@ void CTesmoTree::AddAddressItems(QStandardItem* parent, const AddressBookRecord&
             label = book.address[size_t(i)];
         const int mark = std::clamp(GetAddressMarkIndex(book.memo[size_t(i)]), 0, int(marks.size()) - 1);
         const UsualItemImages& own = TheUsualItemImages();
-        auto* item = new QStandardItem(own.ownAddressItemImage
-                                           ? QIcon(QPixmap::fromImage(own.images[UsualImageAddressItem]))
-                                           : QIcon(QPixmap::fromImage(marks.value(mark))),
-                                       label);
+        auto* item
+            = new QStandardItem(own.ownAddressItemImage ? QIcon(QPixmap::fromImage(own.images[UsualImageAddressItem]))
+                                                        : QIcon(QPixmap::fromImage(marks.value(mark))),
+                                label);
         item->setData(UsualItemData(kind, i), kDataRole);
         memberItems.push_back(item);
     }
     std::vector<std::pair<QStandardItem*, int>> groupItems;
     for (const int i : groups) {
-        auto* item = new QStandardItem(TheUsualItemImages().ownAddressGroupImage
-                                           ? QIcon(QPixmap::fromImage(TheUsualItemImages().images[UsualImageAddressGroup]))
-                                           : GroupIcon(GetAddressMarkIndex(book.memo[size_t(i)])),
-                                       GetFirstBlankToken(book.display[size_t(i)]));
+        auto* item
+            = new QStandardItem(TheUsualItemImages().ownAddressGroupImage
+                                    ? QIcon(QPixmap::fromImage(TheUsualItemImages().images[UsualImageAddressGroup]))
+                                    : GroupIcon(GetAddressMarkIndex(book.memo[size_t(i)])),
+                                GetFirstBlankToken(book.display[size_t(i)]));
         item->setData(UsualItemData(kind, i), kDataRole);
         groupItems.emplace_back(item, i);
     }
