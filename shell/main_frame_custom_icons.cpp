@@ -3,7 +3,7 @@
 
 #include "shell/main_frame.h"
 
-#include "editor/view/usual_item_images.h"
+#include "editor/view/usual_item_images_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/window_helpers_widgets.h"

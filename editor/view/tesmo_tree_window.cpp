@@ -2,7 +2,7 @@
 
 #include "addressbook/address_book.h"
 #include "addressbook/address_icons_widgets.h"
-#include "editor/view/usual_item_images.h"
+#include "editor/view/usual_item_images_window.h"
 #include "addressbook/adr_maneger.h"
 #include "editor/compose/composer_plugin_host.h"
 #include "editor/document/tesmo_doc.h"

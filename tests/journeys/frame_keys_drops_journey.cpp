@@ -9,7 +9,7 @@
 #include "editor/compose/edit_frame_window.h"
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
-#include "editor/view/usual_item_images.h"
+#include "editor/view/usual_item_images_window.h"
 #include "extensions/ext_menu_manager.h"
 #include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"

@@ -4,7 +4,7 @@
 
 #include "frame_fakes.h"
 
-#include "editor/view/usual_item_images.h"
+#include "editor/view/usual_item_images_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
 #include "support/scoped_setting.h"

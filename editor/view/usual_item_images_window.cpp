@@ -1,4 +1,4 @@
-#include "editor/view/usual_item_images.h"
+#include "editor/view/usual_item_images_window.h"
 
 UsualItemImages& TheUsualItemImages()
 {
