@@ -35,5 +35,10 @@ struct UsualItemImages {
     bool ownAddressGroupImage = false;
 };
 
-// The one list of the process; empty (every image null) until the frame loads icon files.
-UsualItemImages& TheUsualItemImages();
+// The one list of the process; empty (every image null) until the frame loads icon files. Inline:
+// the frame, which fills it, stands above the editor and links none of its libraries.
+inline UsualItemImages& TheUsualItemImages()
+{
+    static UsualItemImages images;
+    return images;
+}

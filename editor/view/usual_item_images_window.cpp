@@ -1,7 +1,0 @@
-#include "editor/view/usual_item_images_window.h"
-
-UsualItemImages& TheUsualItemImages()
-{
-    static UsualItemImages images;
-    return images;
-}
