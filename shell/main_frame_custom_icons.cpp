@@ -10,6 +10,8 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kUsualImagePixels = 16;
@@ -34,9 +36,11 @@ QImage UsualItemCell(const QImage& loaded)
     return cell;
 }
 
+// A file and its place; the item pictures fill a second place as well (-1: none).
 struct IconFile {
     const char16_t* name;
-    std::initializer_list<UsualItemImage> positions;
+    UsualItemImage position;
+    int secondPosition;
 };
 
 }  // namespace
@@ -48,28 +52,29 @@ void CMainFrame::LoadCustomIcons()
     if (EnUICustomIcon == 0 || DataFolders.templateFolder.isEmpty())
         return;
     const IconFile files[] = {
-        {u"uadrc.bmp", {UsualImageAddressesClosed}},
-        {u"uadro.bmp", {UsualImageAddressesOpen}},
-        {u"e1adrc.bmp", {UsualImageList1Closed}},
-        {u"e1adro.bmp", {UsualImageList1Open}},
-        {u"e2adrc.bmp", {UsualImageList2Closed}},
-        {u"e2adro.bmp", {UsualImageList2Open}},
-        {u"adri.bmp", {UsualImageAddressItem}},
-        {u"adrg.bmp", {UsualImageAddressGroup}},
-        {u"tsubc.bmp", {UsualImageSubjectsClosed}},
-        {u"tsubo.bmp", {UsualImageSubjectsOpen}},
-        {u"tsubi.bmp", {UsualImageSubjectItem, UsualImageSubjectItemSelected}},
-        {u"tbodyc.bmp", {UsualImageBodiesClosed}},
-        {u"tbodyo.bmp", {UsualImageBodiesOpen}},
-        {u"tbodyi.bmp", {UsualImageBodyItem, UsualImageBodyItemSelected}},
+        {u"uadrc.bmp", UsualImageAddressesClosed, -1},
+        {u"uadro.bmp", UsualImageAddressesOpen, -1},
+        {u"e1adrc.bmp", UsualImageList1Closed, -1},
+        {u"e1adro.bmp", UsualImageList1Open, -1},
+        {u"e2adrc.bmp", UsualImageList2Closed, -1},
+        {u"e2adro.bmp", UsualImageList2Open, -1},
+        {u"adri.bmp", UsualImageAddressItem, -1},
+        {u"adrg.bmp", UsualImageAddressGroup, -1},
+        {u"tsubc.bmp", UsualImageSubjectsClosed, -1},
+        {u"tsubo.bmp", UsualImageSubjectsOpen, -1},
+        {u"tsubi.bmp", UsualImageSubjectItem, UsualImageSubjectItemSelected},
+        {u"tbodyc.bmp", UsualImageBodiesClosed, -1},
+        {u"tbodyo.bmp", UsualImageBodiesOpen, -1},
+        {u"tbodyi.bmp", UsualImageBodyItem, UsualImageBodyItemSelected},
     };
     for (const IconFile& file : files) {
         QImage loaded;
         if (!LoadBitmapFileHandle(DataFolders.templateFolder + QString::fromUtf16(file.name), loaded))
             continue;
         const QImage cell = UsualItemCell(loaded);
-        for (const UsualItemImage position : file.positions)
-            list.images[size_t(position)] = cell;
+        list.images[size_t(file.position)] = cell;
+        if (file.secondPosition >= 0)
+            list.images[size_t(file.secondPosition)] = cell;
     }
     list.ownAddressItemImage = !list.images[UsualImageAddressItem].isNull();
     list.ownAddressGroupImage = !list.images[UsualImageAddressGroup].isNull();
