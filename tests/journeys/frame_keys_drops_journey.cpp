@@ -315,7 +315,7 @@ TEST_F(FrameKeysDrops, TheUsersOwnPanePicturesAreReadAtTheStart)
     ASSERT_TRUE(QDir().mkpath(folder + u"/Template"_s));
     QImage picture(16, 16, QImage::Format_RGB32);
     picture.fill(QColor(0x20, 0x80, 0x20));
-    ASSERT_TRUE(picture.save(folder + u"/Template/tbodyi.bmp"_s, "BMP"));
+    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(folder + u"/Template/tbodyi.bmp"_s, "BMP"));
     StartProgram();
     const UsualItemImages& images = TheUsualItemImages();
     EXPECT_FALSE(images.images[UsualImageBodyItem].isNull());

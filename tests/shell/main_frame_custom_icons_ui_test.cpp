@@ -37,7 +37,8 @@ protected:
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x)
                 image.setPixel(x, y, qRgb(0xC0, 0, 0));
-        ASSERT_TRUE(image.save(dir_.path() + u'/' + name, "BMP"));
+        // Icon files are 8-bit pictures with a colour table, as the icon editors write them.
+        ASSERT_TRUE(image.convertToFormat(QImage::Format_Indexed8).save(dir_.path() + u'/' + name, "BMP"));
     }
     void WriteBytes(const QString& name, const QByteArray& bytes) const
     {
@@ -57,9 +58,9 @@ TEST_F(FrameCustomIconsTest, LoadedFilesFillTheirPlacesAndTheRestStayTheDrawnOne
     WritePicture(u"uadro.bmp"_s);
     WritePicture(u"adri.bmp"_s);
     // Past the 10240 bytes a picture file may have, and a file that is no picture at all.
-    QImage large(80, 80, QImage::Format_RGB32);
+    QImage large(120, 120, QImage::Format_RGB32);
     large.fill(Qt::blue);
-    ASSERT_TRUE(large.save(dir_.path() + u"/adrg.bmp"_s, "BMP"));
+    ASSERT_TRUE(large.convertToFormat(QImage::Format_Indexed8).save(dir_.path() + u"/adrg.bmp"_s, "BMP"));
     ASSERT_GT(QFile(dir_.path() + u"/adrg.bmp"_s).size(), 10240);
     WriteBytes(u"tbodyi.bmp"_s, QByteArray("BM\x10\x00\x00\x00", 6));
 
