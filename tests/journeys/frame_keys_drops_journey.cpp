@@ -16,6 +16,7 @@
 #include "foundation/second_data_file.h"
 #include "shell/key_table.h"
 #include "shell/popup_manager.h"
+#include "support/eight_bit_picture.h"
 #include "support/fake_clock.h"
 #include "views/list/reg_list.h"
 #include "views/message/tesmo_view.h"
@@ -318,9 +319,10 @@ TEST_F(FrameKeysDrops, TheUsersOwnPanePicturesAreReadAtTheStart)
     WriteProfile(u"Mailer"_s, u"EnUICustomIcon"_s, u"1"_s);
     const ScopedSetting<int> customIcons(EnUICustomIcon);
     ASSERT_TRUE(QDir().mkpath(folder + u"/Template"_s));
-    QImage picture(16, 16, QImage::Format_RGB32);
-    picture.fill(QColor(0x20, 0x80, 0x20));
-    ASSERT_TRUE(picture.convertToFormat(QImage::Format_Indexed8).save(folder + u"/Template/tbodyi.bmp"_s, "BMP"));
+    QFile picture(folder + u"/Template/tbodyi.bmp"_s);
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(EightBitPicture(16, 16, 2));
+    picture.close();
     StartProgram();
     const UsualItemImages& images = TheUsualItemImages();
     EXPECT_FALSE(images.images[UsualImageBodyItem].isNull());

@@ -7,6 +7,7 @@
 #include "editor/view/usual_item_images_window.h"
 #include "foundation/data_folder.h"
 #include "foundation/mailer_settings.h"
+#include "support/eight_bit_picture.h"
 #include "support/scoped_setting.h"
 
 #include <QFile>
@@ -30,16 +31,7 @@ protected:
         FrameFixture::TearDown();
     }
     // A 16 x 16 picture: white but for a red square at the top left.
-    void WritePicture(const QString& name) const
-    {
-        QImage image(16, 16, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-                image.setPixel(x, y, qRgb(0xC0, 0, 0));
-        // Icon files are 8-bit pictures with a colour table, as the icon editors write them.
-        ASSERT_TRUE(image.convertToFormat(QImage::Format_Indexed8).save(dir_.path() + u'/' + name, "BMP"));
-    }
+    void WritePicture(const QString& name) const { WriteBytes(name, EightBitPicture(16, 16, 0)); }
     void WriteBytes(const QString& name, const QByteArray& bytes) const
     {
         QFile file(dir_.path() + u'/' + name);
@@ -58,9 +50,7 @@ TEST_F(FrameCustomIconsTest, LoadedFilesFillTheirPlacesAndTheRestStayTheDrawnOne
     WritePicture(u"uadro.bmp"_s);
     WritePicture(u"adri.bmp"_s);
     // Past the 10240 bytes a picture file may have, and a file that is no picture at all.
-    QImage large(120, 120, QImage::Format_RGB32);
-    large.fill(Qt::blue);
-    ASSERT_TRUE(large.convertToFormat(QImage::Format_Indexed8).save(dir_.path() + u"/adrg.bmp"_s, "BMP"));
+    WriteBytes(u"adrg.bmp"_s, EightBitPicture(100, 100, 2));
     ASSERT_GT(QFile(dir_.path() + u"/adrg.bmp"_s).size(), 10240);
     WriteBytes(u"tbodyi.bmp"_s, QByteArray("BM\x10\x00\x00\x00", 6));
 
