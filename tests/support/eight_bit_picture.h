@@ -45,4 +45,3 @@ inline QByteArray EightBitPicture(int width, int height, quint8 fill)
     }
     return bytes;
 }
-
