@@ -355,6 +355,7 @@ struct CompositionTemplate::Installed {
           documents(owner, app),
           window(owner, app),
           editFrames(app),
+          editFrameKeys(app),
           findBoxes(app)
     {}
     TemplateCommandNeighbours commands;

@@ -127,14 +127,31 @@ QStringList EditFrameOfMainWindow::FindHistory()
     return TheFindReplaceManegerA().searchHistory;
 }
 
+bool EditFrameKeyTable::TakenByKeySequence(const QKeyEvent& key) const
+{
+    CMainFrame* mainFrame = app_.mainFrame.get();
+    if (!mainFrame || mainFrame->KeySequence().pending == 0)
+        return false;
+    const MSG msg = KeyDownMessage(key.key(), key.modifiers());
+    if (msg.message == WM_SYSKEYDOWN)
+        return false;  // Alt keys reach the menus and the table as without the wait
+    if (key.type() == QEvent::ShortcutOverride)
+        return true;
+    return mainFrame->TakeKeySequenceKey(key.type() == QEvent::KeyPress, int(msg.wParam));
+}
+
 bool EditFrameKeyTable::ClaimsKey(const QKeyEvent& key)
 {
+    if (TakenByKeySequence(key))
+        return true;
     const MSG msg = KeyDownMessage(key.key(), key.modifiers());
     return msg.message != 0 && TheAccTblManeger().FindTranslatedEntry(msg) >= 0;
 }
 
 bool EditFrameKeyTable::TranslateKey(CEditFrame& frame, const QKeyEvent& key)
 {
+    if (TakenByKeySequence(key))
+        return true;
     if (key.type() != QEvent::KeyPress)
         return false;
     const MSG msg = KeyDownMessage(key.key(), key.modifiers());

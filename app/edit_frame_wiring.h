@@ -23,8 +23,16 @@ private:
 };
 
 // A stand-alone composer frame's key presses go to the key table; its commands run on the frame.
+// While the main window waits for an extended menu's access key, the frame's keys go to that wait
+// first, as the main window's own do.
 class EditFrameKeyTable final : public EditFrameKeyTranslation {
 public:
+    explicit EditFrameKeyTable(CTesmoApp& app) : app_(app) {}
     bool TranslateKey(CEditFrame& frame, const QKeyEvent& key) override;
     bool ClaimsKey(const QKeyEvent& key) override;
+
+private:
+    // True when the main window's access-key wait took the key.
+    bool TakenByKeySequence(const QKeyEvent& key) const;
+    CTesmoApp& app_;
 };

@@ -94,7 +94,12 @@ quint32 CExtMenuManeger::FindAccessKeyCommand(int m, quint8 key) const
     const ExtMenuRecord& menu = menus[size_t(m)];
     const quint32 count = std::min<quint32>(menu.count, kMaxExtMenuItems);
     for (quint32 i = 0; i < count; ++i) {
-        if (menu.accessKeys[i] == key)
+        // The page stores a key as typed, and a letter's key press names it in upper case: "r"
+        // is the R key (0x72 itself is F3's code, never meant by a typed "r").
+        quint8 stored = menu.accessKeys[i];
+        if (stored >= 'a' && stored <= 'z')
+            stored = quint8(stored - 'a' + 'A');
+        if (stored == key)
             return menu.commands[i];
     }
     return 0;

@@ -292,6 +292,10 @@ public:
     // Makes the bars, the status bar, the fonts and the first timers; 0, or -1 when a bar could
     // not be made.
     int OnCreate();
+    // With EnUICustomIcon on, the user's 14 icon files of the template folder (at most 10240
+    // bytes each) replace the fixed-text pane's pictures; a missing or refused file keeps the
+    // pane's own. Off, the pane's own pictures all.
+    void LoadCustomIcons();
     int CreateEditBar();
     // Puts the find box on its place of the edit bar; the bar is shown again unless keepHidden,
     // composers have frames of their own or the tool bar is switched off.

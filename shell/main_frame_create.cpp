@@ -144,6 +144,7 @@ int CMainFrame::OnCreate()
 {
     const int resolution = ScreenResolution();
     TheMenuToolManager().LoadToolButtonBitmaps();
+    LoadCustomIcons();
     tbFont_ = CreateFontFromSetting(resolution, TbFontNo, TbFontPoint, nullptr, false);
     toolBarFont_ = CreateToolBarFont(resolution);
     statusBarFont_ = CreateStatusBarFont(resolution);

@@ -2,6 +2,7 @@
 
 #include "addressbook/address_book.h"
 #include "addressbook/address_icons_widgets.h"
+#include "editor/view/usual_item_images_window.h"
 #include "addressbook/adr_maneger.h"
 #include "editor/compose/composer_plugin_host.h"
 #include "editor/document/tesmo_doc.h"
@@ -99,6 +100,36 @@ QIcon RootIcon(int kind, bool expanded)
         return QIcon(QPixmap::fromImage(image));
     }
     return QIcon(QPixmap::fromImage(TreeImageResource(expanded ? kTreeImageOpenFolder : kTreeImageClosedFolder)));
+}
+
+// The user's own picture at the position when one was loaded, else the pane's.
+QIcon OwnOr(UsualItemImage position, const QIcon& drawn)
+{
+    const QImage& own = TheUsualItemImages().images[size_t(position)];
+    return own.isNull() ? drawn : QIcon(QPixmap::fromImage(own));
+}
+
+QIcon ItemIcon(bool body)
+{
+    return OwnOr(body ? UsualImageBodyItem : UsualImageSubjectItem, TemplateIcon(body));
+}
+
+QIcon KindRootIcon(int kind, bool expanded)
+{
+    switch (kind) {
+    case UsualKindAddresses:
+        return OwnOr(expanded ? UsualImageAddressesOpen : UsualImageAddressesClosed, RootIcon(kind, expanded));
+    case UsualKindList1:
+        return OwnOr(expanded ? UsualImageList1Open : UsualImageList1Closed, RootIcon(kind, expanded));
+    case UsualKindList2:
+        return OwnOr(expanded ? UsualImageList2Open : UsualImageList2Closed, RootIcon(kind, expanded));
+    case UsualKindSubjects:
+        return OwnOr(expanded ? UsualImageSubjectsOpen : UsualImageSubjectsClosed, RootIcon(kind, expanded));
+    case UsualKindBodies:
+        return OwnOr(expanded ? UsualImageBodiesOpen : UsualImageBodiesClosed, RootIcon(kind, expanded));
+    default:
+        return RootIcon(kind, expanded);
+    }
 }
 
 int* ExpandSetting(int kind)
@@ -215,7 +246,7 @@ void CTesmoTree::OnInitialUpdate()
 
 QStandardItem* CTesmoTree::AddRoot(int kind, const QString& label, int /*image*/)
 {
-    auto* root = new QStandardItem(RootIcon(kind, false), label);
+    auto* root = new QStandardItem(KindRootIcon(kind, false), label);
     root->setData(UsualItemData(kind, -1), kDataRole);
     m_model->appendRow(root);
     return root;
@@ -262,7 +293,7 @@ void CTesmoTree::Fill()
         std::vector<QStandardItem*> items;
         for (int i = 0; i < count; ++i) {
             titles.push_back(list.titles[size_t(i)]);
-            auto* item = new QStandardItem(TemplateIcon(body), list.titles[size_t(i)]);
+            auto* item = new QStandardItem(ItemIcon(body), list.titles[size_t(i)]);
             item->setData(UsualItemData(kind, i), kDataRole);
             items.push_back(item);
         }
@@ -279,7 +310,7 @@ void CTesmoTree::Fill()
         if (index.isValid()) {
             expand(index);
             if (!index.parent().isValid())
-                m_model->itemFromIndex(index)->setIcon(RootIcon(UsualItemKind(ItemData(index)), true));
+                m_model->itemFromIndex(index)->setIcon(KindRootIcon(UsualItemKind(ItemData(index)), true));
         }
     }
     m_pendingExpansions.clear();
@@ -312,14 +343,21 @@ void CTesmoTree::AddAddressItems(QStandardItem* parent, const AddressBookRecord&
         if (label.isEmpty())
             label = book.address[size_t(i)];
         const int mark = std::clamp(GetAddressMarkIndex(book.memo[size_t(i)]), 0, int(marks.size()) - 1);
-        auto* item = new QStandardItem(QIcon(QPixmap::fromImage(marks.value(mark))), label);
+        const UsualItemImages& own = TheUsualItemImages();
+        auto* item
+            = new QStandardItem(own.ownAddressItemImage ? QIcon(QPixmap::fromImage(own.images[UsualImageAddressItem]))
+                                                        : QIcon(QPixmap::fromImage(marks.value(mark))),
+                                label);
         item->setData(UsualItemData(kind, i), kDataRole);
         memberItems.push_back(item);
     }
     std::vector<std::pair<QStandardItem*, int>> groupItems;
     for (const int i : groups) {
-        auto* item = new QStandardItem(GroupIcon(GetAddressMarkIndex(book.memo[size_t(i)])),
-                                       GetFirstBlankToken(book.display[size_t(i)]));
+        auto* item
+            = new QStandardItem(TheUsualItemImages().ownAddressGroupImage
+                                    ? QIcon(QPixmap::fromImage(TheUsualItemImages().images[UsualImageAddressGroup]))
+                                    : GroupIcon(GetAddressMarkIndex(book.memo[size_t(i)])),
+                                GetFirstBlankToken(book.display[size_t(i)]));
         item->setData(UsualItemData(kind, i), kDataRole);
         groupItems.emplace_back(item, i);
     }
@@ -424,7 +462,7 @@ void CTesmoTree::OnItemExpanded(const QModelIndex& index, bool expanded)
     if (int* setting = ExpandSetting(kind))
         *setting = expanded ? 1 : 0;
     if (QStandardItem* root = m_model->itemFromIndex(index))
-        root->setIcon(RootIcon(kind, expanded));
+        root->setIcon(KindRootIcon(kind, expanded));
 }
 
 void CTesmoTree::RecordExpandedGroups()

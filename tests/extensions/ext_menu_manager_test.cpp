@@ -148,6 +148,13 @@ TEST(ExtMenus, CountsFirstCommandsAccessKeysAndMacroNames)
     EXPECT_EQ(menus.FindAccessKeyCommand(3, 'X'), 0u);
     EXPECT_EQ(menus.FindAccessKeyCommand(3, 0), 0u) << "the separator's empty key matches nothing";
     EXPECT_EQ(menus.FindAccessKeyCommand(20, 'R'), 0u);
+    // A key typed in lower case on the page is its letter's key; the byte itself (F3's code for
+    // "r") is no key of the item.
+    CExtMenuManeger typed = MenusForKeys();
+    typed.menus[3].accessKeys = {'r', 0, 'a'};
+    EXPECT_EQ(typed.FindAccessKeyCommand(3, 'R'), 33091u);
+    EXPECT_EQ(typed.FindAccessKeyCommand(3, 'A'), kExtMenuMacroItem);
+    EXPECT_EQ(typed.FindAccessKeyCommand(3, 'r'), 0u);
     EXPECT_EQ(menus.GetMacroItemName(3, 2), u"挨拶"_s);
     EXPECT_EQ(menus.GetMacroItemName(3, 0), QString());
     EXPECT_EQ(menus.GetMacroItemName(3, 25), QString());

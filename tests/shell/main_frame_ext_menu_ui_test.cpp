@@ -4,6 +4,7 @@
 #include "frame_fakes.h"
 
 #include "extensions/ext_menu_manager.h"
+#include "foundation/window_helpers_widgets.h"
 #include "platform/messages.h"
 #include "shell/frame_messages.h"
 #include "support/fake_clock.h"

@@ -18,7 +18,9 @@ bool CFolderTree::EditLabel(HTREEITEM item)
         return false;
     const QModelIndex index = m_model->IndexOf(item);
     scrollTo(index);
-    return QTreeView::edit(index, QAbstractItemView::AllEditTriggers, nullptr);
+    // Through the tree's own edit, which marks the label edit for the key table (a qualified call
+    // would skip it, and Ctrl+C would then reach the list's copy instead of the editor).
+    return edit(index, QAbstractItemView::AllEditTriggers, nullptr);
 }
 
 bool CFolderTree::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
