@@ -947,7 +947,7 @@ public:
     static constexpr int ID_TILE_VERTICAL = 57652;    // side by side
     static constexpr int ID_CLOSE_ALL_FILES = 32961;
     static constexpr int ID_SAVE_ALL_FILES = 32962;
-    static constexpr int ID_TOGGLE_COMMAND_MODE = 33075;   // Command33075Mode
+    static constexpr int ID_TOGGLE_COMMAND_MODE = 33075;    // Command33075Mode
     static constexpr int ID_TOGGLE_PAD_HALF_SPACE = 33174;  // PadHalfSpace
     static constexpr int kMaxListedCompositions = 100;
     static bool IsEditorWindowCommand(int id);

@@ -326,7 +326,8 @@ unsigned ApplyBarsPage(const BarsPageValues& page)
     const bool codeEnterChanged = Take(DisplayCodeEnter, page.displayCodeEnter);
     if (codeEnterChanged || DisplayCodeEnter != page.displayCodeEnterAtFill)
         followUps |= kFollowUpCodePanes;
-    const bool charCodeChanged = Take(DisplayCharCode, page.displayCharCode) || DisplayCharCode != page.displayCharCodeAtFill;
+    const bool charCodeChanged
+        = Take(DisplayCharCode, page.displayCharCode) || DisplayCharCode != page.displayCharCodeAtFill;
     const bool shiftJisChanged = Take(DisplayAlwaysShiftJis, page.displayAlwaysShiftJis);
     if (charCodeChanged || (shiftJisChanged && DisplayAlwaysShiftJis != 0))
         followUps |= kFollowUpFocusComposition;

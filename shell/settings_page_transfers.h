@@ -16,9 +16,9 @@ class CMainFrame;
 // What applying a page asks of the program afterwards, as bits.
 enum SettingsPageFollowUp : unsigned {
     kFollowUpNone = 0,
-    kFollowUpCompletionList = 1u << 1,     // completion turned on or its mode changed
-    kFollowUpRelayoutViews = 1u << 2,      // every composition view lays its lines out again
-    kFollowUpExtBar = 1u << 3,             // the extension bar is built again
+    kFollowUpCompletionList = 1u << 1,  // completion turned on or its mode changed
+    kFollowUpRelayoutViews = 1u << 2,   // every composition view lays its lines out again
+    kFollowUpExtBar = 1u << 3,          // the extension bar is built again
     kFollowUpRepaintCompositions = 1u << 4,
     kFollowUpRepaintFrame = 1u << 5,
     kFollowUpSaveWorkspace = 1u << 6,

@@ -18,17 +18,18 @@ namespace {
 const QString kSubject = u"会議の議事録"_s;
 
 // The original as another program sent it: a Japanese subject in ISO-2022-JP, a body in UTF-8.
-const QByteArray kOriginal = "From: =?UTF-8?B?5bGx55Sw?= <yamada@example.jp>\r\n"
-                             "To: someone@example.jp\r\n"
-                             "Subject: =?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?=\r\n"
-                             "Date: Fri, 18 Dec 2026 10:00:00 +0900\r\n"
-                             "Message-ID: <minutes-1218@example.jp>\r\n"
-                             "MIME-Version: 1.0\r\n"
-                             "Content-Type: text/plain; charset=UTF-8\r\n"
-                             "Content-Transfer-Encoding: 8bit\r\n"
-                             "\r\n"
-                             "本日の会議の議事録です。\r\n"
-                             "Action items follow.\r\n";
+const QByteArray kOriginal
+    = "From: =?UTF-8?B?5bGx55Sw?= <yamada@example.jp>\r\n"
+      "To: someone@example.jp\r\n"
+      "Subject: =?ISO-2022-JP?B?GyRCMnE1RCRONUQ7dk8/GyhC?=\r\n"
+      "Date: Fri, 18 Dec 2026 10:00:00 +0900\r\n"
+      "Message-ID: <minutes-1218@example.jp>\r\n"
+      "MIME-Version: 1.0\r\n"
+      "Content-Type: text/plain; charset=UTF-8\r\n"
+      "Content-Transfer-Encoding: 8bit\r\n"
+      "\r\n"
+      "本日の会議の議事録です。\r\n"
+      "Action items follow.\r\n";
 
 // Python's email on the delivered forward and on the original as Dovecot held it: each
 // message/rfc822 part's fields and body, then the original's, for the test to compare.

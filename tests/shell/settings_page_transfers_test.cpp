@@ -124,7 +124,8 @@ TEST_F(SettingsPageTransfers, ExtMenuPageTakesTheMenusBack)
     EXPECT_EQ(ApplyExtMenuPage(page), kFollowUpNone) << "unchanged";
     page.menus[3].title = u"定型処理"_s;
     page.menus[3].delay = 500;
-    page.menus[3].items = {{33089, 'N', QString()}, {kExtMenuSeparator, 0, QString()}, {kExtMenuMacroItem, 'M', u"整形.mac"_s}};
+    page.menus[3].items
+        = {{33089, 'N', QString()}, {kExtMenuSeparator, 0, QString()}, {kExtMenuMacroItem, 'M', u"整形.mac"_s}};
     EXPECT_EQ(ApplyExtMenuPage(page), kFollowUpExtBar);
     EXPECT_EQ(FillExtMenuPage(), page);
     EXPECT_EQ(TheExtMenuManager().menus[3].count, 3u);
@@ -157,7 +158,8 @@ TEST_F(SettingsPageTransfers, BarsPageAnswersTheFollowUpsOfWhatChanged)
         {"document numbers", [](BarsPageValues& p) { p.addDocNumber = !p.addDocNumber; }, kFollowUpTabBarSelection},
         {"short tab width", [](BarsPageValues& p) { p.tabBarShortWidthPix += 10; }, kFollowUpTabBarSelection},
         {"code line ends", [](BarsPageValues& p) { p.displayCodeEnter = !p.displayCodeEnter; }, kFollowUpCodePanes},
-        {"character code", [](BarsPageValues& p) { p.displayCharCode = !p.displayCharCode; }, kFollowUpFocusComposition},
+        {"character code", [](BarsPageValues& p) { p.displayCharCode = !p.displayCharCode; },
+         kFollowUpFocusComposition},
         {"underline set by another page", [](BarsPageValues& p) { p.drawUnderLineAtFill = !DrawUnderLine; },
          kFollowUpRepaintCompositions | kFollowUpRepaintFrame},
         {"movable tab bar waits for the next start", [](BarsPageValues& p) { p.tabBarMoveAble = !p.tabBarMoveAble; },
