@@ -170,6 +170,8 @@ public:
     // threads are on.
     void SetStatusMessage(const QString& text, int post, int accountIndex);
     void SetStatusMessageNow(const QString& text, int accountIndex);
+    // Pane 0 says which folder is being worked on: "処理中 : " and its display path.
+    void ShowWorkingText(const QString& path);
     QString StatusText() const { return statusText_; }
     // Long work on the interface thread (an import, an export, a rebuild): the status bar's
     // progress bar from 0 to total in pane 0, its position, and its removal. Totals and
