@@ -170,7 +170,10 @@ TEST_F(SettingsPageTransfers, BarsPageAnswersTheFollowUpsOfWhatChanged)
         c.change(page);
         EXPECT_EQ(ApplyBarsPage(page), c.followUps) << c.name;
         BarsPageValues back = FillBarsPage();
+        // The snapshots of the other page's words are taken at filling, not stored.
         back.drawUnderLineAtFill = page.drawUnderLineAtFill;
+        back.displayCodeEnterAtFill = page.displayCodeEnterAtFill;
+        back.displayCharCodeAtFill = page.displayCharCodeAtFill;
         EXPECT_EQ(back, page) << c.name;
     }
     EXPECT_EQ(TabBarMoveAble, 1) << "the running bar keeps what it was made with";
