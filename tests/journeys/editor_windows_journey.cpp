@@ -263,9 +263,17 @@ TEST_F(EditorWindowsJourney, TheHalfWidthPaddingAndCommandModeToggles)
         if (action->data().toInt() == CMainFrame::ID_TOGGLE_PAD_HALF_SPACE && action->isCheckable())
             padding = action;
     ASSERT_NE(padding, nullptr) << "no menu item for the padding";
+    // The check mark as the 編集 menu shows it when opened.
+    const auto shownChecked = [padding] {
+        for (QObject* owner : padding->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                emit menu->aboutToShow();
+        return padding->isChecked();
+    };
+    EXPECT_TRUE(shownChecked());
     ASSERT_TRUE(user.RunCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE));
     EXPECT_EQ(PadHalfSpace, 0);
-    EXPECT_FALSE(padding->isChecked());
+    EXPECT_FALSE(shownChecked());
 
     ASSERT_EQ(Command33075Mode, 0) << "off at every start";
     ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_TOGGLE_COMMAND_MODE, 0));
