@@ -535,7 +535,7 @@ QAction* MenuBar::AddCommand(QMenu* menu, int id, const QString& text)
         || id == CMainFrame::ID_NEWEST_FIRST || id == CMainFrame::ID_OLDEST_FIRST || id == ID_TOGGLE_HTML_DISPLAY
         || id == ID_MAIL_EDIT || id == ID_HEADER_EDIT || IsCheckedThreadCommand(id) || id == ToggleSelectionModeCommand
         || (IsModeCommand(id) && id != ID_TOGGLE_EXT_BAR) || id == CMainFrame::ID_TOGGLE_AUTO_FORWARD
-        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE
+        || id == CMainFrame::ID_TOGGLE_IMAP_ONLINE || id == CMainFrame::ID_TOGGLE_PAD_HALF_SPACE
         || (CMainFrame::IsExternalProgramCommand(id) && id != CMainFrame::ID_OPEN_IN_VIEWER))
         action->setCheckable(true);
     connect(action, &QAction::triggered, this, [this, id] { Trigger(id); });
@@ -1000,7 +1000,7 @@ MenuBar::State MenuBar::CommandState(int id) const
                 break;
             }
             if (CMainFrame::IsEditorWindowCommand(id)) {
-                state.enabled = frame->OnUpdateEditorWindowCommand(id);
+                state.enabled = frame->OnUpdateEditorWindowCommand(id, &state.checked);
                 if (id >= kFirstWindowListCommand && id <= kLastWindowListCommand) {
                     const CompositionTemplate* compositions = TheCompositionTemplate();
                     const std::vector<CTesmoDoc*> documents

@@ -20,6 +20,7 @@ int TabBarPosition = 1;
 int ExtBarPosition = 0;
 int ExtBarFixedFirst = 1;
 int ViewMode = 0;
+int Command33075Mode = 0;
 int DisplayAlwaysShiftJis = 0;
 int DispCurCharCount = 0;
 int FindBoxFontNo = 7;

@@ -31,6 +31,8 @@ extern int ExtBarPosition;       // [0] bottom, above 0 top
 extern int ExtBarFixedFirst;     // [1] on a shared side the extension bar is docked first
 // The read-only pane says "閲覧" instead.
 extern int ViewMode;  // [0]
+// The mode command 33075 switches: kept for the run only, off at every start.
+extern int Command33075Mode;
 // Documents are written in Shift_JIS with CR LF whatever character code and line end they have.
 extern int DisplayAlwaysShiftJis;  // [0]
 extern int DispCurCharCount;       // [0]

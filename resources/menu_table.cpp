@@ -54,6 +54,7 @@ constexpr MenuEntry kMainMenu[] = {
     {Command, 33166, u"整形(&S)", nullptr},
     {Command, 33168, u"自動整形", nullptr},
     {Command, 33169, u"整形インデント", nullptr},
+    {Command, 33174, u"半角英数字前後に空白挿入モードのセット、または解除", nullptr},
     {Separator, 0, nullptr, nullptr},
     {Command, 34394, u"件名にする(&J)", nullptr},
     {Command, 34669, u"件名をクリア(&L)", nullptr},

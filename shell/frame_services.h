@@ -22,6 +22,9 @@ class CWebProgress;
 inline constexpr int kRecordCommand = 512;
 // The macro recorder's kind of a recorded list command.
 inline constexpr int kRecordListCommand = 513;
+// The kind the editing window records its own commands with; a frame command that acts on the
+// editors' shared state records itself so, to replay where the editor's would.
+inline constexpr int kRecordEditorCommand = 256;
 
 class FrameServices {
 public:

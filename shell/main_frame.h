@@ -171,6 +171,8 @@ public:
     // threads are on.
     void SetStatusMessage(const QString& text, int post, int accountIndex);
     void SetStatusMessageNow(const QString& text, int accountIndex);
+    // Pane 0 says which folder is being worked on: "処理中 : " and its display path.
+    void ShowWorkingText(const QString& path);
     QString StatusText() const { return statusText_; }
     // Long work on the interface thread (an import, an export, a rebuild): the status bar's
     // progress bar from 0 to total in pane 0, its position, and its removal. Totals and
@@ -959,10 +961,13 @@ public:
     static constexpr int ID_TILE_VERTICAL = 57652;    // side by side
     static constexpr int ID_CLOSE_ALL_FILES = 32961;
     static constexpr int ID_SAVE_ALL_FILES = 32962;
+    static constexpr int ID_TOGGLE_COMMAND_MODE = 33075;    // Command33075Mode
+    static constexpr int ID_TOGGLE_PAD_HALF_SPACE = 33174;  // PadHalfSpace
     static constexpr int kMaxListedCompositions = 100;
     static bool IsEditorWindowCommand(int id);
     bool OnEditorWindowCommand(int id);
-    bool OnUpdateEditorWindowCommand(int id) const;
+    // Enabled state; the two toggles also set *checked when it is given.
+    bool OnUpdateEditorWindowCommand(int id, bool* checked = nullptr) const;
     int CountCompositions() const;
     void ActivateComposition(int n);
     // The active MDI child when it is the mail window, else null.

@@ -59,11 +59,19 @@ void TileChildren(QMdiArea* area, bool horizontal)
 bool CMainFrame::IsEditorWindowCommand(int id)
 {
     return (id >= ID_WINDOW_LIST_FIRST && id <= ID_WINDOW_LIST_LAST)
-           || (id >= ID_ARRANGE_ICONS && id <= ID_TILE_VERTICAL) || id == ID_CLOSE_ALL_FILES || id == ID_SAVE_ALL_FILES;
+           || (id >= ID_ARRANGE_ICONS && id <= ID_TILE_VERTICAL) || id == ID_CLOSE_ALL_FILES || id == ID_SAVE_ALL_FILES
+           || id == ID_TOGGLE_COMMAND_MODE || id == ID_TOGGLE_PAD_HALF_SPACE;
 }
 
-bool CMainFrame::OnUpdateEditorWindowCommand(int id) const
+bool CMainFrame::OnUpdateEditorWindowCommand(int id, bool* checked) const
 {
+    if (id == ID_TOGGLE_COMMAND_MODE || id == ID_TOGGLE_PAD_HALF_SPACE) {
+        const bool padding = id == ID_TOGGLE_PAD_HALF_SPACE;
+        if (checked)
+            *checked = (padding ? PadHalfSpace : Command33075Mode) != 0;
+        // Padding only acts while lines are wrapped.
+        return !padding || DoAutoWrapping != 0;
+    }
     if (id >= ID_WINDOW_LIST_FIRST && id <= ID_WINDOW_LIST_LAST)
         return id - ID_WINDOW_LIST_FIRST < CountCompositions();
     if (id >= ID_ARRANGE_ICONS && id <= ID_TILE_VERTICAL)
@@ -98,6 +106,15 @@ bool CMainFrame::OnEditorWindowCommand(int id)
         RecordFrameCommand(id);
         // A cancelled save prompt ends the walk: that composition and the later ones stay.
         CloseAllComposers(1);
+        break;
+    case ID_TOGGLE_COMMAND_MODE:
+        COperationManeger::RecordOperation(kRecordEditorCommand, id);
+        Command33075Mode = Command33075Mode == 0 ? 1 : 0;
+        compositions.RepaintAllCompositions();
+        break;
+    case ID_TOGGLE_PAD_HALF_SPACE:
+        RecordFrameCommand(id);
+        PadHalfSpace = PadHalfSpace == 0 ? 1 : 0;
         break;
     case ID_SAVE_ALL_FILES:
         RecordFrameCommand(id);

@@ -178,12 +178,15 @@ void CMainFrame::OnNewsgroupList()
         return;
     }
     if (FolderAutoCreate != 0 && data->recordCount >= 1) {
+        // Making many group folders takes a while: the account's folder is named as worked on.
+        ShowWorkingText(TheAccountManager().GetAccountFolderPath(account));
         QStringList names;
         for (int i = 0; i < data->recordCount && i < kMaxNewsgroupRecords; ++i) {
             if (!data->records[size_t(i)].name.isEmpty())
                 names << data->records[size_t(i)].name;
         }
         views.CreateNewsgroupFolders(account, names);
+        SetStatusText(QString());
     } else if (SortWithNewsg != sortedBefore) {
         views.RefreshNewsgroupFolders(account);
     }

@@ -9,10 +9,13 @@
 #include "mail/mail_manager.h"
 #include "mail/store_received.h"
 #include "platform/messages.h"
+#include "resources/string_ids.h"
+#include "resources/string_table.h"
 #include "shell/frame_messages.h"
 #include "shell/frame_services.h"
 #include "shell/imap_queueing.h"
 #include "shell/tesmo_status_bar.h"
+#include "transport/account_table.h"
 #include "transport/com_info.h"
 #include "transport/dialup.h"
 #include "transport/rsv_manager.h"
@@ -106,6 +109,12 @@ void CMainFrame::SetStatusMessage(const QString& text, int post, int accountInde
 void CMainFrame::SetStatusMessageNow(const QString& text, int accountIndex)
 {
     SetStatusText(WithAccountName(text, accountIndex));
+}
+
+void CMainFrame::ShowWorkingText(const QString& path)
+{
+    SetStatusText(StringTableText(ProcessingStringId) + u" : "_s
+                  + TheAccountManager().MakeFolderDisplayPathFromFull(path));
 }
 
 void CMainFrame::SetStatusText(const QString& text)

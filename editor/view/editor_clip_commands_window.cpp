@@ -8,6 +8,7 @@
 #include "editor/text/clip_manager.h"
 #include "editor/view/clip_dialog.h"
 #include "editor/view/memo_copy_dialog.h"
+#include "foundation/frame_settings.h"
 #include "foundation/mailer_settings.h"
 #include "foundation/message_box.h"
 #include "foundation/wait_cursor.h"
@@ -55,8 +56,7 @@ bool CTesmoEV::UpdateClipCommand(int id, bool& enabled) const
         return true;
     default:
         if (id >= FirstRecordOnlyCommand && id <= LastRecordOnlyCommand) {
-            // The frame's recording-only mode that enables them is not there yet.
-            enabled = false;
+            enabled = Command33075Mode != 0;
             return true;
         }
         return false;

@@ -4,6 +4,7 @@
 #include "editor_input_fixture.h"
 
 #include "editor/text/clip_manager.h"
+#include "foundation/frame_settings.h"
 #include "editor/view/clip_dialog.h"
 #include "support/modal_dialog_driver.h"
 #include "support/screenshot_support.h"
@@ -71,6 +72,20 @@ TEST_F(ClipHistoryTest, CopiesFeedTheHistoryAndTheCommandsWalkItFromTheNewest)
     window_->RunClipCommand(PasteNextHistoryCommand);
     window_->RunClipCommand(PastePreviousHistoryCommand);
     EXPECT_TRUE(Text().startsWith(u"Nagoya大阪東京Nagoya東京東京"_s)) << Text().toStdString();
+}
+
+// The recording-only commands are offered only while the frame's command mode is on.
+TEST_F(ClipHistoryTest, RecordingOnlyCommandsFollowTheFramesCommandMode)
+{
+    Open(kClipText);
+    for (const int mode : {0, 1}) {
+        const ScopedSetting<int> commandMode{Command33075Mode, mode};
+        for (int id = FirstRecordOnlyCommand; id <= LastRecordOnlyCommand; ++id) {
+            bool enabled = mode == 0;
+            EXPECT_TRUE(window_->UpdateClipCommand(id, enabled)) << id;
+            EXPECT_EQ(enabled, mode != 0) << id;
+        }
+    }
 }
 
 TEST_F(ClipHistoryTest, TheDialogListsTheNewestFirstAndADoubleClickPastesTheRow)

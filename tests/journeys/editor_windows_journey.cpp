@@ -11,8 +11,11 @@
 #include "editor/document/tesmo_doc.h"
 #include "editor/view/tesmo_ev_window.h"
 #include "editor/view/tesmo_mcw_window.h"
+#include "foundation/mailer_settings.h"
+#include "foundation/window_helpers_widgets.h"
 #include "mail/folder_properties.h"
 #include "platform/ime_context.h"
+#include "platform/messages.h"
 #include "rules/search/quick_find_dialog.h"
 #include "rules/search/quick_search.h"
 #include "shell/tab_bar.h"
@@ -240,6 +243,43 @@ TEST_F(EditorWindowsJourney, QuickFindOverTheInboxAndAJumpToAHit)
 
     user.AnswerNextModal(u"いいえ"_s);
     CloseProgram();
+}
+
+// The editors' two toggles: the 編集 menu's half-width padding item, offered while lines wrap,
+// shows its state as a check mark; the command mode, which has no menu item, comes as a command
+// to the frame (a key or a macro sends it) and the editors' recording-only commands follow it.
+TEST_F(EditorWindowsJourney, TheHalfWidthPaddingAndCommandModeToggles)
+{
+    WriteProfile(u"Mailer"_s, u"DoAutoWrapping"_s, u"1"_s);
+    WriteProfile(u"Mailer"_s, u"PadHalfSpace"_s, u"0"_s);
+    StartProgram();
+    ASSERT_TRUE(user.PressKey(Qt::Key_N, Qt::ControlModifier));
+    ASSERT_TRUE(user.WaitFor([&] { return Compositions().size() == 1; }, u"a new message"_s, 10000));
+
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE));
+    EXPECT_EQ(PadHalfSpace, 1);
+    QAction* padding = nullptr;
+    for (QAction* action : user.Frame()->findChildren<QAction*>())
+        if (action->data().toInt() == CMainFrame::ID_TOGGLE_PAD_HALF_SPACE && action->isCheckable())
+            padding = action;
+    ASSERT_NE(padding, nullptr) << "no menu item for the padding";
+    // The check mark as the 編集 menu shows it when opened.
+    const auto shownChecked = [padding] {
+        for (QObject* owner : padding->associatedObjects())
+            if (auto* menu = qobject_cast<QMenu*>(owner))
+                emit menu->aboutToShow();
+        return padding->isChecked();
+    };
+    EXPECT_TRUE(shownChecked());
+    ASSERT_TRUE(user.RunCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE));
+    EXPECT_EQ(PadHalfSpace, 0);
+    EXPECT_FALSE(shownChecked());
+
+    ASSERT_EQ(Command33075Mode, 0) << "off at every start";
+    ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_TOGGLE_COMMAND_MODE, 0));
+    EXPECT_TRUE(user.WaitFor([] { return Command33075Mode == 1; }, u"the command mode to be on"_s, 5000));
+    ASSERT_TRUE(platform::PostFrameMessage(WM_COMMAND, CMainFrame::ID_TOGGLE_COMMAND_MODE, 0));
+    EXPECT_TRUE(user.WaitFor([] { return Command33075Mode == 0; }, u"the command mode to be off"_s, 5000));
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 #include "journey.h"
 
 #include "foundation/mailer_settings.h"
+#include "platform/messages.h"
 #include "resources/string_ids.h"
+#include "shell/frame_messages.h"
+#include "shell/frame_services.h"
 #include "resources/string_table.h"
 #include "support/beep_counter.h"
 #include "support/inn_server.h"
 #include "transport/news_lists.h"
+#include "transport/nntp_client.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -270,6 +274,40 @@ TEST_F(News, TheGroupListCommandListsHeadsAndTheBodyCommandFetchesTheSelectedOne
     EXPECT_TRUE(user.AnsweredModalTexts().contains(StringTableText(NotSubscribedGroupStringId).replace(u"%1"_s, Group)))
         << user.AnsweredModalTexts().join(u'\n').toStdString();
     EXPECT_EQ(user.ListSubjects(), rowsBefore);
+}
+
+// A news link, as a click in a message or the command line hands it to the frame: "news:" and a
+// subscribed group selects that group's folder; a link naming a server no account uses asks
+// whether to make an account for it, and No leaves everything as it was.
+TEST_F(News, ANewsLinkSelectsItsGroupAndAnUnknownServerIsOnlyAskedAbout)
+{
+    StartMailServers();
+    StartNewsServer();
+    if (IsSkipped())
+        return;
+    WriteNewsAccount();
+    StartProgram();
+    ASSERT_NO_FATAL_FAILURE(LoadGroupList());
+    ASSERT_NO_FATAL_FAILURE(SubscribeFromLoadedList(user));
+    OpenFolder(u"受信"_s);
+    const QString groupFolder = MakeNewsGroupFolderPath(0, Group);
+    ASSERT_NE(InstalledAutoForwardListServices().ListFolderPath(), groupFolder);
+
+    ASSERT_TRUE(platform::PostFrameMessage(WM_NAVIGATE_TO, 0, std::make_unique<QString>(u"news:"_s + Group)));
+    EXPECT_TRUE(user.WaitFor([&] { return InstalledAutoForwardListServices().ListFolderPath() == groupFolder; },
+                             u"the group's folder to be selected"_s, 10000))
+        << InstalledAutoForwardListServices().ListFolderPath().toStdString();
+    user.Screenshot(u"news_link_group_selected"_s);
+
+    const int accounts = TheAccountManager().CountUsedAccounts();
+    user.AnswerNextModal(u"いいえ"_s);
+    ASSERT_TRUE(platform::PostFrameMessage(WM_NAVIGATE_TO, 0,
+                                           std::make_unique<QString>(u"news://news.unknown.example/"_s + Group)));
+    ASSERT_TRUE(user.ModalAnswered(u"the question about a new account"_s));
+    EXPECT_EQ(user.AnsweredModalTexts().last(),
+              StringTableText(NewsAccountForServerStringId).replace(u"%1"_s, u"news.unknown.example"_s));
+    EXPECT_EQ(TheAccountManager().CountUsedAccounts(), accounts);
+    EXPECT_EQ(InstalledAutoForwardListServices().ListFolderPath(), groupFolder);
 }
 
 }  // namespace

@@ -52,11 +52,13 @@ public:
         return false;
     }
     void NewMessage(bool fromDrop) override { newMessages << fromDrop; }
+    void RepaintAllCompositions() override { ++repaints; }
 
     int open = 3;
     int activated = -1;
     int closeMode = -1;
     int saveWalks = 0;
+    int repaints = 0;
     QList<bool> newMessages;
 };
 
@@ -125,6 +127,40 @@ TEST_F(EditorWindows, WindowListArrangementAndTheAllCommands)
     frame.NewMessage(0);
     frame.NewMessage(1);
     EXPECT_EQ(compositions.newMessages, (QList<bool>{false, true}));
+}
+
+// The two editor toggles flip their words and show them as check marks; padding is offered only
+// while lines are wrapped, and the mode repaints every composition so they show it at once.
+TEST_F(EditorWindows, CommandModeAndHalfSpacePaddingToggle)
+{
+    const ScopedSetting<int> mode{Command33075Mode, 0};
+    const ScopedSetting<int> pad{PadHalfSpace, 0};
+    const ScopedSetting<int> wrap{DoAutoWrapping, 1};
+    ASSERT_TRUE(CMainFrame::IsEditorWindowCommand(CMainFrame::ID_TOGGLE_COMMAND_MODE));
+    bool checked = true;
+    EXPECT_TRUE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TOGGLE_COMMAND_MODE, &checked));
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_TOGGLE_COMMAND_MODE));
+    EXPECT_EQ(Command33075Mode, 1);
+    EXPECT_EQ(compositions.repaints, 1);
+    frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TOGGLE_COMMAND_MODE, &checked);
+    EXPECT_TRUE(checked);
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_TOGGLE_COMMAND_MODE));
+    EXPECT_EQ(Command33075Mode, 0);
+    EXPECT_EQ(compositions.repaints, 2);
+
+    EXPECT_TRUE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE, &checked));
+    EXPECT_FALSE(checked);
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE));
+    EXPECT_EQ(PadHalfSpace, 1);
+    frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE, &checked);
+    EXPECT_TRUE(checked);
+    {
+        const ScopedSetting<int> noWrap{DoAutoWrapping, 0};
+        EXPECT_FALSE(frame.OnUpdateEditorWindowCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE, &checked));
+    }
+    ASSERT_TRUE(frame.OnEditorWindowCommand(CMainFrame::ID_TOGGLE_PAD_HALF_SPACE));
+    EXPECT_EQ(PadHalfSpace, 0);
 }
 
 // The set directories take the items in order, numbered after the recent files (at most from 7,

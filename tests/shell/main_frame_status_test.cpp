@@ -1,5 +1,7 @@
 #include "frame_fakes.h"
 
+#include "transport/account_table.h"
+
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,16 @@ TEST_F(StatusMessageTest, AccountNamePrefixAndPostingByMode)
         QCoreApplication::processEvents();
         EXPECT_EQ(frame->StatusText(), QString::fromUtf8(c.shown)) << c.name;
     }
+}
+
+// The folder being worked on, by its display path after the working word.
+TEST_F(StatusMessageTest, WorkingTextNamesTheFolder)
+{
+    const QString inbox = TheAccountManager().GetAccountFolderPath(0) + u"受信.ctx"_s;
+    frame->ShowWorkingText(inbox);
+    const QString shown = frame->StatusText();
+    EXPECT_TRUE(shown.startsWith(u"処理中 : "_s)) << shown.toStdString();
+    EXPECT_EQ(shown, u"処理中 : "_s + TheAccountManager().MakeFolderDisplayPathFromFull(inbox));
 }
 
 // Reporters on a worker thread reach the frame through its queue, in order.
