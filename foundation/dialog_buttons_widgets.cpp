@@ -3,6 +3,7 @@
 #include "platform/help.h"
 #include "platform/modal.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -63,4 +64,11 @@ QHBoxLayout* LeftAlignedRow(std::initializer_list<QWidget*> widgets, int indent)
         row->addWidget(widget);
     row->addStretch(1);
     return row;
+}
+
+QCheckBox* MakeCheckBox(int id, const QString& text, QWidget* parent)
+{
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(QString::number(id));
+    return box;
 }

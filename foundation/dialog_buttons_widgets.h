@@ -17,6 +17,12 @@ class QWidget;
 // the context number through the program's help hook.
 QPushButton* MakeHelpButton(int id, int context, QWidget* parent);
 
+class QCheckBox;
+class QString;
+
+// A check box carrying its control id as the object name (tests and keyboard journeys find it so).
+QCheckBox* MakeCheckBox(int id, const QString& text, QWidget* parent);
+
 class QLabel;
 
 // The warning sign a question dialog shows beside its text (32 pixels, at the top), carrying its

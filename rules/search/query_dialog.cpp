@@ -30,13 +30,6 @@ namespace {
 constexpr int kMarkEntryCount = 9;
 constexpr int kMarkSwatchWidth = 18;
 
-QCheckBox* MakeBox(int id, const QString& text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::number(id));
-    return box;
-}
-
 QColor ColourOfRef(quint32 colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
@@ -159,28 +152,28 @@ CQueryDialog::CQueryDialog(QWidget* parent) : QDialog(parent)
     range_->addItems({u"現在のフォルダ"_s, u"現在+下位フォルダ"_s, u"現在のアカウント"_s, u"すべてのアカウント"_s});
     rangeLabel->setBuddy(range_);
 
-    matchCase_ = MakeBox(MatchCaseId, u"大文字と小文字を区別(&C)"_s, this);
-    widthsDistinct_ = MakeBox(WidthsDistinctId, u"半角と全角を区別(&D)"_s, this);
-    regularExpression_ = MakeBox(RegularExpressionId, u"正規表現を使用(&R)"_s, this);
-    escapeSequence_ = MakeBox(EscapeSequenceId, u"エスケープシーケンスを使用(&E)"_s, this);
-    andOr_ = MakeBox(AndOrId, u"and or 条件を使用(&M) "_s, this);
-    wholeWord_ = MakeBox(WholeWordId, u"単語単位で検索(&W)"_s, this);
-    keepPosition_ = MakeBox(KeepPositionId, u"結果画面は前の位置とサイズで表示(&Z)"_s, this);
-    noHistory_ = MakeBox(NoHistoryId, u"\"検索する文字列\"の履歴は残さない(&X)"_s, this);
+    matchCase_ = MakeCheckBox(MatchCaseId, u"大文字と小文字を区別(&C)"_s, this);
+    widthsDistinct_ = MakeCheckBox(WidthsDistinctId, u"半角と全角を区別(&D)"_s, this);
+    regularExpression_ = MakeCheckBox(RegularExpressionId, u"正規表現を使用(&R)"_s, this);
+    escapeSequence_ = MakeCheckBox(EscapeSequenceId, u"エスケープシーケンスを使用(&E)"_s, this);
+    andOr_ = MakeCheckBox(AndOrId, u"and or 条件を使用(&M) "_s, this);
+    wholeWord_ = MakeCheckBox(WholeWordId, u"単語単位で検索(&W)"_s, this);
+    keepPosition_ = MakeCheckBox(KeepPositionId, u"結果画面は前の位置とサイズで表示(&Z)"_s, this);
+    noHistory_ = MakeCheckBox(NoHistoryId, u"\"検索する文字列\"の履歴は残さない(&X)"_s, this);
 
-    startOn_ = MakeBox(StartOnId, u"開始日付(&G)"_s, this);
+    startOn_ = MakeCheckBox(StartOnId, u"開始日付(&G)"_s, this);
     startDate_ = new QDateEdit(this);
     startDate_->setObjectName(QString::number(StartDateId));
     startDate_->setCalendarPopup(true);
     startDate_->setDisplayFormat(u"yyyy/MM/dd"_s);
-    endOn_ = MakeBox(EndOnId, u"最終日付(&J)"_s, this);
+    endOn_ = MakeCheckBox(EndOnId, u"最終日付(&J)"_s, this);
     endDate_ = new QDateEdit(this);
     endDate_->setObjectName(QString::number(EndDateId));
     endDate_->setCalendarPopup(true);
     endDate_->setDisplayFormat(u"yyyy/MM/dd"_s);
-    unread_ = MakeBox(UnreadId, u"未読(&U)"_s, this);
-    read_ = MakeBox(ReadId, u"既読(&V)"_s, this);
-    markOn_ = MakeBox(MarkOnId, u"マーク(&Q)"_s, this);
+    unread_ = MakeCheckBox(UnreadId, u"未読(&U)"_s, this);
+    read_ = MakeCheckBox(ReadId, u"既読(&V)"_s, this);
+    markOn_ = MakeCheckBox(MarkOnId, u"マーク(&Q)"_s, this);
     // Room for a whole date beside the calendar button.
     const int dateWidth = fontMetrics().horizontalAdvance(u"0000/00/00"_s) + 48;
     startDate_->setMinimumWidth(dateWidth);

@@ -19,17 +19,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QCheckBox* MakeCheckBox(int id, const QString& text, QWidget* parent)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::number(id));
-    return box;
-}
-
-}  // namespace
-
 CQuickFindDialog::CQuickFindDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QString::number(TemplateId));
